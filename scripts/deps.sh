@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the game and the tests need; quiet and quick when
+# everything is already there.
+set -euo pipefail
+
+WY_PACKAGES=(
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  libbullet-dev libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libspdlog-dev libfmt-dev
+  libcli11-dev libsdl2-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev mono-mcs mono-runtime
+)
+
+wy_missing_packages() {
+  local p
+  for p in "${WY_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+
+wy_install_deps() {
+  local missing
+  missing=$(wy_missing_packages)
+  [ -z "$missing" ] && return 0
+  echo "Installing: $(echo $missing)" >&2
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >&2
+}
+
+# wy_configure <build dir> [cmake args...]: configures once, then only rebuilds.
+wy_configure() {
+  local dir=$1; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  fi
+}
+
+wy_jobs() { nproc 2>/dev/null || echo 2; }
