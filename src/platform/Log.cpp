@@ -29,9 +29,15 @@ LogState& State() {
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     auto& s = State();
@@ -41,22 +47,38 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
     if (level < s.level.load()) return;
     switch (level) {
-        case LogLevel::Info: s.logger->info(text); break;
-        case LogLevel::Warning: s.logger->warn(text); break;
-        case LogLevel::Error: s.logger->error(text); break;
-        case LogLevel::Off: break;
+        case LogLevel::Info:
+            s.logger->info(text);
+            break;
+        case LogLevel::Warning:
+            s.logger->warn(text);
+            break;
+        case LogLevel::Error:
+            s.logger->error(text);
+            break;
+        case LogLevel::Off:
+            break;
     }
 }
 
-void Log::SetLevel(LogLevel level) { State().level = level; }
-LogLevel Log::Level() { return State().level.load(); }
+void Log::SetLevel(LogLevel level) {
+    State().level = level;
+}
+LogLevel Log::Level() {
+    return State().level.load();
+}
 
 bool Log::ParseLevel(std::string_view name, LogLevel& out) {
-    if (name == "info") out = LogLevel::Info;
-    else if (name == "warning" || name == "warn") out = LogLevel::Warning;
-    else if (name == "error") out = LogLevel::Error;
-    else if (name == "off") out = LogLevel::Off;
-    else return false;
+    if (name == "info")
+        out = LogLevel::Info;
+    else if (name == "warning" || name == "warn")
+        out = LogLevel::Warning;
+    else if (name == "error")
+        out = LogLevel::Error;
+    else if (name == "off")
+        out = LogLevel::Off;
+    else
+        return false;
     return true;
 }
 
@@ -90,7 +112,9 @@ std::vector<std::string> LogCapture::Texts() const {
     return out;
 }
 
-bool LogCapture::Contains(std::string_view exact) const { return Count(exact) > 0; }
+bool LogCapture::Contains(std::string_view exact) const {
+    return Count(exact) > 0;
+}
 
 bool LogCapture::ContainsPart(std::string_view part) const {
     std::lock_guard lock(mutex_);

@@ -20,7 +20,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     static void Info(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
@@ -48,7 +48,7 @@ public:
 
 // Collects every log line written while it lives. Thread-safe; several may be alive at once.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -63,7 +63,7 @@ public:
 
     void Append(LogLevel level, std::string_view text);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LogLine> lines_;
 };

@@ -36,7 +36,9 @@ float Random::Range(float min, float max) {
     return d(engine_);
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
 bool Random::Chance(double p) {
     if (p <= 0) return false;

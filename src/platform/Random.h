@@ -9,7 +9,7 @@
 namespace wy {
 
 class Random {
-public:
+  public:
     static void Seed(uint64_t seed);
     static uint64_t CurrentSeed();
     // Integer in [minInclusive, maxExclusive); returns min when the range is empty.
@@ -22,7 +22,7 @@ public:
     static bool Chance(double p);
     static uint64_t Next();
 
-private:
+  private:
     static std::mutex mutex_;
     static std::mt19937_64 engine_;
     static uint64_t seed_;

@@ -1,0 +1,1 @@
+wy_bench(runtime_bench DEPS wy_util)

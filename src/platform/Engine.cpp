@@ -1,0 +1,691 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Tween.h"
+
+namespace wy {
+
+void EngineFlushDestroys();
+void ScenePumpAsync();
+void SceneResetRuntime();
+
+namespace {
+
+struct RoutineEntry {
+    unsigned long long id = 0;
+    Component* owner = nullptr;
+    std::weak_ptr<Object> ownerRef;
+    std::coroutine_handle<Routine::promise_type> root;
+    std::coroutine_handle<> resumePoint;
+    WaitKind wait = WaitKind::None;
+    double until = 0;
+    int64_t frame = 0;  // frame in which the wait began
+    std::function<bool()> pred;
+    bool dead = false;
+    bool running = false;
+};
+
+struct InvokeEntry {
+    Component* owner;
+    std::weak_ptr<Object> ownerRef;
+    std::string name;
+    double due;
+    double repeat;  // < 0: once
+    bool dead = false;
+};
+
+struct World {
+    std::unique_ptr<Clock> clock;
+    std::thread::id mainThread;
+    double fixedAccumulator = 0;
+
+    std::vector<std::shared_ptr<GameObject>> objects;
+    std::vector<Component*> components;  // creation order
+    std::vector<Component*> pendingStart;
+    std::vector<Object*> pendingDestroy;
+
+    int buildDepth = 0;
+    std::vector<Component*> pendingWake;
+
+    int activeScene = 1;
+    static constexpr int kDontDestroyScene = -1;
+
+    std::vector<std::unique_ptr<RoutineEntry>> routines;
+    RoutineEntry* current = nullptr;
+    unsigned long long nextRoutineId = 0;
+    std::vector<InvokeEntry> invokes;
+
+    Event<> frameHooks;
+    Event<float> fixedSystems;
+    Event<> lateSystems;
+    Event<bool> pauseEvent;
+    Event<> quitEvent;
+    std::vector<std::function<void()>> endOfFrameActions;
+    bool quitRequested = false;
+    bool inFrame = false;
+};
+
+std::unique_ptr<World> g_world;
+
+World& W() {
+    if (!g_world) Engine::Init();
+    return *g_world;
+}
+
+void Wake(Component* c) {
+    GameObject& go = c->gameObject();
+    if (!go.activeInHierarchy() || c->IsDestroying()) return;
+    Engine::ObjectActivationChanged(&go, true);
+}
+
+}  // namespace
+
+// ---- RealClock --------------------------------------------------------------------------
+
+RealClock::RealClock(double frameRate)
+    : frame_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(1.0 / (frameRate > 0 ? frameRate : 60.0)))) {}
+
+double RealClock::NextFrame() {
+    auto now = std::chrono::steady_clock::now();
+    if (first_) {
+        first_ = false;
+        last_ = now;
+        return std::chrono::duration<double>(frame_).count();
+    }
+    auto target = last_ + frame_;
+    if (now < target) {
+        std::this_thread::sleep_until(target);
+        now = std::chrono::steady_clock::now();
+    }
+    double dt = std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+    return std::min(dt, 0.25);  // a long stall must not explode the physics
+}
+
+// ---- Engine lifecycle -------------------------------------------------------------------
+
+void Engine::Init(std::unique_ptr<Clock> clock) {
+    if (g_world) Shutdown();
+    g_world = std::make_unique<World>();
+    g_world->clock = clock ? std::move(clock) : std::make_unique<SimulatedClock>();
+    g_world->mainThread = std::this_thread::get_id();
+    Time::deltaTime_ = Time::unscaledDeltaTime_ = 0;
+    Time::time_ = Time::unscaledTime_ = 0;
+    Time::frameCount_ = 0;
+    Time::timeScale_ = 1;
+    Time::fixedDeltaTime_ = 1.0f / 60.0f;
+    Tweens::KillAll();
+    SceneResetRuntime();
+}
+
+bool Engine::IsRunning() {
+    return static_cast<bool>(g_world);
+}
+
+void Engine::Shutdown() {
+    if (!g_world) return;
+    World& w = *g_world;
+    // Every object goes, surviving ones included, with their OnDisable/OnDestroy.
+    std::vector<GameObject*> roots;
+    for (auto& o : w.objects)
+        if (!o->transform().parent()) roots.push_back(o.get());
+    for (auto* r : roots) MarkDestroy(r);
+    EngineFlushDestroys();
+    for (auto& r : w.routines)
+        if (r->root) r->root.destroy();
+    w.routines.clear();
+    Tweens::KillAll();
+    g_world.reset();
+}
+
+bool Engine::IsMainThread() {
+    return g_world && std::this_thread::get_id() == g_world->mainThread;
+}
+std::thread::id Engine::MainThreadId() {
+    return W().mainThread;
+}
+
+EventToken Engine::AddFrameHook(std::function<void()> hook) {
+    return W().frameHooks.Add(std::move(hook));
+}
+void Engine::RemoveFrameHook(EventToken t) {
+    W().frameHooks.Remove(t);
+}
+EventToken Engine::AddFixedSystem(std::function<void(float)> s) {
+    return W().fixedSystems.Add(std::move(s));
+}
+void Engine::RemoveFixedSystem(EventToken t) {
+    W().fixedSystems.Remove(t);
+}
+EventToken Engine::AddLateSystem(std::function<void()> s) {
+    return W().lateSystems.Add(std::move(s));
+}
+void Engine::RemoveLateSystem(EventToken t) {
+    W().lateSystems.Remove(t);
+}
+Event<bool>& Engine::OnApplicationPauseEvent() {
+    return W().pauseEvent;
+}
+Event<>& Engine::OnApplicationQuitEvent() {
+    return W().quitEvent;
+}
+
+void Engine::ForEachComponent(const std::function<void(Component*)>& fn) {
+    auto snapshot = W().components;
+    for (auto* c : snapshot)
+        if (!c->IsDestroying()) fn(c);
+}
+
+void Engine::ForEachObject(const std::function<void(GameObject*)>& fn) {
+    std::vector<GameObject*> snapshot;
+    snapshot.reserve(W().objects.size());
+    for (auto& o : W().objects)
+        if (!o->IsDestroying()) snapshot.push_back(o.get());
+    for (auto* g : snapshot) fn(g);
+}
+
+size_t Engine::ObjectCount() {
+    return W().objects.size();
+}
+size_t Engine::RoutineCount() {
+    size_t n = 0;
+    for (auto& r : W().routines)
+        if (!r->dead) ++n;
+    return n;
+}
+
+void Engine::SendApplicationPause(bool paused) {
+    ForEachComponent([&](Component* c) {
+        if (c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+    });
+    W().pauseEvent.Invoke(paused);
+}
+
+void Engine::Quit() {
+    World& w = W();
+    if (w.quitRequested) return;
+    w.quitRequested = true;
+    ForEachComponent([&](Component* c) {
+        if (c->isActiveAndEnabled()) c->OnApplicationQuit();
+    });
+    w.quitEvent.Invoke();
+}
+
+bool Engine::QuitRequested() {
+    return g_world && g_world->quitRequested;
+}
+
+void Engine::SetEndOfFrameAction(std::function<void()> action) {
+    W().endOfFrameActions.push_back(std::move(action));
+}
+
+// ---- Objects ----------------------------------------------------------------------------
+
+Engine::BuildScope::BuildScope() {
+    ++W().buildDepth;
+}
+Engine::BuildScope::~BuildScope() {
+    World& w = W();
+    if (--w.buildDepth > 0) return;
+    while (!w.pendingWake.empty()) {
+        auto batch = std::move(w.pendingWake);
+        w.pendingWake.clear();
+        for (auto* c : batch) Wake(c);
+    }
+}
+
+void Engine::RegisterObject(std::shared_ptr<GameObject> obj) {
+    W().objects.push_back(std::move(obj));
+}
+
+void Engine::ComponentAttached(Component* c) {
+    World& w = W();
+    w.components.push_back(c);
+    w.pendingStart.push_back(c);
+    if (w.buildDepth > 0) {
+        w.pendingWake.push_back(c);
+    } else {
+        Wake(c);
+    }
+}
+
+// Runs Awake and OnEnable (or OnDisable) on every component below obj whose state changed.
+void Engine::ObjectActivationChanged(GameObject* obj, bool nowActive) {
+    World& w = W();
+    std::vector<GameObject*> stack{obj};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (go->activeInHierarchy() != nowActive) continue;
+        auto comps = go->components();
+        for (auto& sp : comps) {
+            Component* c = sp.get();
+            if (c->IsDestroying()) continue;
+            if (nowActive) {
+                if (w.buildDepth > 0 &&
+                    std::find(w.pendingWake.begin(), w.pendingWake.end(), c) != w.pendingWake.end())
+                    continue;  // woken when its build scope closes
+                if (!c->awoken_) {
+                    c->awoken_ = true;
+                    c->Awake();
+                }
+                if (c->enabled_ && !c->enabledCalled_ && go->activeInHierarchy()) {
+                    c->enabledCalled_ = true;
+                    c->OnEnable();
+                }
+            } else if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->OnDisable();
+            }
+        }
+        for (auto* child : go->transform().children()) stack.push_back(&child->gameObject());
+    }
+    if (!nowActive) {
+        // Routines end with their object's activation.
+        for (auto& r : w.routines) {
+            if (!r->dead && r->owner && !r->owner->gameObject().activeInHierarchy()) r->dead = true;
+        }
+    }
+}
+
+void Engine::ComponentEnabledChanged(Component* c, bool nowEnabled) {
+    if (!c->gameObject().activeInHierarchy() || !c->awoken_) return;
+    if (nowEnabled && !c->enabledCalled_) {
+        c->enabledCalled_ = true;
+        c->OnEnable();
+    } else if (!nowEnabled && c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+    }
+}
+
+void Engine::MarkDestroy(Object* obj) {
+    if (!obj || obj->destroying_) return;
+    obj->destroying_ = true;
+    W().pendingDestroy.push_back(obj);
+}
+
+void Engine::MarkDontDestroyOnLoad(GameObject* obj) {
+    if (!obj) return;
+    GameObject* root = obj;
+    while (root->transform().parent()) root = &root->transform().parent()->gameObject();
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        auto* go = stack.back();
+        stack.pop_back();
+        go->scene_ = World::kDontDestroyScene;
+        for (auto* c : go->transform().children()) stack.push_back(&c->gameObject());
+    }
+}
+
+int Engine::ActiveSceneHandle() {
+    return W().activeScene;
+}
+void Engine::SetActiveSceneHandle(int h) {
+    W().activeScene = h;
+}
+
+void Engine::DestroySceneObjects(int sceneHandle) {
+    World& w = W();
+    for (auto& o : w.objects)
+        if (o->scene_ == sceneHandle && !o->transform().parent()) MarkDestroy(o.get());
+}
+
+void Engine::FlushDestroys() {
+    if (g_world) EngineFlushDestroys();
+}
+
+void EngineFlushDestroys() {
+    World& w = *g_world;
+    for (int pass = 0; pass < 8 && !w.pendingDestroy.empty(); ++pass) {
+        auto pending = std::move(w.pendingDestroy);
+        w.pendingDestroy.clear();
+
+        // Expand destroyed objects to their subtrees and collect the components that go.
+        std::unordered_set<GameObject*> deadObjects;
+        std::vector<Component*> deadComponents;
+        for (auto* o : pending) {
+            if (auto* go = dynamic_cast<GameObject*>(o)) {
+                std::vector<GameObject*> stack{go};
+                while (!stack.empty()) {
+                    auto* g = stack.back();
+                    stack.pop_back();
+                    if (!deadObjects.insert(g).second) continue;
+                    g->destroying_ = true;
+                    for (auto& c : g->components()) {
+                        c->destroying_ = true;
+                        deadComponents.push_back(c.get());
+                    }
+                    for (auto* ch : g->transform().children()) stack.push_back(&ch->gameObject());
+                }
+            } else if (auto* c = dynamic_cast<Component*>(o)) {
+                deadComponents.push_back(c);
+            }
+        }
+        std::sort(deadComponents.begin(), deadComponents.end());
+        deadComponents.erase(std::unique(deadComponents.begin(), deadComponents.end()),
+                             deadComponents.end());
+        // Keep creation order for the callbacks.
+        std::unordered_set<Component*> deadSet(deadComponents.begin(), deadComponents.end());
+        std::vector<Component*> ordered;
+        for (auto* c : w.components)
+            if (deadSet.count(c)) ordered.push_back(c);
+
+        for (auto* c : ordered) {
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->OnDisable();
+            }
+        }
+        for (auto* c : ordered) {
+            if (c->awoken_) c->OnDestroy();
+        }
+        for (auto& r : w.routines)
+            if (r->owner && deadSet.count(r->owner)) r->dead = true;
+        for (auto& inv : w.invokes)
+            if (deadSet.count(inv.owner)) inv.dead = true;
+
+        auto erase = [&](std::vector<Component*>& v) {
+            v.erase(std::remove_if(v.begin(), v.end(),
+                                   [&](Component* c) { return deadSet.count(c) > 0; }),
+                    v.end());
+        };
+        erase(w.components);
+        erase(w.pendingStart);
+        erase(w.pendingWake);
+
+        // Lone components leave their objects.
+        for (auto* c : ordered) {
+            GameObject& go = c->gameObject();
+            if (deadObjects.count(&go)) continue;
+            auto& comps = const_cast<std::vector<std::shared_ptr<Component>>&>(go.components());
+            comps.erase(
+                std::remove_if(comps.begin(), comps.end(), [&](auto& sp) { return sp.get() == c; }),
+                comps.end());
+        }
+        // Objects leave their parents and the world; releasing them turns their handles null.
+        for (auto* g : deadObjects) {
+            if (auto* p = g->transform().parent(); p && !deadObjects.count(&p->gameObject())) {
+                auto& ch = const_cast<std::vector<Transform*>&>(p->children());
+                ch.erase(std::remove(ch.begin(), ch.end(), &g->transform()), ch.end());
+            }
+        }
+        std::vector<std::shared_ptr<GameObject>> released;
+        auto& objs = w.objects;
+        for (auto it = objs.begin(); it != objs.end();) {
+            if (deadObjects.count(it->get())) {
+                released.push_back(std::move(*it));
+                it = objs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        released.clear();
+    }
+}
+
+// ---- Routines ---------------------------------------------------------------------------
+
+void RoutineSuspend(std::coroutine_handle<> h, WaitKind kind, double value,
+                    std::function<bool()> pred) {
+    Engine::SuspendCurrent(h, kind, value, std::move(pred));
+}
+
+void Engine::SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, double value,
+                            std::function<bool()> pred) {
+    World& w = W();
+    RoutineEntry* e = w.current;
+    if (!e) {
+        Log::Error("A routine waited outside of a routine the engine runs");
+        return;
+    }
+    e->resumePoint = h;
+    e->wait = kind;
+    e->frame = Time::frameCount();
+    e->pred = std::move(pred);
+    if (kind == WaitKind::Seconds) e->until = Time::time() + value;
+    if (kind == WaitKind::RealSeconds) e->until = Time::unscaledTime() + value;
+}
+
+namespace {
+
+void Resume(RoutineEntry* e) {
+    World& w = *g_world;
+    RoutineEntry* saved = w.current;
+    w.current = e;
+    e->running = true;
+    e->wait = WaitKind::None;
+    auto point = e->resumePoint;
+    e->resumePoint = {};
+    point.resume();
+    e->running = false;
+    w.current = saved;
+    if (e->root.done()) {
+        if (auto err = e->root.promise().error) {
+            try {
+                std::rethrow_exception(err);
+            } catch (const std::exception& ex) {
+                Log::Error(std::string("Routine failed: ") + ex.what());
+            } catch (...) {
+                Log::Error("Routine failed");
+            }
+        }
+        e->dead = true;
+    }
+}
+
+bool OwnerAlive(const RoutineEntry& e) {
+    if (e.dead) return false;
+    if (!e.owner) return true;
+    if (e.ownerRef.expired() || e.owner->IsDestroying()) return false;
+    return e.owner->gameObject().activeInHierarchy();
+}
+
+bool Due(const RoutineEntry& e, bool endOfFrame) {
+    switch (e.wait) {
+        case WaitKind::EndOfFrame:
+            return endOfFrame;
+        case WaitKind::NextFrame:
+            return !endOfFrame && Time::frameCount() > e.frame;
+        case WaitKind::Seconds:
+            return !endOfFrame && Time::time() >= e.until - 1e-9;
+        case WaitKind::RealSeconds:
+            return !endOfFrame && Time::unscaledTime() >= e.until - 1e-9;
+        case WaitKind::Until:
+            return !endOfFrame && e.pred && e.pred();
+        case WaitKind::While:
+            return !endOfFrame && (!e.pred || !e.pred());
+        case WaitKind::None:
+            return false;
+    }
+    return false;
+}
+
+void ReapRoutines() {
+    World& w = *g_world;
+    auto& v = w.routines;
+    for (auto it = v.begin(); it != v.end();) {
+        auto& e = **it;
+        if ((e.dead || !OwnerAlive(e)) && !e.running) {
+            if (e.root) e.root.destroy();
+            it = v.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void RunRoutines(bool endOfFrame) {
+    World& w = *g_world;
+    // Entries started during this pass wait for the next one.
+    size_t n = w.routines.size();
+    for (size_t i = 0; i < n && i < w.routines.size(); ++i) {
+        RoutineEntry* e = w.routines[i].get();
+        if (!OwnerAlive(*e)) {
+            e->dead = true;
+            continue;
+        }
+        if (e->resumePoint && Due(*e, endOfFrame)) Resume(e);
+    }
+    ReapRoutines();
+}
+
+void RunInvokes() {
+    World& w = *g_world;
+    size_t n = w.invokes.size();
+    for (size_t i = 0; i < n && i < w.invokes.size(); ++i) {
+        if (w.invokes[i].dead || w.invokes[i].ownerRef.expired()) {
+            w.invokes[i].dead = true;
+            continue;
+        }
+        if (Time::time() + 1e-9 < w.invokes[i].due) continue;
+        InvokeEntry inv = w.invokes[i];
+        if (inv.repeat >= 0) {
+            w.invokes[i].due += std::max(inv.repeat, 1e-4);
+        } else {
+            w.invokes[i].dead = true;
+        }
+        inv.owner->CallInvokable(inv.name);
+    }
+    w.invokes.erase(std::remove_if(w.invokes.begin(), w.invokes.end(),
+                                   [](const InvokeEntry& e) { return e.dead; }),
+                    w.invokes.end());
+}
+
+}  // namespace
+
+RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
+    World& w = W();
+    if (!routine.Valid()) return {};
+    if (owner && (!owner->gameObject().activeInHierarchy() || owner->IsDestroying())) {
+        Log::Warning("Routine couldn't be started because the game object '" +
+                     owner->gameObject().name + "' is inactive!");
+        return {};
+    }
+    auto e = std::make_unique<RoutineEntry>();
+    e->id = ++w.nextRoutineId;
+    e->owner = owner;
+    if (owner) e->ownerRef = owner->weak_from_this();
+    e->root = routine.Release();
+    e->resumePoint = e->root;
+    RoutineEntry* raw = e.get();
+    w.routines.push_back(std::move(e));
+    // A routine runs at once up to its first wait, like the host runtime's.
+    Resume(raw);
+    return RoutineId{raw->id};
+}
+
+void Engine::StopRoutine(Component* owner, RoutineId id) {
+    for (auto& r : W().routines)
+        if (r->id == id.value && r->owner == owner) r->dead = true;
+}
+
+void Engine::StopAllRoutines(Component* owner) {
+    for (auto& r : W().routines)
+        if (r->owner == owner) r->dead = true;
+}
+
+void Engine::AddInvoke(Component* owner, const std::string& name, double delay, double repeat) {
+    if (!owner->HasInvokable(name)) {
+        Log::Warning("Trying to Invoke method: " + owner->gameObject().name + "." + name +
+                     " couldn't be called.");
+        return;
+    }
+    W().invokes.push_back(
+        {owner, owner->weak_from_this(), name, Time::time() + std::max(0.0, delay), repeat});
+}
+
+void Engine::CancelInvoke(Component* owner, const std::string* name) {
+    for (auto& inv : W().invokes)
+        if (inv.owner == owner && (!name || inv.name == *name)) inv.dead = true;
+}
+
+bool Engine::IsInvoking(const Component* owner, const std::string* name) {
+    for (auto& inv : W().invokes)
+        if (!inv.dead && inv.owner == owner && (!name || inv.name == *name)) return true;
+    return false;
+}
+
+// ---- The frame --------------------------------------------------------------------------
+
+void Engine::Step() {
+    World& w = W();
+    w.inFrame = true;
+    double dt = w.clock->NextFrame();
+    Time::unscaledDeltaTime_ = static_cast<float>(dt);
+    Time::deltaTime_ = static_cast<float>(dt * Time::timeScale_);
+    Time::unscaledTime_ += dt;
+    Time::time_ += Time::deltaTime_;
+    ++Time::frameCount_;
+
+    w.frameHooks.Invoke();
+    ScenePumpAsync();
+
+    // Start, once, before a component's first Update.
+    if (!w.pendingStart.empty()) {
+        auto pending = std::move(w.pendingStart);
+        w.pendingStart.clear();
+        for (auto* c : pending) {
+            if (c->IsDestroying()) continue;
+            if (!c->isActiveAndEnabled() || !c->awoken_) {
+                w.pendingStart.push_back(c);  // starts once it is active
+                continue;
+            }
+            if (!c->started_) {
+                c->started_ = true;
+                c->Start();
+            }
+        }
+    }
+
+    // Fixed steps at the fixed rate of game time.
+    w.fixedAccumulator += Time::deltaTime_;
+    float fixedDt = Time::fixedDeltaTime_;
+    int steps = 0;
+    while (w.fixedAccumulator + 1e-7 >= fixedDt && steps < 8) {
+        w.fixedAccumulator -= fixedDt;
+        ++steps;
+        auto snapshot = w.components;
+        for (auto* c : snapshot)
+            if (!c->IsDestroying() && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+        w.fixedSystems.Invoke(fixedDt);
+    }
+    if (steps == 8) w.fixedAccumulator = 0;
+
+    {
+        auto snapshot = w.components;
+        for (auto* c : snapshot)
+            if (!c->IsDestroying() && c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+    RunRoutines(false);
+    RunInvokes();
+    Tweens::Update(Time::deltaTime_, Time::unscaledDeltaTime_);
+    {
+        auto snapshot = w.components;
+        for (auto* c : snapshot)
+            if (!c->IsDestroying() && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    }
+    RunRoutines(true);
+    w.lateSystems.Invoke();
+    EngineFlushDestroys();
+
+    if (!w.endOfFrameActions.empty()) {
+        auto actions = std::move(w.endOfFrameActions);
+        w.endOfFrameActions.clear();
+        for (auto& a : actions) a();
+        EngineFlushDestroys();
+    }
+    w.inFrame = false;
+}
+
+void Engine::RunFrames(int n) {
+    for (int i = 0; i < n; ++i) Step();
+}
+
+}  // namespace wy

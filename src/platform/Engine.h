@@ -1,0 +1,99 @@
+#pragma once
+// The frame loop. Per frame, in this order: clock and time, frame hooks (the simulated
+// services deliver what is due), Start for new components, fixed steps (FixedUpdate, then the
+// fixed systems such as physics with their trigger and collision callbacks), Update, routines
+// waiting for the next frame or for seconds and delayed calls, tweens, LateUpdate, routines
+// waiting for the end of the frame, deferred destroys, then a pending scene change.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Event.h"
+#include "platform/Routine.h"
+#include "platform/Time.h"
+
+namespace wy {
+
+class Object;
+class Component;
+class GameObject;
+
+class Engine {
+  public:
+    // Starts a fresh world with the given clock (a simulated clock when null). The calling
+    // thread becomes the main thread.
+    static void Init(std::unique_ptr<Clock> clock = nullptr);
+    // Destroys every object (scene and surviving ones alike), routines, tweens and hooks.
+    static void Shutdown();
+    static bool IsRunning();
+
+    // Runs one frame.
+    static void Step();
+    static void RunFrames(int n);
+
+    static bool IsMainThread();
+    static std::thread::id MainThreadId();
+
+    // Hooks run at the start of each frame, after time has advanced.
+    static EventToken AddFrameHook(std::function<void()> hook);
+    static void RemoveFrameHook(EventToken token);
+    // Systems run once per fixed step, after FixedUpdate (physics lives here).
+    static EventToken AddFixedSystem(std::function<void(float)> system);
+    static void RemoveFixedSystem(EventToken token);
+    // Systems run once per frame after LateUpdate's routines, before deferred destroys
+    // (rendering hooks here).
+    static EventToken AddLateSystem(std::function<void()> system);
+    static void RemoveLateSystem(EventToken token);
+
+    // Application focus: the host sends pause when the app goes to the background.
+    static void SendApplicationPause(bool paused);
+    // Calls OnApplicationQuit everywhere and asks the loop to stop.
+    static void Quit();
+    static bool QuitRequested();
+    static Event<bool>& OnApplicationPauseEvent();
+    static Event<>& OnApplicationQuitEvent();
+
+    static void ForEachComponent(const std::function<void(Component*)>& fn);
+    static void ForEachObject(const std::function<void(GameObject*)>& fn);
+    static size_t ObjectCount();
+    static size_t RoutineCount();
+
+    // Groups object creation: components created inside wake (Awake, OnEnable) only when the
+    // outermost group closes, in creation order, so builders can wire references first.
+    class BuildScope {
+      public:
+        BuildScope();
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+    };
+
+    // Internal entry points used by the object model and routines.
+    static void RegisterObject(std::shared_ptr<GameObject> obj);
+    static void ComponentAttached(Component* c);
+    static void ObjectActivationChanged(GameObject* obj, bool nowActive);
+    static void ComponentEnabledChanged(Component* c, bool nowEnabled);
+    static void MarkDestroy(Object* obj);
+    static void MarkDontDestroyOnLoad(GameObject* obj);
+    static int ActiveSceneHandle();
+    static void SetActiveSceneHandle(int handle);
+    static void DestroySceneObjects(int sceneHandle);
+    // Runs the deferred destroys now (scene changes, shutdown).
+    static void FlushDestroys();
+    static RoutineId StartRoutine(Component* owner, Routine routine);
+    static void StopRoutine(Component* owner, RoutineId id);
+    static void StopAllRoutines(Component* owner);
+    static void AddInvoke(Component* owner, const std::string& name, double delay, double repeat);
+    static void CancelInvoke(Component* owner, const std::string* name);
+    static bool IsInvoking(const Component* owner, const std::string* name);
+    static void SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, double value,
+                               std::function<bool()> pred);
+
+    // Scene changes requested during a frame run after it (see SceneManager).
+    static void SetEndOfFrameAction(std::function<void()> action);
+};
+
+}  // namespace wy

@@ -1,0 +1,264 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/Log.h"
+
+namespace wy {
+
+// ---- Transform --------------------------------------------------------------------------
+
+Vector3 Transform::position() const {
+    Vector3 p = localPosition_;
+    for (const Transform* t = parent_; t; t = t->parent_) {
+        p = t->localRotation_ *
+                Vector3{p.x * t->localScale_.x, p.y * t->localScale_.y, p.z * t->localScale_.z} +
+            t->localPosition_;
+    }
+    return p;
+}
+
+void Transform::position(Vector3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+Quaternion Transform::rotation() const {
+    Quaternion q = localRotation_;
+    for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
+    return q;
+}
+
+void Transform::rotation(Quaternion q) {
+    localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).normalized() : q;
+}
+
+Vector3 Transform::eulerAngles() const {
+    Quaternion q = rotation();
+    // Inverse of Euler(z, x, y order): pitch about x, yaw about y, roll about z.
+    float sinp = 2 * (q.w * q.x - q.y * q.z);
+    float ex = std::fabs(sinp) >= 1 ? std::copysign(kPi / 2, sinp) : std::asin(sinp);
+    float ey = std::atan2(2 * (q.w * q.y + q.x * q.z), 1 - 2 * (q.x * q.x + q.y * q.y));
+    float ez = std::atan2(2 * (q.w * q.z + q.x * q.y), 1 - 2 * (q.x * q.x + q.z * q.z));
+    auto wrap = [](float d) { return d < 0 ? d + 360.0f : d; };
+    return {wrap(ex * kRad2Deg), wrap(ey * kRad2Deg), wrap(ez * kRad2Deg)};
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 s{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
+    Vector3 p = localRotation_ * s + localPosition_;
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Vector3 r = localRotation_.Inverse() * (p - localPosition_);
+    auto safe = [](float v, float s) { return std::fabs(s) > 1e-8f ? v / s : 0.0f; };
+    return {safe(r.x, localScale_.x), safe(r.y, localScale_.y), safe(r.z, localScale_.z)};
+}
+
+void Transform::LookAt(Vector3 worldTarget, Vector3 up) {
+    Vector3 d = worldTarget - position();
+    if (d.sqrMagnitude() < 1e-12f) return;
+    rotation(Quaternion::LookRotation(d, up));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_ || parent == this) return;
+    for (Transform* t = parent; t; t = t->parent_)
+        if (t == this) return;  // no cycles
+    bool wasActive = owner_.activeInHierarchy();
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    if (parent_) {
+        auto& ch = parent_->children_;
+        ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (owner_.sceneHandle() != parent_->owner_.sceneHandle()) {
+            std::vector<Transform*> stack{this};
+            while (!stack.empty()) {
+                auto* t = stack.back();
+                stack.pop_back();
+                t->owner_.scene_ = parent_->owner_.scene_;
+                for (auto* c : t->children_) stack.push_back(c);
+            }
+        }
+    }
+    if (worldPositionStays) {
+        position(wp);
+        rotation(wr);
+    }
+    bool nowActive = owner_.activeInHierarchy();
+    if (wasActive != nowActive) Engine::ObjectActivationChanged(&owner_, nowActive);
+}
+
+Transform* Transform::Find(std::string_view childName) const {
+    // Accepts a path "a/b/c" below this transform.
+    auto slash = childName.find('/');
+    std::string_view head = childName.substr(0, slash);
+    for (auto* c : children_) {
+        if (c->owner_.name == head) {
+            if (slash == std::string_view::npos) return c;
+            if (auto* found = c->Find(childName.substr(slash + 1))) return found;
+        }
+    }
+    return nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& ch = parent_->children_;
+    return static_cast<int>(std::find(ch.begin(), ch.end(), this) - ch.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& ch = parent_->children_;
+    ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
+    index = std::clamp(index, 0, static_cast<int>(ch.size()));
+    ch.insert(ch.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+// ---- Component --------------------------------------------------------------------------
+
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+const std::string& Component::name() const {
+    return owner_->name;
+}
+
+void Component::enabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    Engine::ComponentEnabledChanged(this, value);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
+
+RoutineId Component::StartRoutine(Routine routine) {
+    return Engine::StartRoutine(this, std::move(routine));
+}
+void Component::StopRoutine(RoutineId id) {
+    Engine::StopRoutine(this, id);
+}
+void Component::StopAllRoutines() {
+    Engine::StopAllRoutines(this);
+}
+
+void Component::Invoke(const std::string& method, float delaySeconds) {
+    Engine::AddInvoke(this, method, delaySeconds, -1);
+}
+void Component::InvokeRepeating(const std::string& method, float delaySeconds, float repeat) {
+    Engine::AddInvoke(this, method, delaySeconds, repeat);
+}
+bool Component::IsInvoking(const std::string& method) const {
+    return Engine::IsInvoking(this, &method);
+}
+bool Component::IsInvoking() const {
+    return Engine::IsInvoking(this, nullptr);
+}
+void Component::CancelInvoke(const std::string& method) {
+    Engine::CancelInvoke(this, &method);
+}
+void Component::CancelInvoke() {
+    Engine::CancelInvoke(this, nullptr);
+}
+
+// ---- GameObject -------------------------------------------------------------------------
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    auto go = std::make_shared<GameObject>(std::move(name));
+    GameObject* raw = go.get();
+    raw->scene_ = Engine::ActiveSceneHandle();
+    Engine::RegisterObject(std::move(go));
+    if (parent) raw->transform_.SetParent(parent, false);
+    return raw;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = value;
+    bool now = activeInHierarchy();
+    if (was != now) Engine::ObjectActivationChanged(this, now);
+}
+
+void GameObject::Attach(std::shared_ptr<Component> c) {
+    c->owner_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    Engine::ComponentAttached(raw);
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+    GameObject* found = nullptr;
+    // Objects without components are found too, so walk objects rather than components.
+    Engine::ForEachObject([&](GameObject* g) {
+        if (!found && g->name == name && g->activeInHierarchy()) found = g;
+    });
+    return found;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    GameObject* found = nullptr;
+    Engine::ForEachObject([&](GameObject* g) {
+        if (!found && g->tag == tag && g->activeInHierarchy()) found = g;
+    });
+    return found;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> out;
+    Engine::ForEachObject([&](GameObject* g) {
+        if (g->tag == tag && g->activeInHierarchy()) out.push_back(g);
+    });
+    return out;
+}
+
+// ---- Free functions ---------------------------------------------------------------------
+
+void Destroy(GameObject* obj) {
+    Engine::MarkDestroy(obj);
+}
+void Destroy(Component* component) {
+    Engine::MarkDestroy(component);
+}
+void DontDestroyOnLoad(GameObject* obj) {
+    Engine::MarkDontDestroyOnLoad(obj);
+}
+
+GameObject* Instantiate(const Prefab& prefab, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
+    Engine::BuildScope scope;
+    GameObject* go = GameObject::Create(prefab.name, parent);
+    go->transform().position(position);
+    go->transform().rotation(rotation);
+    if (prefab.build) prefab.build(*go);
+    return go;
+}
+
+GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
+    Engine::BuildScope scope;
+    GameObject* go = GameObject::Create(prefab.name, parent);
+    if (prefab.build) prefab.build(*go);
+    return go;
+}
+
+}  // namespace wy

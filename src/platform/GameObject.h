@@ -1,0 +1,335 @@
+#pragma once
+// The object model: game objects with a transform and components, handles that turn null
+// when their object is gone, and destruction deferred to the end of the frame.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Routine.h"
+
+namespace wy {
+
+void EngineFlushDestroys();
+class GameObject;
+class Component;
+class Transform;
+class Collider;    // defined by the physics layer
+struct Collision;  // defined by the physics layer
+
+// Base of everything that can be destroyed and referred to through Ref<T>.
+class Object : public std::enable_shared_from_this<Object> {
+  public:
+    virtual ~Object() = default;
+    // Marked by Destroy; the object is released at the end of the frame.
+    bool IsDestroying() const { return destroying_; }
+
+  protected:
+    friend class Engine;
+    friend void EngineFlushDestroys();
+    bool destroying_ = false;
+};
+
+// A handle that never dangles: it reads as null once its object has been destroyed.
+template <typename T>
+class Ref {
+  public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) {
+        if (p) ptr_ = std::static_pointer_cast<T>(static_cast<Object*>(p)->shared_from_this());
+    }
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) : ptr_(std::static_pointer_cast<T>(o.lock())) {}
+    explicit Ref(std::weak_ptr<T> w) : ptr_(std::move(w)) {}
+
+    T* get() const { return ptr_.lock().get(); }
+    std::shared_ptr<T> lock() const { return ptr_.lock(); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return !ptr_.expired(); }
+    bool operator==(std::nullptr_t) const { return ptr_.expired(); }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() { ptr_.reset(); }
+
+  private:
+    std::weak_ptr<T> ptr_;
+};
+
+class Transform {
+  public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return owner_; }
+
+    Vector3 localPosition() const { return localPosition_; }
+    void localPosition(Vector3 p) { localPosition_ = p; }
+    Quaternion localRotation() const { return localRotation_; }
+    void localRotation(Quaternion q) { localRotation_ = q; }
+    Vector3 localScale() const { return localScale_; }
+    void localScale(Vector3 s) { localScale_ = s; }
+
+    Vector3 position() const;
+    void position(Vector3 p);
+    Quaternion rotation() const;
+    void rotation(Quaternion q);
+    Vector3 eulerAngles() const;
+    void SetPositionAndRotation(Vector3 p, Quaternion q) {
+        position(p);
+        rotation(q);
+    }
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    void LookAt(Vector3 worldTarget, Vector3 up = Vector3::up());
+    void LookAt(const Transform& target) { LookAt(target.position()); }
+    void Translate(Vector3 d) { position(position() + d); }
+
+    Transform* parent() const { return parent_; }
+    // Re-parents; keeps the world pose when worldPositionStays.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    size_t childCount() const { return children_.size(); }
+    Transform* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    const std::vector<Transform*>& children() const { return children_; }
+    Transform* Find(std::string_view childName) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+
+  private:
+    friend class Engine;
+    GameObject& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_ = Vector3::one();
+};
+
+class Component : public Object {
+  public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void enabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    template <typename T>
+    T* GetComponent() const;
+
+    // Lifecycle hooks, called by the engine in the frame order of the runtime.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnApplicationPause(bool) {}
+    virtual void OnApplicationQuit() {}
+
+    // Timed sequences owned by this component.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Delayed calls by name, in game time. Names are bound with BindInvoke.
+    void Invoke(const std::string& method, float delaySeconds);
+    void InvokeRepeating(const std::string& method, float delaySeconds, float repeatSeconds);
+    bool IsInvoking(const std::string& method) const;
+    bool IsInvoking() const;
+    void CancelInvoke(const std::string& method);
+    void CancelInvoke();
+
+  protected:
+    void BindInvoke(const std::string& method, std::function<void()> fn) {
+        invokables_[method] = std::move(fn);
+    }
+
+  public:
+    // Runs a bound delayed-call target; false when the name is not bound.
+    bool CallInvokable(const std::string& method) {
+        auto it = invokables_.find(method);
+        if (it == invokables_.end()) return false;
+        auto fn = it->second;
+        fn();
+        return true;
+    }
+    bool HasInvokable(const std::string& method) const { return invokables_.count(method) > 0; }
+
+  private:
+    friend class Engine;
+    friend void EngineFlushDestroys();
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    std::unordered_map<std::string, std::function<void()>> invokables_;
+};
+
+class GameObject : public Object {
+  public:
+    explicit GameObject(std::string name);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    // Creates an object in the active scene (or under `parent`, in the parent's scene).
+    static GameObject* Create(std::string name, Transform* parent = nullptr);
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool value);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+    int sceneHandle() const { return scene_; }
+
+    template <typename T, typename... A>
+    T* AddComponent(A&&... args) {
+        auto c = std::make_shared<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+
+    template <typename T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+        return out;
+    }
+    // Searches this object and its descendants, depth first.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto* child : transform_.children())
+            if (auto* t = child->gameObject().template GetComponentInChildren<T>(includeInactive))
+                return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <typename T>
+    T* GetComponentInParent() const {
+        for (const Transform* t = &transform_; t; t = t->parent())
+            if (auto* c = t->gameObject().template GetComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+    // Active objects only, like the host runtime's lookups.
+    static GameObject* Find(std::string_view name);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+  private:
+    friend class Engine;
+    friend class Transform;
+    friend void EngineFlushDestroys();
+    template <typename T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto* t : GetComponents<T>()) out.push_back(t);
+        for (auto* child : transform_.children())
+            child->gameObject().template CollectInChildren<T>(out, includeInactive);
+    }
+    void Attach(std::shared_ptr<Component> c);
+
+    Transform transform_{*this};
+    bool activeSelf_ = true;
+    int scene_ = 0;
+    std::vector<std::shared_ptr<Component>> components_;
+};
+
+template <typename T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+
+// Destroys at the end of the frame (after the current frame's work), children included.
+void Destroy(GameObject* obj);
+void Destroy(Component* component);
+template <typename T>
+void Destroy(const Ref<T>& r) {
+    if (auto* p = r.get()) Destroy(p);
+}
+// Moves a root object out of its scene so scene loads leave it alone.
+void DontDestroyOnLoad(GameObject* obj);
+
+// All live components of kind T on active objects, in creation order.
+template <typename T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+template <typename T>
+T* FindObjectOfType(bool includeInactive = false) {
+    auto all = FindObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+}
+
+// A template: a recipe that builds a fresh object tree. Instantiate runs it and only then
+// wakes the new components, so the recipe can wire inner references first.
+struct Prefab {
+    std::string name;
+    std::function<void(GameObject&)> build;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+GameObject* Instantiate(const Prefab& prefab, Vector3 position = {},
+                        Quaternion rotation = Quaternion::identity(), Transform* parent = nullptr);
+GameObject* Instantiate(const Prefab& prefab, Transform* parent);
+
+}  // namespace wy
+
+#include "platform/Engine.h"
+
+namespace wy {
+template <typename T>
+std::vector<T*> FindObjectsOfType(bool includeInactive) {
+    std::vector<T*> out;
+    Engine::ForEachComponent([&](Component* c) {
+        if (auto* t = dynamic_cast<T*>(c)) {
+            if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(t);
+        }
+    });
+    return out;
+}
+}  // namespace wy

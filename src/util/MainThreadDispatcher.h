@@ -1,0 +1,49 @@
+#pragma once
+// Hands work from any thread to the main thread: a first-in-first-out queue under a lock,
+// drained every frame. Each queued item runs as a timed sequence on the dispatcher.
+
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/GameObject.h"
+
+namespace wy {
+
+class MainThreadDispatcher : public Component {
+  public:
+    static constexpr const char* kMissingMessage =
+        "MainThreadDispatcher could not find the MainThreadDispatcher object. Please ensure you "
+        "have added the MainThreadDispatcher Prefab to your scene.";
+
+    // The live dispatcher; throws std::runtime_error naming the missing object when none.
+    static MainThreadDispatcher& Instance();
+    static bool IsExist();
+
+    // Safe from any thread.
+    void Enqueue(std::function<void()> action);
+    void Enqueue(std::function<Routine()> sequence);
+
+    // Convenience: the live instance's queue.
+    static void Run(std::function<void()> action) { Instance().Enqueue(std::move(action)); }
+
+    // Creates the live dispatcher on its own surviving object, or returns the existing one.
+    static MainThreadDispatcher& Ensure();
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    static Routine RunOnce(std::function<void()> action);
+    static Routine Hold(std::function<Routine()> sequence);
+
+    std::mutex mutex_;
+    std::vector<std::function<void()>> queue_;
+    static inline std::mutex instanceMutex_;
+    static inline MainThreadDispatcher* instance_ = nullptr;
+    static inline std::weak_ptr<Object> instanceRef_;
+};
+
+}  // namespace wy

@@ -1,0 +1,334 @@
+// The runtime's contracts: lifecycle order, handles, routines, delayed calls, scenes, tweens.
+
+#include <gtest/gtest.h>
+
+#include "platform/SceneManager.h"
+#include "platform/Tween.h"
+#include "testkit/Harness.h"
+
+namespace wy {
+namespace {
+
+using test::Harness;
+
+std::vector<std::string>* g_trace = nullptr;
+
+struct Tracer : Component {
+    std::string id;
+    explicit Tracer(std::string i = "t") : id(std::move(i)) {}
+    void Note(const std::string& what) {
+        if (g_trace) g_trace->push_back(id + "." + what);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override {
+        Note("Start");
+        StartRoutine(Frames());
+        StartRoutine(Ends());
+    }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    Routine Frames() {
+        for (;;) {
+            co_await NextFrame();
+            Note("Routine");
+        }
+    }
+    Routine Ends() {
+        for (;;) {
+            co_await EndOfFrame();
+            Note("EndOfFrame");
+        }
+    }
+};
+
+class RuntimeTest : public Harness {
+  protected:
+    void SetUp() override {
+        Harness::SetUp();
+        g_trace = &trace;
+    }
+    void TearDown() override {
+        Harness::TearDown();
+        g_trace = nullptr;
+    }
+    std::vector<std::string> trace;
+};
+
+TEST_F(RuntimeTest, LifecycleRunsInFrameOrder) {
+    auto* go = GameObject::Create("a");
+    go->AddComponent<Tracer>();
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.Awake", "t.OnEnable"}));
+    trace.clear();
+    RunFrames(1);
+    // Start, fixed step, Update, then end of frame (routines started in Start wait a frame).
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.Start", "t.FixedUpdate", "t.Update",
+                                               "t.LateUpdate", "t.EndOfFrame"}));
+    trace.clear();
+    RunFrames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"t.FixedUpdate", "t.Update", "t.Routine",
+                                               "t.LateUpdate", "t.EndOfFrame"}));
+    trace.clear();
+    Destroy(go);
+    EXPECT_TRUE(trace.empty()) << "destroy is deferred to the end of the frame";
+    RunFrames(1);
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"t.FixedUpdate", "t.Update", "t.Routine", "t.LateUpdate",
+                                        "t.EndOfFrame", "t.OnDisable", "t.OnDestroy"}));
+}
+
+TEST_F(RuntimeTest, BuildScopeWakesAfterWiring) {
+    struct NeedsPeer : Component {
+        Ref<GameObject> peer;
+        bool sawPeer = false;
+        void Awake() override { sawPeer = static_cast<bool>(peer); }
+    };
+    NeedsPeer* n;
+    {
+        Engine::BuildScope scope;
+        auto* a = GameObject::Create("a");
+        n = a->AddComponent<NeedsPeer>();
+        n->peer = GameObject::Create("b");
+    }
+    EXPECT_TRUE(n->sawPeer);
+}
+
+TEST_F(RuntimeTest, InactiveObjectWakesWhenActivated) {
+    auto* parent = GameObject::Create("parent");
+    parent->SetActive(false);
+    auto* child = GameObject::Create("child", &parent->transform());
+    child->AddComponent<Tracer>("c");
+    RunFrames(2);
+    EXPECT_TRUE(trace.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+    trace.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(trace, (std::vector<std::string>{"c.OnDisable"}));
+}
+
+TEST_F(RuntimeTest, HandlesTurnNullWhenDestroyed) {
+    auto* go = GameObject::Create("a");
+    auto* child = GameObject::Create("child", &go->transform());
+    auto* comp = child->AddComponent<Tracer>();
+    Ref<GameObject> ref(go), childRef(child);
+    Ref<Tracer> compRef(comp);
+    Destroy(go);
+    EXPECT_TRUE(ref) << "still there until the frame ends";
+    RunFrames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(compRef);
+    EXPECT_EQ(compRef.get(), nullptr);
+    EXPECT_EQ(GameObject::Find("child"), nullptr);
+}
+
+TEST_F(RuntimeTest, DestroyingAComponentKeepsItsObject) {
+    auto* go = GameObject::Create("a");
+    Ref<Tracer> t(go->AddComponent<Tracer>());
+    Destroy(t.get());
+    RunFrames(1);
+    EXPECT_FALSE(t);
+    EXPECT_EQ(go->GetComponent<Tracer>(), nullptr);
+    EXPECT_NE(GameObject::Find("a"), nullptr);
+}
+
+struct Waiter : Component {
+    std::vector<std::string> done;
+    Routine Game() {
+        co_await Seconds(1);
+        done.push_back("game");
+    }
+    Routine Real() {
+        co_await RealSeconds(1);
+        done.push_back("real");
+    }
+    Routine Child() {
+        co_await Seconds(0.5);
+        done.push_back("child");
+    }
+    Routine Parent() {
+        co_await Child();
+        done.push_back("parent");
+    }
+};
+
+TEST_F(RuntimeTest, GameTimeWaitsStandStillAtTimeScaleZero) {
+    auto* w = GameObject::Create("w")->AddComponent<Waiter>();
+    w->StartRoutine(w->Game());
+    w->StartRoutine(w->Real());
+    Time::timeScale(0);
+    RunFor(3);
+    EXPECT_EQ(w->done, std::vector<std::string>{"real"});
+    Time::timeScale(1);
+    RunFor(1.05);
+    EXPECT_EQ(w->done, (std::vector<std::string>{"real", "game"}));
+}
+
+TEST_F(RuntimeTest, NestedRoutineRunsToItsEndBeforeTheParentGoesOn) {
+    auto* w = GameObject::Create("w")->AddComponent<Waiter>();
+    w->StartRoutine(w->Parent());
+    RunFor(0.4);
+    EXPECT_TRUE(w->done.empty());
+    RunFor(0.2);
+    EXPECT_EQ(w->done, (std::vector<std::string>{"child", "parent"}));
+}
+
+TEST_F(RuntimeTest, RoutinesEndWithTheirOwner) {
+    struct Counter : Component {
+        int ticks = 0;
+        Routine Tick() {
+            for (;;) {
+                co_await NextFrame();
+                ++ticks;
+            }
+        }
+    };
+    auto* a = GameObject::Create("a");
+    auto* c = a->AddComponent<Counter>();
+    c->StartRoutine(c->Tick());
+    RunFrames(3);
+    EXPECT_EQ(c->ticks, 3);
+    a->SetActive(false);
+    RunFrames(3);
+    EXPECT_EQ(c->ticks, 3) << "deactivation ends routines";
+    a->SetActive(true);
+    RunFrames(2);
+    EXPECT_EQ(c->ticks, 3) << "and they do not come back";
+    auto id = c->StartRoutine(c->Tick());
+    RunFrames(2);
+    EXPECT_EQ(c->ticks, 5);
+    c->StopRoutine(id);
+    RunFrames(2);
+    EXPECT_EQ(c->ticks, 5);
+    c->StartRoutine(c->Tick());
+    Destroy(a);
+    RunFrames(2);
+    EXPECT_EQ(Engine::RoutineCount(), 0u);
+}
+
+TEST_F(RuntimeTest, UntilAndWhileWaitForTheirCondition) {
+    struct C : Component {
+        bool flag = false;
+        int stage = 0;
+        Routine Run() {
+            co_await Until([this] { return flag; });
+            stage = 1;
+            co_await While([this] { return flag; });
+            stage = 2;
+        }
+    };
+    auto* c = GameObject::Create("c")->AddComponent<C>();
+    c->StartRoutine(c->Run());
+    RunFrames(3);
+    EXPECT_EQ(c->stage, 0);
+    c->flag = true;
+    RunFrames(1);
+    EXPECT_EQ(c->stage, 1);
+    c->flag = false;
+    RunFrames(1);
+    EXPECT_EQ(c->stage, 2);
+}
+
+TEST_F(RuntimeTest, DelayedCallsByName) {
+    struct C : Component {
+        int calls = 0;
+        C() {
+            BindInvoke("RewardLoad", [this] { ++calls; });
+        }
+    };
+    auto* c = GameObject::Create("c")->AddComponent<C>();
+    c->Invoke("RewardLoad", 5);
+    EXPECT_TRUE(c->IsInvoking("RewardLoad"));
+    RunFor(4.9);
+    EXPECT_EQ(c->calls, 0);
+    RunFor(0.2);
+    EXPECT_EQ(c->calls, 1);
+    c->Invoke("RewardLoad", 1);
+    c->CancelInvoke("RewardLoad");
+    RunFor(2);
+    EXPECT_EQ(c->calls, 1);
+    c->Invoke("Missing", 0);
+    EXPECT_TRUE(log.ContainsPart("Missing"));
+}
+
+TEST_F(RuntimeTest, ScenesReplaceTheirObjectsAndKeepSurvivors) {
+    SceneManager::ClearRegistry();
+    SceneManager::Register("A", 0, [](const Scene&) {
+        GameObject::Create("inA");
+        auto* keep = GameObject::Create("keeper");
+        DontDestroyOnLoad(keep);
+    });
+    SceneManager::Register("B", 1, [](const Scene&) { GameObject::Create("inB"); });
+    ASSERT_TRUE(SceneManager::LoadSceneNow("A"));
+    EXPECT_NE(GameObject::Find("inA"), nullptr);
+    SceneManager::LoadScene("B");
+    EXPECT_NE(GameObject::Find("inA"), nullptr) << "the change waits for the end of the frame";
+    RunFrames(1);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "B");
+    EXPECT_EQ(GameObject::Find("inA"), nullptr);
+    EXPECT_NE(GameObject::Find("inB"), nullptr);
+    EXPECT_NE(GameObject::Find("keeper"), nullptr);
+    EXPECT_FALSE(SceneManager::LoadScene("Nope"));
+    SceneManager::ClearRegistry();
+}
+
+TEST_F(RuntimeTest, BackgroundLoadWaitsForActivation) {
+    SceneManager::ClearRegistry();
+    SceneManager::Register("A", 0, [](const Scene&) {});
+    SceneManager::Register("B", 1, [](const Scene&) { GameObject::Create("inB"); });
+    SceneManager::LoadSceneNow("A");
+    auto op = SceneManager::LoadSceneAsync("B");
+    ASSERT_TRUE(op);
+    op->allowSceneActivation = false;
+    RunFrames(20);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(GameObject::Find("inB"), nullptr);
+    op->allowSceneActivation = true;
+    RunFrames(2);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_NE(GameObject::Find("inB"), nullptr);
+    SceneManager::ClearRegistry();
+}
+
+TEST_F(RuntimeTest, TweensEaseDelayKillAndRealTime) {
+    auto* go = GameObject::Create("t");
+    bool completed = false;
+    Tweens::DOMove(go->transform(), {10, 0, 0}, 1)
+        .SetEase(Ease::Linear)
+        .SetDelay(0.5f)
+        .OnComplete([&] { completed = true; });
+    RunFor(0.5);
+    EXPECT_NEAR(go->transform().position().x, 0, 0.2f);
+    RunFor(0.5);
+    EXPECT_NEAR(go->transform().position().x, 5, 0.3f);
+    RunFor(0.6);
+    EXPECT_TRUE(completed);
+    EXPECT_FLOAT_EQ(go->transform().position().x, 10);
+
+    float v = 0, r = 0;
+    Tweens::Value(0, 1, 1, [&](float x) { v = x; }).SetId("game");
+    Tweens::Value(0, 1, 1, [&](float x) { r = x; }).SetUpdate(true);
+    Time::timeScale(0);
+    RunFor(1.1);
+    EXPECT_FLOAT_EQ(v, 0);
+    EXPECT_FLOAT_EQ(r, 1);
+    EXPECT_EQ(Tweens::Kill("game"), 1);
+    Time::timeScale(1);
+    RunFor(1.1);
+    EXPECT_FLOAT_EQ(v, 0);
+
+    auto* target = GameObject::Create("gone");
+    Tweens::DOScale(target->transform(), 2, 1).OnComplete([&] { completed = false; });
+    Destroy(target);
+    RunFor(1.5);
+    EXPECT_TRUE(completed) << "a tween dies with its target without completing";
+    EXPECT_FLOAT_EQ(Evaluate(Ease::OutQuad, 0.5f), 0.75f);
+}
+
+}  // namespace
+}  // namespace wy

@@ -1,0 +1,50 @@
+#pragma once
+// The test harness: a fresh runtime on the simulated clock, a temporary data directory and the
+// captured log, with helpers that run frames.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+
+namespace wy::test {
+
+// A directory under the system temp dir, removed when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The source tree's assets folder (tests read authored content from there).
+std::filesystem::path AssetsDir();
+std::filesystem::path SourceDir();
+
+class Harness : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void RunFrames(int n) { Engine::RunFrames(n); }
+    // Runs frames until `seconds` of unscaled time have passed.
+    void RunFor(double seconds);
+    // Runs frames until pred holds; false when `limitSeconds` of unscaled time pass first.
+    bool RunUntil(const std::function<bool()>& pred, double limitSeconds = 60);
+
+    TempDir dataDir;
+    LogCapture log;
+};
+
+}  // namespace wy::test
