@@ -1,0 +1,1 @@
+wy_bench(prefs_bench DEPS wy_platform)

@@ -1,0 +1,28 @@
+#pragma once
+// Reading JSON files with errors a person can act on: the file and the line and column.
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wy {
+
+struct JsonParse {
+    std::optional<nlohmann::json> value;
+    // When value is empty: "line L, column C: reason" (or why the file could not be read).
+    std::string error;
+};
+
+// Parses text as strict JSON (no comments, no trailing commas).
+JsonParse ParseJsonText(std::string_view text);
+
+// Reads and parses a file. `missing` is set when the file does not exist.
+JsonParse ReadJsonFile(const std::filesystem::path& file, bool* missing = nullptr);
+
+// Reads a whole file; nullopt (and `error`) when it cannot be read.
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* error);
+
+}  // namespace wy
