@@ -99,6 +99,7 @@ struct Pattern {
 };
 
 std::optional<Pattern> ParsePattern(std::string_view pattern) {
+    if (pattern.empty()) return std::nullopt;
     Pattern p;
     size_t i = 0;
     bool sawZero = false;
@@ -110,7 +111,6 @@ std::optional<Pattern> ParsePattern(std::string_view pattern) {
             return std::nullopt;
         }
     }
-    if (i == 0 && pattern.empty()) return std::nullopt;
     if (i < pattern.size()) {
         for (++i; i < pattern.size(); ++i) {
             if (pattern[i] == '0' && p.optional == 0)

@@ -89,7 +89,8 @@ void FinalizeStatements(Store& s) {
 
 void CloseDb(Store& s) {
     FinalizeStatements(s);
-    if (s.db) sqlite3_close(s.db);
+    // close_v2: statements still alive in a caller finish the close when they are finalized.
+    if (s.db) sqlite3_close_v2(s.db);
     s.db = nullptr;
 }
 
@@ -107,6 +108,9 @@ OpenResult TryOpen(Store& s, const fs::path& path, std::string& reason) {
         return fail(IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed, ErrorText(s.db));
     sqlite3_extended_result_codes(s.db, 1);
     sqlite3_busy_timeout(s.db, 2000);
+    // Until the file has passed the checks, closing must not write a journal into it nor
+    // remove the journal: a damaged store is moved aside exactly as it was found.
+    sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     {
         Query check(s.db, "PRAGMA integrity_check");
@@ -142,6 +146,8 @@ OpenResult TryOpen(Store& s, const fs::path& path, std::string& reason) {
         Query shape(s.db, "SELECT key, type, value FROM prefs LIMIT 0");
         if (shape.rc != SQLITE_OK) return fail(OpenResult::Damaged, "wrong schema");
     }
+
+    sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     {
         // WAL: a commit is one append plus one sync; readers never see half of it.

@@ -248,7 +248,8 @@ TEST_F(PlayerPrefsTest, DamagedStoreIsMovedAsideAndReplacedByAFreshOne) {
         SCOPED_TRACE(c.name);
         TempDir data;
         const fs::path file = WriteFile(data.path(), "prefs.db", c.bytes);
-        WriteFile(data.path(), "prefs.db-wal", "");  // a leftover journal must move with the file
+        // A leftover journal must move with the file, untouched.
+        WriteFile(data.path(), "prefs.db-wal", "leftover journal");
 
         LogCapture log;
         ASSERT_TRUE(PlayerPrefs::Open(data.path()));
@@ -267,7 +268,9 @@ TEST_F(PlayerPrefsTest, DamagedStoreIsMovedAsideAndReplacedByAFreshOne) {
         }
         ASSERT_EQ(moved.size(), 1u);
         EXPECT_EQ(ReadAll(moved[0]), c.bytes);
-        EXPECT_TRUE(fs::exists(moved[0].string() + "-wal"));
+        EXPECT_EQ(ReadAll(moved[0].string() + "-wal"), "leftover journal");
+        EXPECT_FALSE(fs::exists(data.path() / "prefs.db-wal") &&
+                     ReadAll(data.path() / "prefs.db-wal") == "leftover journal");
         EXPECT_TRUE(log.ContainsPart(moved[0].string()));
 
         // The fresh store is empty and works.
