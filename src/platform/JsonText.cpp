@@ -41,10 +41,10 @@ JsonParse ReadJsonFile(const std::filesystem::path& file, bool* missing) {
     std::error_code ec;
     const bool exists = std::filesystem::is_regular_file(file, ec);
     if (missing) *missing = !exists;
-    if (!exists) return JsonParse{std::nullopt, "not found"};
+    if (!exists) return JsonParse{std::nullopt, "not found", false};
     std::string error;
     auto text = ReadTextFile(file, &error);
-    if (!text) return JsonParse{std::nullopt, error};
+    if (!text) return JsonParse{std::nullopt, error, true};
     return ParseJsonText(*text);
 }
 

@@ -12,8 +12,9 @@ namespace wy {
 
 struct JsonParse {
     std::optional<nlohmann::json> value;
-    // When value is empty: "line L, column C: reason" (or why the file could not be read).
+    // When value is empty: "line L, column C: reason", or why the file could not be read.
     std::string error;
+    bool unreadable = false;  // the file exists but could not be read
 };
 
 // Parses text as strict JSON (no comments, no trailing commas).

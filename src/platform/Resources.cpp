@@ -102,7 +102,10 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
     }
     JsonParse p = ReadJsonFile(*file);
     if (!p.value) {
-        Log::Errorf("[Resources] {} does not parse: {}", file->string(), p.error);
+        if (p.unreadable)
+            Log::Errorf("[Resources] Cannot read {}: {}", file->string(), p.error);
+        else
+            Log::Errorf("[Resources] {} does not parse: {}", file->string(), p.error);
         return std::nullopt;
     }
     return std::move(p.value);

@@ -52,6 +52,7 @@ std::optional<std::string> ReadLayer(const fs::path& file, json& out) {
     bool missing = false;
     JsonParse p = ReadJsonFile(file, &missing);
     if (missing) return "Settings file " + file.string() + " not found";
+    if (p.unreadable) return "Settings file " + file.string() + " cannot be read: " + p.error;
     if (!p.value) return "Settings file " + file.string() + " does not parse: " + p.error;
     if (!p.value->is_object())
         return "Settings file " + file.string() + " must hold a JSON object, not " +
