@@ -1,12 +1,143 @@
 #include "app/App.h"
 
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/Boot.h"
+#include "app/Bot.h"
+#include "app/Options.h"
+#include "core/GameDefault.h"
+#include "core/GameStateManager.h"
+#include "platform/Counters.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/SceneManager.h"
+#include "platform/Settings.h"
 
 namespace wy {
-int RunApp(int, char**) {
-    Engine::Init();
-    Engine::RunFrames(10);
-    Engine::Shutdown();
-    return 0;
+namespace {
+
+struct RunStats {
+    int levelsPlayed = 0;
+    int levelsCompleted = 0;
+};
+
+nlohmann::json MakeSummary(const Options& o, const RunStats& s, double wallSeconds) {
+    return {
+        {"levels_played", s.levelsPlayed},
+        {"levels_completed", s.levelsCompleted},
+        {"coins", GameDefault::Coins()},
+        {"level_open", GameDefault::LevelOpen() + 1},
+        {"game_seconds", Time::time()},
+        {"wall_seconds", wallSeconds},
+        {"frames", Time::frameCount()},
+        {"seed", o.seed},
+        {"ads",
+         {{"inter_shown", Counters::Get("ads.inter_shown")},
+          {"reward_shown", Counters::Get("ads.reward_shown")}}},
+    };
 }
+
+bool WriteSummary(const std::string& target, const nlohmann::json& summary) {
+    if (target.empty()) return true;
+    if (target == "-") {
+        std::cout << summary.dump(2) << std::endl;
+        return true;
+    }
+    std::ofstream out(target, std::ios::trunc);
+    out << summary.dump(2) << '\n';
+    if (!out) {
+        Log::Error("Could not write the summary to " + target);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+    int exitCode = 0;
+    auto parsed = ParseOptions(argc, argv, exitCode);
+    if (!parsed) return exitCode;
+    const Options& o = *parsed;
+
+    LogLevel level = LogLevel::Info;
+    Log::ParseLevel(o.logLevel, level);
+    Log::SetLevel(level);
+
+    std::error_code ec;
+    std::filesystem::create_directories(o.dataDir, ec);
+    if (ec) {
+        std::cerr << "Cannot use the data directory " << o.dataDir << ": " << ec.message() << "\n";
+        return 2;
+    }
+    if (auto err = Settings::Load(std::filesystem::path(o.dataDir),
+                                  std::filesystem::path(o.settingsFile))) {
+        std::cerr << *err << "\n";
+        return 2;
+    }
+    Random::Seed(o.seed);
+    Counters::Clear();
+    PlayerPrefs::Open(o.dataDir);
+
+    auto wallStart = std::chrono::steady_clock::now();
+    Engine::Init(o.headless ? std::unique_ptr<Clock>(std::make_unique<SimulatedClock>())
+                            : std::unique_ptr<Clock>(std::make_unique<RealClock>()));
+    Engine::AddFrameHook([] { PlayerPrefs::Tick(Time::realtimeSinceStartup()); });
+    Engine::OnApplicationPauseEvent().Add([](bool paused) {
+        if (paused) PlayerPrefs::Save();
+    });
+    Engine::OnApplicationQuitEvent().Add([] { PlayerPrefs::Save(); });
+
+    RunStats stats;
+    SceneManager::sceneLoaded().Add([&](const Scene& s) {
+        if (s.name == "GameScene") ++stats.levelsPlayed;
+    });
+    auto stateToken = GameStateManager::OnGameStateChanged.Add(
+        [&](GameState current, GameState, const StateData&) {
+            if (current == GameState::Complete) ++stats.levelsCompleted;
+        });
+
+    int result = 0;
+    if (!BootGame(o)) {
+        result = 1;
+    } else {
+        Bot bot(o);
+        if (o.autoplay) bot.Begin();
+        int frames = o.frames > 0 ? o.frames : 120;
+        for (;;) {
+            Engine::Step();
+            if (o.autoplay) {
+                bot.Tick();
+                if (bot.Done()) break;
+            } else if (Time::frameCount() >= frames) {
+                break;
+            }
+            if (Engine::QuitRequested()) break;
+            if (o.maxGameSeconds > 0 && Time::time() >= o.maxGameSeconds) {
+                Log::Warning("Stopping: the run reached its game-time limit");
+                break;
+            }
+        }
+    }
+
+    Engine::Quit();
+    double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    auto summary = MakeSummary(o, stats, wall);
+    GameStateManager::OnGameStateChanged.Remove(stateToken);
+    Engine::Shutdown();
+    PlayerPrefs::Save();
+    PlayerPrefs::Close();
+    if (!WriteSummary(o.summaryFile, summary) && result == 0) result = 1;
+    return result;
+}
+
 }  // namespace wy

@@ -16,8 +16,14 @@ bool MainThreadDispatcher::IsExist() {
 MainThreadDispatcher& MainThreadDispatcher::Ensure() {
     if (IsExist()) return Instance();
     auto* go = GameObject::Create("MainThreadDispatcher");
-    go->AddComponent<MainThreadDispatcher>();
-    return Instance();
+    auto* d = go->AddComponent<MainThreadDispatcher>();
+    {
+        // Inside a build scope Awake comes later; the dispatcher is usable at once.
+        std::lock_guard lock(instanceMutex_);
+        instance_ = d;
+        instanceRef_ = d->weak_from_this();
+    }
+    return *d;
 }
 
 void MainThreadDispatcher::Awake() {

@@ -1,0 +1,34 @@
+#pragma once
+// The command line of wreckyard.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace wy {
+
+struct Options {
+    bool headless = false;
+    bool autoplay = false;
+    int levelFrom = 1;  // 1-based, inclusive
+    int levelTo = 1;
+    bool levelsGiven = false;
+    std::string dataDir;
+    std::string settingsFile;
+    uint64_t seed = 1;
+    std::string summaryFile;  // "-" is standard output
+    std::string logLevel = "info";
+    int frames = 0;             // frames to run without the bot; 0 picks a default
+    double maxGameSeconds = 0;  // a stop for runs that would not end by themselves; 0: none
+};
+
+// Parses argv. On error or --help returns nullopt and sets exitCode (0 for --help).
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
+
+// "3-7" or "4"; false for anything else (bounds must be positive and in order).
+bool ParseLevelRange(const std::string& text, int& from, int& to);
+
+// The user's data directory for the game (XDG data home).
+std::string DefaultDataDir();
+
+}  // namespace wy
