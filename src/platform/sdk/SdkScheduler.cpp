@@ -10,6 +10,9 @@ namespace wy::sdk {
 namespace {
 // A callback that keeps posting work due at once would otherwise hold the frame forever.
 constexpr int kMaxRoundsPerPump = 10000;
+// Due times and frame times are sums of different steps; a rounding difference must not push a
+// callback into the next frame.
+constexpr double kTimeSlack = 1e-9;
 }  // namespace
 
 SdkScheduler::SdkScheduler() {
@@ -132,7 +135,7 @@ void SdkScheduler::Pump(double now) {
     for (int round = 0; round < kMaxRoundsPerPump; ++round) {
         std::unique_lock lock(mutex_);
         if (stop_) return;
-        auto end = pending_.upper_bound(std::make_pair(now, UINT64_MAX));
+        auto end = pending_.upper_bound(std::make_pair(now + kTimeSlack, UINT64_MAX));
         if (end == pending_.begin()) return;
         for (auto it = pending_.begin(); it != end; ++it) batch_.push_back(std::move(it->second));
         pending_.erase(pending_.begin(), end);

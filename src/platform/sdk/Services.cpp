@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "platform/Engine.h"
+#include "platform/Time.h"
+
 namespace wy::sdk {
 
 namespace {
@@ -33,7 +36,18 @@ Services::Services(SdkConfig config, const std::filesystem::path& dataDir)
     tracking_ = std::make_unique<TrackingConsent>(scheduler_, config.tracking);
 }
 
+void Services::AttachToEngine() {
+    if (frameHook_ || !Engine::IsRunning()) return;
+    frameHook_ = Engine::AddFrameHook([this] { Pump(Time::realtimeSinceStartup()); });
+}
+
+void Services::DetachFromEngine() {
+    if (frameHook_ && Engine::IsRunning()) Engine::RemoveFrameHook(*frameHook_);
+    frameHook_.reset();
+}
+
 Services::~Services() {
+    DetachFromEngine();
     if (Current() == this) SetCurrent(nullptr);
     // Nothing may run while the clients go away.
     scheduler_.Shutdown();

@@ -5,6 +5,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/Event.h"
 
 #include "platform/sdk/AdmobClient.h"
 #include "platform/sdk/AnalyticsSink.h"
@@ -35,6 +39,10 @@ class Services {
     static void SetCurrent(Services* services);
 
     void Pump(double now) { scheduler_.Pump(now); }
+    // Pumps at the start of every engine frame with the unscaled engine time; undone by the
+    // destructor.
+    void AttachToEngine();
+    void DetachFromEngine();
     // A change of reachability reaches every client.
     void SetInternet(Internet internet);
     Internet GetInternet() const;
@@ -67,6 +75,7 @@ class Services {
     std::unique_ptr<firebase::Messaging> messaging_;
     std::unique_ptr<AppsFlyerClient> appsFlyer_;
     std::unique_ptr<TrackingConsent> tracking_;
+    std::optional<EventToken> frameHook_;
 };
 
 }  // namespace wy::sdk
