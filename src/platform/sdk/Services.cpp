@@ -39,6 +39,9 @@ Services::Services(SdkConfig config, const std::filesystem::path& dataDir)
 void Services::AttachToEngine() {
     if (frameHook_ || !Engine::IsRunning()) return;
     frameHook_ = Engine::AddFrameHook([this] { Pump(Time::realtimeSinceStartup()); });
+    // Lines carry game time. Callbacks only run while the frame waits in Pump, so reading the
+    // engine's time from one of them does not race with the frame.
+    sink_.SetClock([] { return Time::time(); });
 }
 
 void Services::DetachFromEngine() {
