@@ -1,0 +1,241 @@
+#include "audio/MusicManager.h"
+
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/Tween.h"
+
+namespace wy {
+
+Event<float>& MusicManager::OnVolumeChanged() {
+    static Event<float> e;
+    return e;
+}
+
+void MusicManager::Awake() {
+    if (instance && instance.get() != this) {
+        // The live manager keeps playing; this copy only hands over the controls of its scene.
+        instance->BindControls(volumeSlider.get(), musicToogle.get());
+        volumeSlider.reset();
+        musicToogle.reset();
+        Destroy(&gameObject());
+        return;
+    }
+    DontDestroyOnLoad(&gameObject());
+    instance = this;
+    if (!audioSource) audioSource = GetComponent<AudioSource>();
+    if (!audioSource) audioSource = gameObject().AddComponent<AudioSource>();
+}
+
+void MusicManager::Start() {
+    if (instance.get() != this) return;
+    Volume(PlayerPrefs::GetFloat(kPrefKey, maxVolume));
+    BindControls(volumeSlider.get(), musicToogle.get());
+    if (defaultClip) Init(defaultClip, 1.5f, true);
+}
+
+void MusicManager::OnDestroy() {
+    Unbind();
+    if (instance == this) instance.reset();
+}
+
+void MusicManager::Unbind() {
+    if (auto* s = volumeSlider.get(); s && sliderToken_) s->onValueChanged.Remove(sliderToken_);
+    if (auto* t = musicToogle.get(); t && toggleToken_) t->onValueChanged.Remove(toggleToken_);
+    sliderToken_ = toggleToken_ = 0;
+}
+
+void MusicManager::BindControls(Slider* slider, Toggle* toggle) {
+    Unbind();
+    volumeSlider = slider;
+    musicToogle = toggle;
+    if (slider) {
+        slider->maxValue = maxVolume;
+        slider->SetValueWithoutNotify(volume);
+        sliderToken_ = slider->onValueChanged.Add([](float v) {
+            Volume(v);
+            auto* src = Source();
+            if (!src) return;
+            src->volume = v;
+            if (v <= 0) {
+                src->Pause();
+            } else if (src->isPaused()) {
+                src->UnPause();
+            } else if (!src->isPlaying()) {
+                src->Play();
+            }
+        });
+    } else if (toggle) {
+        toggle->SetIsOnWithoutNotify(volume != 0);
+        const float top = maxVolume;
+        toggleToken_ = toggle->onValueChanged.Add([top](bool on) { Volume(on ? top : 0.0f); });
+    } else {
+        Log::Warning("[MusicManager] volumeSlider or musicToggle NOT FOUND!");
+    }
+}
+
+void MusicManager::Volume(float v) {
+    if (v == volume) return;
+    volume = v;
+    PlayerPrefs::SetFloat(kPrefKey, v);
+    PlayerPrefs::Save();
+    OnVolumeChanged().Invoke(v);
+}
+
+AudioSource* MusicManager::Source() {
+    auto* m = instance.get();
+    return m ? m->audioSource.get() : nullptr;
+}
+
+void MusicManager::KillFades() {
+    if (auto* s = Source()) Tweens::Kill(s);
+}
+
+bool MusicManager::IsPlaying() {
+    auto* s = Source();
+    return s && s->isPlaying();
+}
+
+Transform* MusicManager::GetTransform() {
+    auto* m = instance.get();
+    return m ? &m->transform() : nullptr;
+}
+
+void MusicManager::Play(const std::string& fileName, float fadeTime, bool loop) {
+    auto clip = AudioClip::Load(fileName);
+    if (!clip) return;
+    clip->name = fileName;
+    Init(clip, fadeTime, loop);
+}
+
+void MusicManager::Init(std::shared_ptr<AudioClip> clip, float fadeTime, bool loop) {
+    auto* src = Source();
+    if (!src || !clip) return;
+    KillFades();
+    if (!currrentClip) {
+        currrentClip = clip;
+        src->clip = clip;
+        Play(0, fadeTime, loop);
+    } else if (currrentClip->name == clip->name) {
+        FadeIn(fadeTime);
+    } else {
+        Stop(0.55f, false, [clip, fadeTime, loop] {
+            if (auto* s = Source()) s->clip.reset();
+            currrentClip.reset();
+            Init(clip, fadeTime, loop);
+        });
+    }
+}
+
+void MusicManager::Play(float time, float fadeTime, bool loop) {
+    auto* src = Source();
+    if (!src) return;
+    KillFades();
+    src->time(time);
+    src->loop = loop;
+    src->volume = 0;
+    src->pitch = 1;
+    FadeIn(fadeTime);
+}
+
+void MusicManager::FadeIn(float fadeTime, std::function<void()> onDone) {
+    auto* src = Source();
+    if (!src || src->isPlaying()) return;
+    KillFades();
+    src->volume = 0;
+    src->pitch = 1;
+    src->Play();
+    Ref<AudioSource> ref(src);
+    Tweens::To([ref] { return ref ? ref->volume : 0.0f; },
+               [ref](float v) {
+                   if (ref) ref->volume = v;
+               },
+               volume, fadeTime)
+        .SetEase(Ease::InCubic)
+        .SetUpdate(true)
+        .SetTarget(src)
+        .OnComplete([onDone] {
+            if (onDone) onDone();
+        });
+}
+
+void MusicManager::Stop(float fadeTime, bool pitch, std::function<void()> onDone) {
+    auto* src = Source();
+    if (!src) return;
+    KillFades();
+    if (src->isPaused()) src->UnPause();
+    Ref<AudioSource> ref(src);
+    auto tween = Tweens::To([ref] { return ref ? ref->volume : 0.0f; },
+                            [ref](float v) {
+                                if (ref) ref->volume = v;
+                            },
+                            0.0f, fadeTime)
+                     .SetEase(Ease::OutCubic)
+                     .SetUpdate(true)
+                     .SetTarget(src)
+                     .OnComplete([ref, onDone] {
+                         if (ref) {
+                             ref->Stop();
+                             ref->pitch = 1;
+                         }
+                         if (onDone) onDone();
+                     });
+    if (pitch)
+        tween.OnUpdate([ref] {
+            if (ref) ref->pitch = ref->volume;
+        });
+}
+
+void MusicManager::FadeOut(float fadeTime, std::function<void()> onDone) {
+    auto* src = Source();
+    if (!src) return;
+    KillFades();
+    Ref<AudioSource> ref(src);
+    Tweens::To([ref] { return ref ? ref->volume : 0.0f; },
+               [ref](float v) {
+                   if (ref) ref->volume = v;
+               },
+               0.0f, fadeTime)
+        .SetEase(Ease::OutCubic)
+        .SetUpdate(true)
+        .SetTarget(src)
+        .OnComplete([onDone] {
+            if (onDone) onDone();
+        });
+}
+
+void MusicManager::SetPitch(float pitch, float fadeTime) {
+    auto* src = Source();
+    if (!src) return;
+    Ref<AudioSource> ref(src);
+    Tweens::To([ref] { return ref ? ref->pitch : 1.0f; },
+               [ref](float v) {
+                   if (ref) ref->pitch = v;
+               },
+               pitch, fadeTime)
+        .SetEase(Ease::InOutCirc)
+        .SetUpdate(true)
+        .SetTarget(src);
+}
+
+void MusicManager::ScaleVolume(float value, float duration) {
+    auto* src = Source();
+    if (!src) return;
+    Ref<AudioSource> ref(src);
+    Tweens::To([ref] { return ref ? ref->volume : 0.0f; },
+               [ref](float v) {
+                   if (ref) ref->volume = v;
+               },
+               volume * value, duration)
+        .SetUpdate(true)
+        .SetTarget(src);
+}
+
+void MusicManager::Pause() {
+    if (auto* s = Source()) s->Pause();
+}
+
+void MusicManager::UnPause(float) {
+    if (auto* s = Source()) s->UnPause();
+}
+
+}  // namespace wy

@@ -1,0 +1,40 @@
+#include "audio/SoundFX.h"
+
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
+
+namespace wy {
+
+void BgMusicControler::Awake() {
+    if (!audio) audio = GetComponent<AudioSource>();
+}
+
+void BgMusicControler::OnEnable() {
+    MusicManager::OnVolumeChanged().Add(this, &BgMusicControler::OnVolume);
+    OnVolume(MusicManager::Volume());
+}
+
+void BgMusicControler::OnDisable() {
+    MusicManager::OnVolumeChanged().Remove(this, &BgMusicControler::OnVolume);
+}
+
+void BgMusicControler::OnVolume(float v) {
+    if (audio) audio->volume = v;
+}
+
+void SoundFX::Awake() {
+    if (!audioSource) audioSource = GetComponent<AudioSource>();
+    if (audioSource && !audioClip) audioClip = audioSource->clip;
+}
+
+void SoundFX::Play() {
+    if (!audioSource || !audioClip) return;
+    if (!(SoundManager::Volume() > 0) || audioSource->isPlaying()) return;
+    audioSource->clip = audioClip;
+    audioSource->loop = false;
+    audioSource->volume = SoundManager::Volume();
+    audioSource->time(0);
+    audioSource->Play();
+}
+
+}  // namespace wy
