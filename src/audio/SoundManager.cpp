@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/GarvoData.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Resources.h"
@@ -73,6 +74,7 @@ void SoundManager::Volume(float v) {
 }
 
 std::shared_ptr<AudioClip> SoundManager::ClipByPath(const std::string& resourcePath) {
+    if (resourcePath.empty()) return nullptr;
     if (auto it = allSounds.find(resourcePath); it != allSounds.end()) return it->second;
     auto clip = AudioClip::Load(resourcePath);
     if (clip) allSounds[resourcePath] = clip;
@@ -174,11 +176,13 @@ void SoundManager::PlayClip(std::shared_ptr<AudioClip> clip, bool setPos, Vector
 }
 
 void SoundManager::PlayButonClick() {
-    PlayClip(ClipByPath(clickClipName()), false, {}, 100, 1, 0);
+    PlayClip(ClipByPath(GarvoData::Instances ? GarvoData::Instances->soundButonClick : ""), false,
+             {}, 100, 1, 0);
 }
 
 void SoundManager::PlayBrockenCarClick() {
-    PlayClip(ClipByPath(brokenCarClipName()), false, {}, 100, 1, 0);
+    PlayClip(ClipByPath(GarvoData::Instances ? GarvoData::Instances->soundBrokenCar : ""), false,
+             {}, 100, 1, 0);
 }
 
 void SoundManager::Pause() {

@@ -61,14 +61,6 @@ class SoundManager : public Component {
     // Binds a settings control to the effect volume (the slider when both are given).
     void BindControls(Slider* slider, Toggle* toggle);
 
-    // The clip names the catalogue gives for the click and the broken-car sound; the session
-    // layer points these at its catalogue holder (defaults match the shipped catalogue).
-    static inline std::function<std::string()> clickClipName = [] {
-        return std::string("Sounds/click");
-    };
-    static inline std::function<std::string()> brokenCarClipName = [] {
-        return std::string("Sounds/crash");
-    };
     // A clip by resource path, cached in allSounds under that path.
     static std::shared_ptr<AudioClip> ClipByPath(const std::string& resourcePath);
 

@@ -4,9 +4,12 @@
 
 #include <fstream>
 
+#include "audio/AudioListenerTarget.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundFX.h"
 #include "audio/SoundManager.h"
+#include "core/GameStateManager.h"
+#include "core/GarvoData.h"
 #include "platform/PlayerPrefs.h"
 #include "testkit/Harness.h"
 
@@ -41,6 +44,7 @@ class AudioTest : public test::Harness {
         auto* ui = GameObject::Create("Settings");
         soundToggle = GameObject::Create("SoundToggle", &ui->transform())->AddComponent<Toggle>();
         musicToggle = GameObject::Create("MusicToggle", &ui->transform())->AddComponent<Toggle>();
+        garvo = GameObject::Create("GarvoData")->AddComponent<GarvoData>();
         sm = GameObject::Create("SoundManager")->AddComponent<SoundManager>();
         sm->soundToogle = soundToggle;
         sm->loadAllSoundsAtStart = true;
@@ -49,6 +53,7 @@ class AudioTest : public test::Harness {
         musicObj->AddComponent<AudioSource>();
         mm = musicObj->AddComponent<MusicManager>();
         mm->musicToogle = musicToggle;
+        garvo->LoadFromResources();
     }
     // A second run on the same data directory.
     void Restart() {
@@ -69,6 +74,7 @@ class AudioTest : public test::Harness {
     Toggle* soundToggle = nullptr;
     Toggle* musicToggle = nullptr;
     SoundManager* sm = nullptr;
+    GarvoData* garvo = nullptr;
     MusicManager* mm = nullptr;
 };
 
@@ -294,6 +300,30 @@ TEST_F(AudioTest, BgMusicFollowsTheMusicVolumeWhileEnabled) {
     bg->enabled(false);
     MusicManager::Volume(0.6f);
     EXPECT_FLOAT_EQ(src->volume, 0.3f);
+}
+
+TEST_F(AudioTest, ListeningPointMovesBetweenMusicAndCamera) {
+    AudioListenerTarget* target = nullptr;
+    Camera* cam = nullptr;
+    {
+        Engine::BuildScope scope;
+        GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
+        GameObject::Create("MusicManager")->AddComponent<MusicManager>();
+        target = GameObject::Create("Listener")->AddComponent<AudioListenerTarget>();
+        cam = GameObject::Create("Camera")->AddComponent<Camera>();
+        cam->transform().position({10, 0, 0});
+    }
+    Ref<AudioListenerTarget> ref(target);
+    GameStateManager::Main(false, {});
+    EXPECT_EQ(target->transform().parent(), MusicManager::GetTransform());
+    GameStateManager::Ready({});
+    RunFrames(1);
+    EXPECT_TRUE(Vector3::Approximately(target->transform().position(), {10, 3, 3}));
+    Destroy(&cam->gameObject());
+    RunFrames(2);
+    EXPECT_TRUE(ref) << "the listening point outlives the level's camera";
+    GameStateManager::Main(false, {});
+    EXPECT_EQ(target->transform().parent(), MusicManager::GetTransform());
 }
 
 }  // namespace
