@@ -1,0 +1,40 @@
+#include "data/ItemData.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace wy {
+
+int32_t FloorToInt(float value) {
+    const float floored = std::floor(value);
+    // Out of range (or NaN) gives the value the original platform's conversion gives.
+    if (!(floored >= -2147483648.0f && floored < 2147483648.0f)) return INT32_MIN;
+    return static_cast<int32_t>(floored);
+}
+
+int32_t UpgradeItem::price() {
+    const float value = static_cast<float>(priceBase) +
+                        priceScale * static_cast<float>(WrapMul(_currentLevel, priceStep));
+    _price = FloorToInt(value);
+    return _price;
+}
+
+float UpgradeItem::valueStep() const {
+    return (valueMax - valueBase) / static_cast<float>(maxLevel);
+}
+
+float UpgradeItem::currentValue() const {
+    return valueBase + valueStep() * static_cast<float>(_currentLevel);
+}
+
+float UpgradeItem::nextValue() const {
+    return valueBase + valueStep() * static_cast<float>(WrapAdd(_currentLevel, 1));
+}
+
+float UpgradeItem::maxValue() const {
+    return valueBase + valueStep() * static_cast<float>(maxLevel);
+}
+
+float UpgradeItem::changedValue() const { return nextValue() - currentValue(); }
+
+}  // namespace wy

@@ -1,0 +1,701 @@
+#include "data/Nrbf.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace wy::nrbf {
+
+float Value::AsSingle() const { return std::bit_cast<float>(static_cast<uint32_t>(bits)); }
+double Value::AsDouble() const { return std::bit_cast<double>(bits); }
+
+const Object* Document::Find(int32_t id) const {
+    auto it = byId.find(id);
+    return it == byId.end() ? nullptr : &objects[it->second];
+}
+
+const Object* Document::Resolve(const Value& value) const {
+    if (value.kind == Value::Kind::Object) return &objects[static_cast<size_t>(value.target)];
+    if (value.kind == Value::Kind::Reference) return Find(value.target);
+    return nullptr;
+}
+
+const std::string* Document::LibraryName(int32_t libraryId) const {
+    static const std::string kSystem;
+    if (libraryId == -1) return &kSystem;
+    auto it = libraries.find(libraryId);
+    return it == libraries.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+bool ValidPrimitive(uint8_t t) {
+    return (t >= 1 && t <= 16 && t != 4);
+}
+
+size_t PrimitiveSize(PrimitiveType t) {
+    switch (t) {
+        case PrimitiveType::Boolean:
+        case PrimitiveType::Byte:
+        case PrimitiveType::SByte: return 1;
+        case PrimitiveType::Int16:
+        case PrimitiveType::UInt16: return 2;
+        case PrimitiveType::Int32:
+        case PrimitiveType::UInt32:
+        case PrimitiveType::Single: return 4;
+        case PrimitiveType::Int64:
+        case PrimitiveType::UInt64:
+        case PrimitiveType::Double:
+        case PrimitiveType::TimeSpan:
+        case PrimitiveType::DateTime: return 8;
+        default: return 0;  // Char and Decimal have variable length
+    }
+}
+
+// Checks that text is well-formed UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
+bool ValidUtf8(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        uint32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+class Parser {
+public:
+    Parser(std::span<const uint8_t> bytes, const Limits& limits)
+        : p_(bytes.data()), n_(bytes.size()), limits_(limits) {}
+
+    Document Run() {
+        if (n_ > limits_.maxBytes)
+            Fail("stream of " + std::to_string(n_) + " bytes exceeds the size limit");
+        if (U8() != static_cast<uint8_t>(RecordType::SerializedStreamHeader))
+            Fail("stream does not start with a serialization header", 0);
+        doc_.rootId = I32();
+        doc_.headerId = I32();
+        const int32_t major = I32();
+        const int32_t minor = I32();
+        if (major != 1 || minor != 0)
+            Fail("unsupported format version " + std::to_string(major) + "." +
+                 std::to_string(minor));
+        for (;;) {
+            const size_t at = pos_;
+            const auto type = U8();
+            switch (static_cast<RecordType>(type)) {
+                case RecordType::MessageEnd: Finish(); return std::move(doc_);
+                case RecordType::BinaryLibrary: Library(); break;
+                case RecordType::ClassWithId:
+                case RecordType::SystemClassWithMembers:
+                case RecordType::ClassWithMembers:
+                case RecordType::SystemClassWithMembersAndTypes:
+                case RecordType::ClassWithMembersAndTypes:
+                case RecordType::BinaryObjectString:
+                case RecordType::BinaryArray:
+                case RecordType::ArraySinglePrimitive:
+                case RecordType::ArraySingleObject:
+                case RecordType::ArraySingleString:
+                    Referenceable(static_cast<RecordType>(type), 0);
+                    break;
+                default:
+                    Fail("record type " + std::to_string(type) + " not allowed at top level", at);
+            }
+        }
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) { throw FormatError(what, pos_); }
+    [[noreturn]] void Fail(const std::string& what, size_t at) { throw FormatError(what, at); }
+
+    void Need(size_t k) {
+        if (n_ - pos_ < k) Fail("unexpected end of stream");
+    }
+    uint8_t U8() {
+        Need(1);
+        return p_[pos_++];
+    }
+    uint64_t LE(size_t k) {
+        Need(k);
+        uint64_t v = 0;
+        for (size_t i = 0; i < k; ++i) v |= static_cast<uint64_t>(p_[pos_ + i]) << (8 * i);
+        pos_ += k;
+        return v;
+    }
+    int32_t I32() { return static_cast<int32_t>(static_cast<uint32_t>(LE(4))); }
+
+    int32_t Count(const char* what) {
+        const int32_t v = I32();
+        if (v < 0) Fail(std::string("negative ") + what);
+        return v;
+    }
+
+    std::string Lps() {
+        const size_t at = pos_;
+        uint32_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const uint8_t b = U8();
+            if (shift == 28 && (b & 0xF8) != 0) Fail("string length out of range", at);
+            length |= static_cast<uint32_t>(b & 0x7F) << shift;
+            if ((b & 0x80) == 0) break;
+        }
+        if (length > limits_.maxStringBytes)
+            Fail("string of " + std::to_string(length) + " bytes exceeds the limit", at);
+        Need(length);
+        if (!ValidUtf8(p_ + pos_, length)) Fail("string is not valid UTF-8", at);
+        std::string s(reinterpret_cast<const char*>(p_ + pos_), length);
+        pos_ += length;
+        return s;
+    }
+
+    Value Primitive(PrimitiveType t) {
+        Value v;
+        v.kind = Value::Kind::Primitive;
+        v.type = t;
+        if (t == PrimitiveType::Char) {
+            const size_t at = pos_;
+            const uint8_t c = U8();
+            size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3
+                                       : (c & 0xF8) == 0xF0 ? 4 : 0;
+            if (len == 0) Fail("bad character value", at);
+            Need(len - 1);
+            if (!ValidUtf8(p_ + at, len)) Fail("bad character value", at);
+            uint32_t cp = len == 1 ? c : (c & (0x7F >> len));
+            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p_[pos_++] & 0x3F);
+            v.bits = cp;
+        } else if (t == PrimitiveType::Decimal) {
+            doc_.decimals.push_back(Lps());
+            v.bits = doc_.decimals.size() - 1;
+        } else {
+            v.bits = LE(PrimitiveSize(t));
+        }
+        return v;
+    }
+
+    MemberType TypeInfo(BinaryType b) {
+        MemberType m;
+        m.binary = b;
+        switch (b) {
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray: {
+                const size_t at = pos_;
+                const uint8_t t = U8();
+                if (!ValidPrimitive(t)) Fail("bad primitive type " + std::to_string(t), at);
+                m.primitive = static_cast<PrimitiveType>(t);
+                break;
+            }
+            case BinaryType::SystemClass: m.className = Lps(); break;
+            case BinaryType::Class:
+                m.className = Lps();
+                m.libraryId = I32();
+                break;
+            default: break;
+        }
+        return m;
+    }
+
+    void Library() {
+        const int32_t id = I32();
+        std::string name = Lps();
+        if (!doc_.libraries.emplace(id, std::move(name)).second)
+            Fail("library id " + std::to_string(id) + " defined twice");
+    }
+
+    uint32_t NewObject(int32_t id, Object::Kind kind, size_t at) {
+        if (doc_.objects.size() >= limits_.maxObjects) Fail("too many objects", at);
+        if (id == 0) Fail("object id 0", at);
+        if (!doc_.byId.emplace(id, static_cast<uint32_t>(doc_.objects.size())).second)
+            Fail("object id " + std::to_string(id) + " defined twice", at);
+        doc_.objects.emplace_back();
+        doc_.objects.back().kind = kind;
+        doc_.objects.back().id = id;
+        return static_cast<uint32_t>(doc_.objects.size() - 1);
+    }
+
+    void CountValues(size_t k, size_t at) {
+        if (k > limits_.maxTotalValues - totalValues_) Fail("too many values", at);
+        totalValues_ += k;
+    }
+
+    // An object record (class, array or string); returns its index in the document.
+    uint32_t Referenceable(RecordType type, uint32_t depth) {
+        const size_t at = pos_ - 1;
+        if (depth > limits_.maxDepth) Fail("records nested too deeply", at);
+        switch (type) {
+            case RecordType::BinaryObjectString: {
+                const int32_t id = I32();
+                std::string text = Lps();
+                const uint32_t index = NewObject(id, Object::Kind::String, at);
+                doc_.objects[index].text = std::move(text);
+                return index;
+            }
+            case RecordType::ClassWithId: {
+                const int32_t id = I32();
+                const int32_t metadataId = I32();
+                auto it = classOfObject_.find(metadataId);
+                if (it == classOfObject_.end())
+                    Fail("class metadata " + std::to_string(metadataId) + " not defined", at);
+                return ClassValues(NewObject(id, Object::Kind::Class, at), it->second, depth);
+            }
+            case RecordType::SystemClassWithMembers:
+            case RecordType::ClassWithMembers:
+            case RecordType::SystemClassWithMembersAndTypes:
+            case RecordType::ClassWithMembersAndTypes: {
+                const bool typed = type == RecordType::SystemClassWithMembersAndTypes ||
+                                   type == RecordType::ClassWithMembersAndTypes;
+                const bool system = type == RecordType::SystemClassWithMembers ||
+                                    type == RecordType::SystemClassWithMembersAndTypes;
+                const int32_t id = I32();
+                ClassInfo info;
+                info.name = Lps();
+                const int32_t count = Count("member count");
+                Need(static_cast<size_t>(count));  // every member needs at least one byte
+                CountValues(static_cast<size_t>(count), at);
+                info.memberNames.reserve(static_cast<size_t>(count));
+                for (int32_t i = 0; i < count; ++i) info.memberNames.push_back(Lps());
+                if (typed) {
+                    std::vector<uint8_t> kinds(static_cast<size_t>(count));
+                    for (auto& k : kinds) {
+                        k = U8();
+                        if (k > 7) Fail("bad member type " + std::to_string(k));
+                    }
+                    info.memberTypes.reserve(kinds.size());
+                    for (auto k : kinds) info.memberTypes.push_back(TypeInfo(static_cast<BinaryType>(k)));
+                }
+                if (!system) {
+                    info.libraryId = I32();
+                    libraryRefs_.push_back(info.libraryId);
+                }
+                for (auto& m : info.memberTypes)
+                    if (m.binary == BinaryType::Class) libraryRefs_.push_back(m.libraryId);
+                const uint32_t index = NewObject(id, Object::Kind::Class, at);
+                doc_.classes.push_back(std::move(info));
+                const uint32_t classIndex = static_cast<uint32_t>(doc_.classes.size() - 1);
+                classOfObject_[id] = classIndex;
+                return ClassValues(index, classIndex, depth);
+            }
+            case RecordType::BinaryArray: return BinaryArray(at, depth);
+            case RecordType::ArraySinglePrimitive:
+            case RecordType::ArraySingleObject:
+            case RecordType::ArraySingleString: {
+                const int32_t id = I32();
+                const int32_t length = Count("array length");
+                MemberType element;
+                if (type == RecordType::ArraySinglePrimitive) {
+                    element = TypeInfo(BinaryType::Primitive);
+                    if (element.primitive == PrimitiveType::Null ||
+                        element.primitive == PrimitiveType::String)
+                        Fail("bad primitive array type");
+                } else {
+                    element.binary = type == RecordType::ArraySingleObject ? BinaryType::Object
+                                                                           : BinaryType::String;
+                }
+                const uint32_t index = NewObject(id, Object::Kind::Array, at);
+                doc_.objects[index].arrayRecord = type;
+                doc_.objects[index].lengths = {length};
+                return ArrayValues(index, element, static_cast<size_t>(length), at, depth);
+            }
+            default: Fail("record type " + std::to_string(static_cast<int>(type)) + " unexpected", at);
+        }
+    }
+
+    uint32_t BinaryArray(size_t at, uint32_t depth) {
+        const int32_t id = I32();
+        const uint8_t shape = U8();
+        if (shape > 5) Fail("bad array shape " + std::to_string(shape));
+        const int32_t rank = Count("array rank");
+        if (rank < 1 || rank > 32) Fail("bad array rank " + std::to_string(rank));
+        const auto arrayShape = static_cast<ArrayShape>(shape);
+        if ((arrayShape == ArrayShape::Single || arrayShape == ArrayShape::SingleOffset ||
+             arrayShape == ArrayShape::Jagged || arrayShape == ArrayShape::JaggedOffset) &&
+            rank != 1)
+            Fail("single-dimensional array of rank " + std::to_string(rank));
+        std::vector<int32_t> lengths(static_cast<size_t>(rank));
+        size_t total = 1;
+        for (auto& l : lengths) {
+            l = Count("array length");
+            total = l == 0 ? 0 : (total > limits_.maxArrayLength ? total : total * static_cast<size_t>(l));
+        }
+        if (total > limits_.maxArrayLength) Fail("array too long", at);
+        std::vector<int32_t> bounds;
+        if (arrayShape == ArrayShape::SingleOffset || arrayShape == ArrayShape::JaggedOffset ||
+            arrayShape == ArrayShape::RectangularOffset) {
+            bounds.resize(static_cast<size_t>(rank));
+            for (auto& b : bounds) b = I32();
+        }
+        const uint8_t kind = U8();
+        if (kind > 7) Fail("bad element type " + std::to_string(kind));
+        MemberType element = TypeInfo(static_cast<BinaryType>(kind));
+        if (element.binary == BinaryType::Class) libraryRefs_.push_back(element.libraryId);
+        const uint32_t index = NewObject(id, Object::Kind::Array, at);
+        auto& o = doc_.objects[index];
+        o.arrayRecord = RecordType::BinaryArray;
+        o.shape = arrayShape;
+        o.lengths = std::move(lengths);
+        o.lowerBounds = std::move(bounds);
+        return ArrayValues(index, std::move(element), total, at, depth);
+    }
+
+    uint32_t ArrayValues(uint32_t index, MemberType element, size_t length, size_t at,
+                         uint32_t depth) {
+        if (length > limits_.maxArrayLength) Fail("array too long", at);
+        CountValues(length, at);
+        std::vector<Value> values;
+        // Null runs can claim many slots with few bytes; grow as slots are really read.
+        values.reserve(std::min(length, n_ - pos_));
+        if (element.binary == BinaryType::Primitive) {
+            for (size_t i = 0; i < length; ++i) values.push_back(Primitive(element.primitive));
+        } else {
+            while (values.size() < length) {
+                size_t nulls = 0;
+                Value v = ValueRecord(depth + 1, &nulls);
+                if (nulls > 0) {
+                    if (nulls > length - values.size()) Fail("null run past the end of an array");
+                    values.insert(values.end(), nulls, Value{});
+                } else {
+                    values.push_back(v);
+                }
+            }
+        }
+        auto& o = doc_.objects[index];
+        o.elementType = std::move(element);
+        o.values = std::move(values);
+        return index;
+    }
+
+    uint32_t ClassValues(uint32_t index, uint32_t classIndex, uint32_t depth) {
+        doc_.objects[index].classIndex = classIndex;
+        const size_t count = doc_.classes[classIndex].memberNames.size();
+        const bool typed = !doc_.classes[classIndex].memberTypes.empty();
+        std::vector<Value> values;
+        values.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            // The class table may grow while members are read; look the type up each time.
+            const MemberType* type = typed ? &doc_.classes[classIndex].memberTypes[i] : nullptr;
+            if (type && type->binary == BinaryType::Primitive) {
+                values.push_back(Primitive(type->primitive));
+            } else {
+                values.push_back(ValueRecord(depth + 1, nullptr));
+            }
+        }
+        doc_.objects[index].values = std::move(values);
+        return index;
+    }
+
+    // One value record: a member or an array element. Null runs are allowed only where
+    // `nulls` is given (array elements).
+    Value ValueRecord(uint32_t depth, size_t* nulls) {
+        for (;;) {
+            const size_t at = pos_;
+            const uint8_t type = U8();
+            Value v;
+            switch (static_cast<RecordType>(type)) {
+                case RecordType::ObjectNull: return v;
+                case RecordType::ObjectNullMultiple256:
+                case RecordType::ObjectNullMultiple: {
+                    if (!nulls) Fail("null run outside an array", at);
+                    const size_t k = type == 13 ? U8() : static_cast<size_t>(Count("null count"));
+                    if (k == 0) Fail("empty null run", at);
+                    *nulls = k;
+                    return v;
+                }
+                case RecordType::MemberReference:
+                    v.kind = Value::Kind::Reference;
+                    v.target = I32();
+                    references_.push_back({v.target, at});
+                    return v;
+                case RecordType::MemberPrimitiveTyped: {
+                    const uint8_t t = U8();
+                    if (!ValidPrimitive(t)) Fail("bad primitive type " + std::to_string(t), at);
+                    return Primitive(static_cast<PrimitiveType>(t));
+                }
+                case RecordType::BinaryLibrary: Library(); continue;
+                case RecordType::ClassWithId:
+                case RecordType::SystemClassWithMembers:
+                case RecordType::ClassWithMembers:
+                case RecordType::SystemClassWithMembersAndTypes:
+                case RecordType::ClassWithMembersAndTypes:
+                case RecordType::BinaryObjectString:
+                case RecordType::BinaryArray:
+                case RecordType::ArraySinglePrimitive:
+                case RecordType::ArraySingleObject:
+                case RecordType::ArraySingleString:
+                    v.kind = Value::Kind::Object;
+                    v.target = static_cast<int32_t>(Referenceable(static_cast<RecordType>(type), depth));
+                    return v;
+                default: Fail("record type " + std::to_string(type) + " not allowed as a value", at);
+            }
+        }
+    }
+
+    void Finish() {
+        doc_.endOffset = pos_;
+        for (const auto& [id, at] : references_)
+            if (!doc_.byId.count(id)) Fail("reference to undefined object " + std::to_string(id), at);
+        for (int32_t id : libraryRefs_)
+            if (!doc_.libraries.count(id)) Fail("undefined library " + std::to_string(id));
+        if (!doc_.byId.count(doc_.rootId))
+            Fail("root object " + std::to_string(doc_.rootId) + " not defined");
+    }
+
+    const uint8_t* p_;
+    size_t n_;
+    size_t pos_ = 0;
+    const Limits& limits_;
+    size_t totalValues_ = 0;
+    Document doc_;
+    std::unordered_map<int32_t, uint32_t> classOfObject_;
+    std::vector<std::pair<int32_t, size_t>> references_;
+    std::vector<int32_t> libraryRefs_;
+};
+
+}  // namespace
+
+Document Read(std::span<const uint8_t> bytes, const Limits& limits) {
+    return Parser(bytes, limits).Run();
+}
+
+// --- Writer ----------------------------------------------------------------------------------
+
+void Writer::Raw32(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    out_.push_back(static_cast<uint8_t>(u));
+    out_.push_back(static_cast<uint8_t>(u >> 8));
+    out_.push_back(static_cast<uint8_t>(u >> 16));
+    out_.push_back(static_cast<uint8_t>(u >> 24));
+}
+
+void Writer::Lps(std::string_view s) {
+    auto n = static_cast<uint32_t>(s.size());
+    while (n >= 0x80) {
+        out_.push_back(static_cast<uint8_t>(n | 0x80));
+        n >>= 7;
+    }
+    out_.push_back(static_cast<uint8_t>(n));
+    out_.insert(out_.end(), s.begin(), s.end());
+}
+
+// The standard formatter counts one id per lookup of a reference object (unless it is the
+// object looked up just before) and gives a new object the count at its first lookup.
+int32_t Writer::NextId(const void* a, const void* b, bool& isNew) {
+    const std::pair<const void*, const void*> key{a, b};
+    if (key == previous_ && a != nullptr) {
+        isNew = false;
+        return previousId_;
+    }
+    const int32_t candidate = currentId_++;
+    auto [it, inserted] = ids_.emplace(key, candidate);
+    isNew = inserted;
+    previous_ = key;
+    previousId_ = it->second;
+    return it->second;
+}
+
+int32_t Writer::LibraryId(const std::string& library) {
+    auto it = libraries_.find(library);
+    if (it != libraries_.end()) return it->second;
+    const int32_t id = currentId_++;
+    auto node = libraries_.emplace(library, id).first;
+    previous_ = {&node->first, &libraries_};
+    previousId_ = id;
+    Byte(static_cast<uint8_t>(RecordType::BinaryLibrary));
+    Raw32(id);
+    Lps(library);
+    return id;
+}
+
+void Writer::EnsureLibraries(const ClassDesc& cls) {
+    if (!cls.library.empty()) LibraryId(cls.library);
+    for (const auto& m : cls.members)
+        if (m.binary == BinaryType::Class) LibraryId(m.typeLibrary);
+}
+
+void Writer::ClassHeader(int32_t id, const ClassDesc& cls) {
+    auto known = metadata_.find(&cls);
+    if (known != metadata_.end()) {
+        Byte(static_cast<uint8_t>(RecordType::ClassWithId));
+        Raw32(id);
+        Raw32(known->second);
+        return;
+    }
+    EnsureLibraries(cls);
+    metadata_.emplace(&cls, id);
+    const bool system = cls.library.empty();
+    Byte(static_cast<uint8_t>(system ? RecordType::SystemClassWithMembersAndTypes
+                                     : RecordType::ClassWithMembersAndTypes));
+    Raw32(id);
+    Lps(cls.name);
+    Raw32(static_cast<int32_t>(cls.members.size()));
+    for (const auto& m : cls.members) Lps(m.name);
+    for (const auto& m : cls.members) Byte(static_cast<uint8_t>(m.binary));
+    for (const auto& m : cls.members) {
+        switch (m.binary) {
+            case BinaryType::Primitive:
+            case BinaryType::PrimitiveArray: Byte(static_cast<uint8_t>(m.primitive)); break;
+            case BinaryType::SystemClass: Lps(m.typeName); break;
+            case BinaryType::Class:
+                Lps(m.typeName);
+                Raw32(libraries_.at(m.typeLibrary));
+                break;
+            default: break;
+        }
+    }
+    if (!system) Raw32(libraries_.at(cls.library));
+}
+
+void Writer::WriteRoot(const void* root, const ClassDesc& cls, Fn fn) {
+    bool isNew = false;
+    const int32_t rootId = NextId(root, &cls, isNew);
+    Byte(static_cast<uint8_t>(RecordType::SerializedStreamHeader));
+    Raw32(rootId);
+    Raw32(-1);
+    Raw32(1);
+    Raw32(0);
+    queue_.push_back({root, &cls, fn, rootId, false, 0});
+    while (queueHead_ < queue_.size()) {
+        const Pending job = queue_[queueHead_++];
+        if (job.isArray) {
+            LibraryId(job.cls->library);
+            Byte(static_cast<uint8_t>(RecordType::BinaryArray));
+            Raw32(job.id);
+            Byte(static_cast<uint8_t>(ArrayShape::Single));
+            Raw32(1);
+            Raw32(job.length);
+            Byte(static_cast<uint8_t>(BinaryType::Class));
+            Lps(job.cls->name);
+            Raw32(libraries_.at(job.cls->library));
+            inArray_ = true;
+            job.fn(*this, job.object);
+            FlushNulls();
+            inArray_ = false;
+        } else {
+            ClassHeader(job.id, *job.cls);
+            job.fn(*this, job.object);
+        }
+    }
+    Byte(static_cast<uint8_t>(RecordType::MessageEnd));
+}
+
+void Writer::FlushNulls() {
+    if (pendingNulls_ == 0) return;
+    if (pendingNulls_ == 1) {
+        Byte(static_cast<uint8_t>(RecordType::ObjectNull));
+    } else if (pendingNulls_ < 256) {
+        Byte(static_cast<uint8_t>(RecordType::ObjectNullMultiple256));
+        Byte(static_cast<uint8_t>(pendingNulls_));
+    } else {
+        Byte(static_cast<uint8_t>(RecordType::ObjectNullMultiple));
+        Raw32(pendingNulls_);
+    }
+    pendingNulls_ = 0;
+}
+
+void Writer::Bool(bool v) { Byte(v ? 1 : 0); }
+void Writer::Int32(int32_t v) { Raw32(v); }
+void Writer::Int64(int64_t v) {
+    const auto u = static_cast<uint64_t>(v);
+    Raw32(static_cast<int32_t>(static_cast<uint32_t>(u)));
+    Raw32(static_cast<int32_t>(static_cast<uint32_t>(u >> 32)));
+}
+void Writer::Single(float v) { Raw32(static_cast<int32_t>(std::bit_cast<uint32_t>(v))); }
+
+void Writer::Null() {
+    if (inArray_) {
+        ++pendingNulls_;
+    } else {
+        Byte(static_cast<uint8_t>(RecordType::ObjectNull));
+    }
+}
+
+void Writer::String(const std::optional<std::string>& v) {
+    if (!v) {
+        Null();
+        return;
+    }
+    String(std::string_view(*v));
+}
+
+void Writer::String(std::string_view v) {
+    FlushNulls();
+    // Equal texts are one string object, written once and referred to afterwards.
+    auto it = strings_.find(std::string(v));
+    const void* identity = it == strings_.end() ? nullptr : &it->first;
+    if (identity && previous_ == std::pair<const void*, const void*>{identity, &strings_}) {
+        Byte(static_cast<uint8_t>(RecordType::MemberReference));
+        Raw32(previousId_);
+        return;
+    }
+    const int32_t candidate = currentId_++;
+    if (it == strings_.end()) it = strings_.emplace(std::string(v), candidate).first;
+    previous_ = {&it->first, &strings_};
+    previousId_ = it->second;
+    if (it->second == candidate) {
+        Byte(static_cast<uint8_t>(RecordType::BinaryObjectString));
+        Raw32(candidate);
+        Lps(v);
+    } else {
+        Byte(static_cast<uint8_t>(RecordType::MemberReference));
+        Raw32(it->second);
+    }
+}
+
+void Writer::Object(const void* object, const ClassDesc& cls, Fn fn) {
+    if (!object) {
+        Null();
+        return;
+    }
+    FlushNulls();
+    bool isNew = false;
+    const int32_t id = NextId(object, &cls, isNew);
+    if (isNew) queue_.push_back({object, &cls, fn, id, false, 0});
+    Byte(static_cast<uint8_t>(RecordType::MemberReference));
+    Raw32(id);
+}
+
+void Writer::ClassArray(const void* identity, const ClassDesc& elementClass, int32_t length,
+                        const void* context, Fn fn) {
+    FlushNulls();
+    bool isNew = false;
+    // Keyed apart from objects of the element class that might share the identity address.
+    const int32_t id = NextId(identity, &elementClass + 1, isNew);
+    if (isNew) {
+        queue_.push_back({context, &elementClass, fn, id, true, length});
+    }
+    Byte(static_cast<uint8_t>(RecordType::MemberReference));
+    Raw32(id);
+}
+
+void Writer::ValueObject(const ClassDesc& cls, const void* object, Fn fn) {
+    FlushNulls();
+    const int32_t id = -(currentId_++);
+    ClassHeader(id, cls);
+    fn(*this, object);
+}
+
+}  // namespace wy::nrbf

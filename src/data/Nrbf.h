@@ -1,0 +1,249 @@
+#pragma once
+// The .NET Remoting Binary Format: a reader that turns a stream into a generic graph of records
+// (objects, arrays, strings, primitive values) and a writer that lays a graph out the way the
+// standard binary formatter does, object ids and shared texts included. Binding these to typed
+// records is the caller's business.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace wy::nrbf {
+
+enum class RecordType : uint8_t {
+    SerializedStreamHeader = 0,
+    ClassWithId = 1,
+    SystemClassWithMembers = 2,
+    ClassWithMembers = 3,
+    SystemClassWithMembersAndTypes = 4,
+    ClassWithMembersAndTypes = 5,
+    BinaryObjectString = 6,
+    BinaryArray = 7,
+    MemberPrimitiveTyped = 8,
+    MemberReference = 9,
+    ObjectNull = 10,
+    MessageEnd = 11,
+    BinaryLibrary = 12,
+    ObjectNullMultiple256 = 13,
+    ObjectNullMultiple = 14,
+    ArraySinglePrimitive = 15,
+    ArraySingleObject = 16,
+    ArraySingleString = 17,
+};
+
+enum class BinaryType : uint8_t {
+    Primitive = 0,
+    String = 1,
+    Object = 2,
+    SystemClass = 3,
+    Class = 4,
+    ObjectArray = 5,
+    StringArray = 6,
+    PrimitiveArray = 7,
+};
+
+enum class PrimitiveType : uint8_t {
+    None = 0,
+    Boolean = 1,
+    Byte = 2,
+    Char = 3,
+    Decimal = 5,
+    Double = 6,
+    Int16 = 7,
+    Int32 = 8,
+    Int64 = 9,
+    SByte = 10,
+    Single = 11,
+    TimeSpan = 12,
+    DateTime = 13,
+    UInt16 = 14,
+    UInt32 = 15,
+    UInt64 = 16,
+    Null = 17,
+    String = 18,
+};
+
+enum class ArrayShape : uint8_t {
+    Single = 0,
+    Jagged = 1,
+    Rectangular = 2,
+    SingleOffset = 3,
+    JaggedOffset = 4,
+    RectangularOffset = 5,
+};
+
+// The declared type of a member or of array elements.
+struct MemberType {
+    BinaryType binary = BinaryType::Object;
+    PrimitiveType primitive = PrimitiveType::None;  // Primitive, PrimitiveArray
+    std::string className;                          // SystemClass, Class
+    int32_t libraryId = 0;                          // Class
+};
+
+// Hard limits that make hostile input fail fast.
+struct Limits {
+    size_t maxBytes = 64u << 20;
+    uint32_t maxDepth = 64;
+    size_t maxObjects = 1u << 20;
+    size_t maxArrayLength = 1u << 20;
+    size_t maxTotalValues = 4u << 20;  // members and array elements of all objects together
+    size_t maxStringBytes = 1u << 20;
+};
+
+class FormatError : public std::runtime_error {
+public:
+    FormatError(const std::string& what, size_t offset)
+        : std::runtime_error(what + " at byte " + std::to_string(offset)), offset_(offset) {}
+    size_t offset() const { return offset_; }
+
+private:
+    size_t offset_;
+};
+
+struct Value {
+    enum class Kind : uint8_t { Null, Primitive, Object, Reference };
+    Kind kind = Kind::Null;
+    PrimitiveType type = PrimitiveType::None;
+    uint64_t bits = 0;   // Primitive: the value's little-endian bits (Char: code point)
+    int32_t target = 0;  // Object: index in Document::objects; Reference: object id
+
+    bool IsNull() const { return kind == Kind::Null; }
+    bool AsBool() const { return bits != 0; }
+    int32_t AsInt32() const { return static_cast<int32_t>(static_cast<uint32_t>(bits)); }
+    int64_t AsInt64() const { return static_cast<int64_t>(bits); }
+    float AsSingle() const;
+    double AsDouble() const;
+};
+
+struct ClassInfo {
+    std::string name;
+    int32_t libraryId = -1;  // -1: a system class
+    std::vector<std::string> memberNames;
+    std::vector<MemberType> memberTypes;  // empty when the record carries no type information
+};
+
+struct Object {
+    enum class Kind : uint8_t { Class, Array, String };
+    Kind kind = Kind::Class;
+    int32_t id = 0;
+    uint32_t classIndex = 0;         // Class: index in Document::classes
+    ArrayShape shape = ArrayShape::Single;  // Array
+    RecordType arrayRecord = RecordType::BinaryArray;
+    std::vector<int32_t> lengths;      // Array
+    std::vector<int32_t> lowerBounds;  // Array (offset shapes)
+    MemberType elementType;            // Array
+    std::vector<Value> values;         // members of a class, elements of an array
+    std::string text;                  // String; Decimal primitives are kept as text too
+};
+
+struct Document {
+    int32_t rootId = 0;
+    int32_t headerId = 0;
+    std::vector<Object> objects;
+    std::vector<ClassInfo> classes;
+    std::unordered_map<int32_t, uint32_t> byId;
+    std::unordered_map<int32_t, std::string> libraries;
+    std::vector<std::string> decimals;  // Decimal primitive texts; Value::bits indexes them
+    size_t endOffset = 0;               // just past the message end
+
+    const Object* Find(int32_t id) const;
+    // The object a member or element value designates (inline or by reference), or null.
+    const Object* Resolve(const Value& value) const;
+    const Object* Root() const { return Find(rootId); }
+    const ClassInfo& ClassOf(const Object& object) const { return classes[object.classIndex]; }
+    // Library name of a class, or empty for a system class; null for an unknown library id.
+    const std::string* LibraryName(int32_t libraryId) const;
+};
+
+// Reads one stream; bytes after the message end are ignored. Throws FormatError.
+Document Read(std::span<const uint8_t> bytes, const Limits& limits = {});
+
+// --- Writing ---------------------------------------------------------------------------------
+
+struct MemberDesc {
+    std::string name;
+    BinaryType binary = BinaryType::Primitive;
+    PrimitiveType primitive = PrimitiveType::None;
+    std::string typeName;     // SystemClass, Class
+    std::string typeLibrary;  // Class: library display name
+};
+
+// A class as the writer lays it out. Descriptions must outlive the writer that uses them.
+struct ClassDesc {
+    std::string name;
+    std::string library;  // empty for a system class
+    std::vector<MemberDesc> members;
+};
+
+// Writes values in member order from per-object callbacks, assigning object ids, sharing equal
+// texts and queueing referenced objects as the standard formatter does.
+class Writer {
+public:
+    using Fn = void (*)(Writer&, const void* object);
+
+    explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
+
+    // Writes the whole stream: header, the root, every object it reaches, message end.
+    void WriteRoot(const void* root, const ClassDesc& cls, Fn fn);
+
+    // Member values (or array elements), in order.
+    void Bool(bool v);
+    void Int32(int32_t v);
+    void Int64(int64_t v);
+    void Single(float v);
+    void Null();
+    void String(const std::optional<std::string>& v);
+    void String(std::string_view v);
+    // A reference-type object: written later, referenced here.
+    void Object(const void* object, const ClassDesc& cls, Fn fn);
+    // An array of class instances with `length` slots; fn writes each slot (Null or Object).
+    void ClassArray(const void* identity, const ClassDesc& elementClass, int32_t length,
+                    const void* context, Fn fn);
+    // A value type (such as an enumeration) written in place.
+    void ValueObject(const ClassDesc& cls, const void* object, Fn fn);
+
+private:
+    struct Pending {
+        const void* object;
+        const ClassDesc* cls;
+        Fn fn;
+        int32_t id;
+        bool isArray;
+        int32_t length;
+    };
+    struct KeyHash {
+        size_t operator()(const std::pair<const void*, const void*>& k) const {
+            return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+        }
+    };
+
+    int32_t NextId(const void* a, const void* b, bool& isNew);
+    int32_t LibraryId(const std::string& library);
+    void EnsureLibraries(const ClassDesc& cls);
+    void ClassHeader(int32_t id, const ClassDesc& cls);
+    void FlushNulls();
+    void Byte(uint8_t b) { out_.push_back(b); }
+    void Raw32(int32_t v);
+    void Lps(std::string_view s);
+
+    std::vector<uint8_t>& out_;
+    int32_t currentId_ = 1;
+    std::pair<const void*, const void*> previous_{nullptr, nullptr};
+    int32_t previousId_ = 0;
+    std::unordered_map<std::pair<const void*, const void*>, int32_t, KeyHash> ids_;
+    std::unordered_map<std::string, int32_t> strings_;
+    std::unordered_map<std::string, int32_t> libraries_;
+    std::unordered_map<const ClassDesc*, int32_t> metadata_;
+    std::vector<Pending> queue_;
+    size_t queueHead_ = 0;
+    int32_t pendingNulls_ = 0;
+    bool inArray_ = false;
+};
+
+}  // namespace wy::nrbf

@@ -1,0 +1,810 @@
+#include "data/SaveGraph.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <typeindex>
+#include <unordered_map>
+
+namespace wy {
+
+namespace {
+
+using nrbf::BinaryType;
+using nrbf::ClassDesc;
+using nrbf::MemberDesc;
+using nrbf::PrimitiveType;
+
+const std::string kBase(SaveGraph::kBaseLibrary);
+const std::string kGame(SaveGraph::kGameLibrary);
+
+// --- The saved classes, their wire names and their members in stream order ------------------
+
+template <class T>
+struct Wire;
+
+template <class V, class X>
+void ItemMembers(V& v, X& o) {
+    v.String("name", o.name);
+    v.String("id", o.id);
+    v.String("idThumb", o.idThumb);
+    v.Int32("index", o.index);
+    v.String("description", o.description);
+    v.Bool("isPublish", o.isPublish);
+    v.Enum("unlock", o.unlock);
+    v.Int32("unlockPrice", o.unlockPrice);
+    v.Bool("isUnlocked", o.isUnlocked);
+    v.Enum("currencyType", o.currencyType);
+    v.Int32("price", o.price);
+    v.Enum("isOwnerBy", o.isOwnerBy);
+    v.Int32("isOwnerPay", o.isOwnerPay);
+    v.Bool("isOwner", o.isOwner);
+    v.Bool("isSelected", o.isSelected);
+    v.Int32("count", o.count);
+    v.Int64("_timeTrial", o._timeTrial);
+}
+
+template <>
+struct Wire<ItemData> {
+    static constexpr const char* kName = "ItemData";
+    static const std::string& Library() { return kBase; }
+    template <class V, class X>
+    static void Visit(V& v, X& o) {
+        ItemMembers(v, o);
+    }
+};
+
+template <>
+struct Wire<StageLevelData> {
+    static constexpr const char* kName = "StageLevelData";
+    static const std::string& Library() { return kGame; }
+    template <class V, class X>
+    static void Visit(V& v, X& o) {
+        v.Int32("_currentRank", o._currentRank);
+        v.Single("bestRecord", o.bestRecord);
+        v.Int32("totalLose", o.totalLose);
+        v.Int32("totalWin", o.totalWin);
+        v.Int32("totalPlay", o.totalPlay);
+        v.Int32("totalComplete", o.totalComplete);
+        ItemMembers(v, o);
+        v.Int64("ItemData+_timeTrial", o._timeTrial);
+    }
+};
+
+template <>
+struct Wire<StageData> {
+    static constexpr const char* kName = "StageData";
+    static const std::string& Library() { return kGame; }
+    template <class V, class X>
+    static void Visit(V& v, X& o) {
+        v.List("saveLevels", o.saveLevels);
+        ItemMembers(v, o);
+        v.Int64("ItemData+_timeTrial", o._timeTrial);
+    }
+};
+
+template <>
+struct Wire<UpgradeItem> {
+    static constexpr const char* kName = "UpgradeItem";
+    static const std::string& Library() { return kBase; }
+    template <class V, class X>
+    static void Visit(V& v, X& o) {
+        v.Int32("maxLevel", o.maxLevel);
+        v.Enum("updateType", o.updateType);
+        v.Int32("priceBase", o.priceBase);
+        v.Int32("priceStep", o.priceStep);
+        v.Single("priceScale", o.priceScale);
+        v.Int32("_price", o._price);
+        v.Int32("pay", o.pay);
+        v.Enum("currencyType", o.currencyType);
+        v.Single("valueBase", o.valueBase);
+        v.Single("valueMax", o.valueMax);
+        v.Int32("rewardPointBase", o.rewardPointBase);
+        v.String("name", o.name);
+        v.String("id", o.id);
+        v.Int32("_currentLevel", o._currentLevel);
+        v.Int32("UpgradeItemSave+_currentLevel", o._currentLevel);
+    }
+};
+
+template <>
+struct Wire<SpecialItem> {
+    static constexpr const char* kName = "SpecialItem";
+    static const std::string& Library() { return kBase; }
+    template <class V, class X>
+    static void Visit(V& v, X& o) {
+        v.String("id", o.id);
+        v.String("prefabName", o.prefabName);
+    }
+};
+
+template <>
+struct Wire<VehicleData> {
+    static constexpr const char* kName = "VehicleData";
+    static const std::string& Library() { return kGame; }
+    template <class V, class X>
+    static void Visit(V& v, X& o) {
+        v.Int32("star", o.star);
+        v.String("_rank", o._rank);
+        v.Object("_current", o._current);
+        v.List("_upgradeList", o._upgradeList);
+        v.List("_specialList", o._specialList);
+        ItemMembers(v, o);
+        v.Int64("ItemData+_timeTrial", o._timeTrial);
+    }
+};
+
+template <>
+struct Wire<LevelData> {
+    static constexpr const char* kName = "LevelData";
+    static const std::string& Library() { return kBase; }
+    template <class V, class X>
+    static void Visit(V& v, X& o) {
+        v.Single("_process", o._process);
+        v.Int32("_level", o._level);
+        v.Int32("levelMax", o.levelMax);
+        v.Int32("processBase", o.processBase);
+        v.Int32("processStep", o.processStep);
+        v.Single("processScale", o.processScale);
+    }
+};
+
+template <>
+struct Wire<UserData> {
+    static constexpr const char* kName = "UserData";
+    static const std::string& Library() { return kGame; }
+    template <class V, class X>
+    static void Visit(V& v, X& o) {
+        v.Int32("totalWin", o.totalWin);
+        v.Int32("totalComplete", o.totalComplete);
+        v.Bool("_isFirstTime", o._isFirstTime);
+        v.Single("_levelPoint", o._levelPoint);
+        v.Single("_winPoint", o._winPoint);
+        v.Single("_losePoint", o._losePoint);
+        v.Int32("_winStreak", o._winStreak);
+        v.Int32("_loseStreak", o._loseStreak);
+        v.Object("levelData", o.levelData);
+        v.Bool("_isRemovedAds", o._isRemovedAds);
+        v.Bool("_isVip", o._isVip);
+        v.Int32("_totalSoftCurrency", o._totalSoftCurrency);
+        v.Int64("_adBanner", o._adBanner);
+        v.String("id", o.id);
+        v.String("name", o.name);
+        v.String("countryCode", o.countryCode);
+        v.Bool("UserDataBase+_isNew", o._isNew);
+        v.Bool("UserDataBase+_isRemovedAds", o._isRemovedAds);
+        v.Bool("UserDataBase+_isVip", o._isVip);
+        v.Int32("UserDataBase+_totalSoftCurrency", o._totalSoftCurrency);
+        v.Int32("UserDataBase+_totalSoftEarn", o._totalSoftEarn);
+        v.Int32("UserDataBase+_totalSoftSpend", o._totalSoftSpend);
+        v.Int32("UserDataBase+_totalHardCurrency", o._totalHardCurrency);
+        v.Int32("UserDataBase+_totalHardEarn", o._totalHardEarn);
+        v.Int32("UserDataBase+_totalHardSpend", o._totalHardSpend);
+        v.Int32("UserDataBase+_versionInstall", o._versionInstall);
+        v.Int32("UserDataBase+_versionCurrent", o._versionCurrent);
+        v.Int32("UserDataBase+_session", o._session);
+        v.Int64("UserDataBase+_totalPlay", o._totalPlay);
+        v.Int64("UserDataBase+_totalTimePlay", o._totalTimePlay);
+        v.Int64("UserDataBase+_adInterstitial", o._adInterstitial);
+        v.Int64("UserDataBase+_adRewarded", o._adRewarded);
+        v.String("UserDataBase+_abTesting", o._abTesting);
+        v.String("UserDataBase+<user_id>k__BackingField", o._user_id);
+        v.String("UserDataBase+<advertising_id>k__BackingField", o._advertising_id);
+        v.String("UserDataBase+<appsflyer_id>k__BackingField", o._appsflyer_id);
+        v.String("UserDataBase+<ironSource_id>k__BackingField", o._ironSource_id);
+    }
+};
+
+template <>
+struct Wire<GameConfig> {
+    static constexpr const char* kName = "GameConfig";
+    static const std::string& Library() { return kGame; }
+    template <class V, class X>
+    static void Visit(V& v, X& o) {
+        v.String("adInterOpenUnitId", o.adInterOpenUnitId);
+        v.String("adBannerOpenUnitId", o.adBannerOpenUnitId);
+        v.Int32("_rewardLevel", o._rewardLevel);
+        v.Int32("_sugessionOnLoseStreak", o._sugessionOnLoseStreak);
+        v.Int32("_vehiclePriceBase", o._vehiclePriceBase);
+        v.Int32("_vehicleUnlockType", o._vehicleUnlockType);
+        v.Single("_aiAutoCenterDistance", o._aiAutoCenterDistance);
+        v.Bool("_controlFxDrift", o._controlFxDrift);
+        v.Bool("_controlFxSpinOut", o._controlFxSpinOut);
+        v.Single("_controlSpeedIdle", o._controlSpeedIdle);
+        v.Single("_aiSpeedScaleDelta", o._aiSpeedScaleDelta);
+        v.Int32("_adBoostReward", o._adBoostReward);
+        v.Bool("_adBoostInPlay", o._adBoostInPlay);
+        v.Bool("_isFakePlayer", o._isFakePlayer);
+        v.Int32("_isNeedInternetToPlay", o._isNeedInternetToPlay);
+        v.Bool("_isCountDownStart", o._isCountDownStart);
+        v.Int32("_rankCompele", o._rankCompele);
+        v.Int32("buildVersion", o.buildVersion);
+        v.Bool("FTUE_Play", o.FTUE_Play);
+        v.String("_FTUE_Character", o._FTUE_Character);
+        v.Bool("_FTUE_CharacterSelect", o._FTUE_CharacterSelect);
+        v.String("_FTUE_Level", o._FTUE_Level);
+        v.String("_FTUE_LevelVariant", o._FTUE_LevelVariant);
+        v.Single("_timePlayToShowAd", o._timePlayToShowAd);
+        v.Single("_timePlayToShowAdReduce", o._timePlayToShowAdReduce);
+        v.Single("_timeToWaitOpenAd", o._timeToWaitOpenAd);
+        v.Single("_timePlayToShowOpenAd", o._timePlayToShowOpenAd);
+        v.Int32("_adShowFromLevel", o._adShowFromLevel);
+        v.Bool("_adInterOnComplete", o._adInterOnComplete);
+        v.Int32("adShowInterFTUE", o.adShowInterFTUE);
+        v.Bool("adUseBackup", o.adUseBackup);
+        v.Bool("adUseBackupRewardInter", o.adUseBackupRewardInter);
+        v.Bool("adUseBackupBannerInter", o.adUseBackupBannerInter);
+        v.Bool("adUseOpenBackup", o.adUseOpenBackup);
+        v.Bool("adUseNative", o.adUseNative);
+        v.Bool("adUseInPlay", o.adUseInPlay);
+        v.Bool("forceInterToReward", o.forceInterToReward);
+        v.Bool("forceRewardToInter", o.forceRewardToInter);
+        v.Bool("forceInterEverywhere", o.forceInterEverywhere);
+        v.Int32("_reviceCountDown", o._reviceCountDown);
+        v.Int32("_reviceCountMax", o._reviceCountMax);
+        v.Int32("_reviceNoThankCountDown", o._reviceNoThankCountDown);
+        v.Int32("_reviceFree", o._reviceFree);
+        v.Enum("_reviceType", o._reviceType);
+        v.String("GameConfigBase+_FTUE_Character", o._FTUE_Character);
+        v.Bool("GameConfigBase+_FTUE_CharacterSelect", o._FTUE_CharacterSelect);
+        v.String("GameConfigBase+_FTUE_Level", o._FTUE_Level);
+        v.String("GameConfigBase+_FTUE_LevelVariant", o._FTUE_LevelVariant);
+        v.Single("GameConfigBase+_timePlayToShowAd", o._timePlayToShowAd);
+        v.Single("GameConfigBase+_timePlayToShowAdReduce", o._timePlayToShowAdReduce);
+        v.Single("GameConfigBase+_timeToWaitOpenAd", o._timeToWaitOpenAd);
+        v.Single("GameConfigBase+_timePlayToShowOpenAd", o._timePlayToShowOpenAd);
+        v.Int32("GameConfigBase+_adShowFromLevel", o._adShowFromLevel);
+        v.Bool("GameConfigBase+_adInterOnComplete", o._adInterOnComplete);
+        v.Int32("GameConfigBase+_reviceCountDown", o._reviceCountDown);
+        v.Int32("GameConfigBase+_reviceCountMax", o._reviceCountMax);
+        v.Int32("GameConfigBase+_reviceNoThankCountDown", o._reviceNoThankCountDown);
+        v.Int32("GameConfigBase+_reviceFree", o._reviceFree);
+        v.Enum("GameConfigBase+_reviceType", o._reviceType);
+    }
+};
+
+template <>
+struct Wire<GameData> {
+    static constexpr const char* kName = "GameData";
+    static const std::string& Library() { return kGame; }
+    template <class V, class X>
+    static void Visit(V& v, X& o) {
+        v.Object("gameConfig", o.gameConfig);
+        v.Object("userData", o.userData);
+        v.List("stageDatas", o.stageDatas);
+        v.List("vehicleDatas", o.vehicleDatas);
+        v.List("wheelDatas", o.wheelDatas);
+        v.List("paintDatas", o.paintDatas);
+        v.List("characterDatas", o.characterDatas);
+    }
+};
+
+template <class T>
+std::string ListName() {
+    return "System.Collections.Generic.List`1[[" + std::string(Wire<T>::kName) + ", " +
+           Wire<T>::Library() + "]]";
+}
+
+// --- Class descriptions ----------------------------------------------------------------------
+
+struct Describer {
+    ClassDesc desc;
+    void Add(const char* n, PrimitiveType p) {
+        desc.members.push_back({n, BinaryType::Primitive, p, {}, {}});
+    }
+    template <class F>
+    void Bool(const char* n, F&) {
+        Add(n, PrimitiveType::Boolean);
+    }
+    template <class F>
+    void Int32(const char* n, F&) {
+        Add(n, PrimitiveType::Int32);
+    }
+    template <class F>
+    void Int64(const char* n, F&) {
+        Add(n, PrimitiveType::Int64);
+    }
+    template <class F>
+    void Single(const char* n, F&) {
+        Add(n, PrimitiveType::Single);
+    }
+    template <class F>
+    void String(const char* n, F&) {
+        desc.members.push_back({n, BinaryType::String, PrimitiveType::None, {}, {}});
+    }
+    template <class F>
+    void Enum(const char* n, F&) {
+        desc.members.push_back({n, BinaryType::Class, PrimitiveType::None, "CurrencyType", kBase});
+    }
+    template <class T>
+    void Object(const char* n, const std::shared_ptr<T>&) {
+        desc.members.push_back(
+            {n, BinaryType::Class, PrimitiveType::None, Wire<T>::kName, Wire<T>::Library()});
+    }
+    template <class T>
+    void List(const char* n, const std::shared_ptr<RecordList<T>>&) {
+        desc.members.push_back({n, BinaryType::SystemClass, PrimitiveType::None, ListName<T>(), {}});
+    }
+};
+
+template <class T>
+const ClassDesc& Desc() {
+    static const ClassDesc desc = [] {
+        Describer d;
+        d.desc.name = Wire<T>::kName;
+        d.desc.library = Wire<T>::Library();
+        T sample;
+        Wire<T>::Visit(d, sample);
+        return d.desc;
+    }();
+    return desc;
+}
+
+template <class T>
+const ClassDesc& ListDesc() {
+    static const ClassDesc desc{
+        ListName<T>(),
+        {},
+        {{"_items", BinaryType::Class, PrimitiveType::None, std::string(Wire<T>::kName) + "[]",
+          Wire<T>::Library()},
+         {"_size", BinaryType::Primitive, PrimitiveType::Int32, {}, {}},
+         {"_version", BinaryType::Primitive, PrimitiveType::Int32, {}, {}}}};
+    return desc;
+}
+
+const ClassDesc& EnumDesc() {
+    static const ClassDesc desc{
+        "CurrencyType", kBase, {{"value__", BinaryType::Primitive, PrimitiveType::Int32, {}, {}}}};
+    return desc;
+}
+
+// --- Writing ---------------------------------------------------------------------------------
+
+template <class T>
+void WriteObject(nrbf::Writer& w, const void* p);
+
+// The class an element is written as: its own, for the item kinds a list of items may hold.
+template <class T>
+std::pair<const ClassDesc*, nrbf::Writer::Fn> Dynamic(const T*) {
+    return {&Desc<T>(), &WriteObject<T>};
+}
+std::pair<const ClassDesc*, nrbf::Writer::Fn> Dynamic(const ItemData* item) {
+    if (dynamic_cast<const StageLevelData*>(item))
+        return {&Desc<StageLevelData>(), &WriteObject<StageLevelData>};
+    if (dynamic_cast<const StageData*>(item)) return {&Desc<StageData>(), &WriteObject<StageData>};
+    if (dynamic_cast<const VehicleData*>(item))
+        return {&Desc<VehicleData>(), &WriteObject<VehicleData>};
+    return {&Desc<ItemData>(), &WriteObject<ItemData>};
+}
+
+template <class T>
+void WriteItems(nrbf::Writer& w, const void* p) {
+    const auto& list = *static_cast<const RecordList<T>*>(p);
+    for (const auto& item : list.items) {
+        if (!item) {
+            w.Null();
+            continue;
+        }
+        auto [desc, fn] = Dynamic(item.get());
+        w.Object(item.get(), *desc, fn);
+    }
+    for (int32_t i = static_cast<int32_t>(list.items.size()); i < list.ArrayLength(); ++i)
+        w.Null();
+}
+
+template <class T>
+const void* EmptyArray() {
+    // A new list shares its type's one empty item array.
+    static const char identity = 0;
+    return &identity;
+}
+
+template <class T>
+void WriteList(nrbf::Writer& w, const void* p) {
+    const auto& list = *static_cast<const RecordList<T>*>(p);
+    const int32_t length = list.ArrayLength();
+    w.ClassArray(length == 0 ? EmptyArray<T>() : &list.items, Desc<T>(), length, p,
+                 &WriteItems<T>);
+    w.Int32(static_cast<int32_t>(list.items.size()));
+    w.Int32(list.version);
+}
+
+struct WriteVisitor {
+    nrbf::Writer& w;
+    void Bool(const char*, bool v) { w.Bool(v); }
+    void Int32(const char*, int32_t v) { w.Int32(v); }
+    void Int64(const char*, int64_t v) { w.Int64(v); }
+    void Single(const char*, float v) { w.Single(v); }
+    void String(const char*, const std::optional<std::string>& v) { w.String(v); }
+    void Enum(const char*, CurrencyType v) {
+        w.ValueObject(EnumDesc(), &v, [](nrbf::Writer& ww, const void* e) {
+            ww.Int32(static_cast<int32_t>(*static_cast<const CurrencyType*>(e)));
+        });
+    }
+    template <class T>
+    void Object(const char*, const std::shared_ptr<T>& v) {
+        if (!v) return w.Null();
+        auto [desc, fn] = Dynamic(v.get());
+        w.Object(v.get(), *desc, fn);
+    }
+    template <class T>
+    void List(const char*, const std::shared_ptr<RecordList<T>>& v) {
+        if (!v) return w.Null();
+        w.Object(v.get(), ListDesc<T>(), &WriteList<T>);
+    }
+};
+
+template <class T>
+void WriteObject(nrbf::Writer& w, const void* p) {
+    WriteVisitor v{w};
+    Wire<T>::Visit(v, *static_cast<const T*>(p));
+}
+
+// --- Reading ---------------------------------------------------------------------------------
+
+[[noreturn]] void Bad(const std::string& what) { throw SaveFormatError(what); }
+
+class Binder {
+public:
+    explicit Binder(const nrbf::Document& doc) : doc_(doc) {}
+
+    std::shared_ptr<GameData> Root() {
+        const nrbf::Object* root = doc_.Root();
+        nrbf::Value v;
+        v.kind = nrbf::Value::Kind::Object;
+        v.target = static_cast<int32_t>(root - doc_.objects.data());
+        auto data = BindObject<GameData>(v, "root");
+        if (!data) Bad("root is null");
+        return data;
+    }
+
+    template <class T>
+    std::shared_ptr<T> BindObject(const nrbf::Value& value, const std::string& where);
+    template <class T>
+    std::shared_ptr<RecordList<T>> BindList(const nrbf::Value& value, const std::string& where);
+
+    const nrbf::Document& doc_;
+
+    // The member of the class record at each position of a saved class's member list (or -1).
+    const std::vector<int>& Layout(const nrbf::Object& o, const ClassDesc& desc) {
+        auto key = std::make_pair(o.classIndex, &desc);
+        auto it = layouts_.find(key);
+        if (it != layouts_.end()) return it->second;
+        const auto& info = doc_.ClassOf(o);
+        std::unordered_map<std::string_view, int> wanted;
+        for (size_t i = 0; i < desc.members.size(); ++i)
+            wanted.emplace(desc.members[i].name, static_cast<int>(i));
+        std::vector<int> layout(desc.members.size(), -1);
+        for (size_t m = 0; m < info.memberNames.size(); ++m) {
+            auto w = wanted.find(info.memberNames[m]);
+            if (w == wanted.end())
+                Bad("class " + desc.name + " has no member " + info.memberNames[m]);
+            if (layout[static_cast<size_t>(w->second)] != -1)
+                Bad("class " + desc.name + " lists member " + info.memberNames[m] + " twice");
+            layout[static_cast<size_t>(w->second)] = static_cast<int>(m);
+        }
+        return layouts_.emplace(key, std::move(layout)).first->second;
+    }
+
+    struct Entry {
+        std::type_index type;
+        std::shared_ptr<void> object;
+    };
+    struct PairHash {
+        size_t operator()(const std::pair<uint32_t, const ClassDesc*>& k) const {
+            return std::hash<const void*>()(k.second) ^ (k.first * 2654435761u);
+        }
+    };
+    std::unordered_map<uint32_t, Entry> memo_;
+    std::unordered_map<std::pair<uint32_t, const ClassDesc*>, std::vector<int>, PairHash> layouts_;
+
+    std::string ClassLabel(const nrbf::Object& o) const {
+        const auto& info = doc_.ClassOf(o);
+        const std::string* lib = doc_.LibraryName(info.libraryId);
+        return info.name + (lib && !lib->empty() ? " (" + *lib + ")" : std::string());
+    }
+    bool IsClass(const nrbf::Object& o, const std::string& name, const std::string& lib) const {
+        const auto& info = doc_.ClassOf(o);
+        const std::string* l = doc_.LibraryName(info.libraryId);
+        return info.name == name && l && *l == lib;
+    }
+    uint32_t IndexOf(const nrbf::Object& o) const {
+        return static_cast<uint32_t>(&o - doc_.objects.data());
+    }
+};
+
+struct ReadVisitor {
+    Binder& b;
+    const nrbf::Object& o;
+    const std::vector<int>& layout;
+    const std::string& where;
+    size_t next = 0;
+
+    const nrbf::Value* Take(const char* name, std::string& label) {
+        const int m = layout[next++];
+        if (m < 0) return nullptr;  // not in the stream: the constructor's value stays
+        label = where + "." + name;
+        return &o.values[static_cast<size_t>(m)];
+    }
+    const nrbf::Value* Primitive(const char* name, PrimitiveType t, const char* what) {
+        std::string label;
+        const nrbf::Value* v = Take(name, label);
+        if (v && (v->kind != nrbf::Value::Kind::Primitive || v->type != t))
+            Bad(label + ": expected " + what);
+        return v;
+    }
+    void Bool(const char* n, bool& f) {
+        if (auto v = Primitive(n, PrimitiveType::Boolean, "a boolean")) f = v->AsBool();
+    }
+    void Int32(const char* n, int32_t& f) {
+        if (auto v = Primitive(n, PrimitiveType::Int32, "a 32-bit integer")) f = v->AsInt32();
+    }
+    void Int64(const char* n, int64_t& f) {
+        if (auto v = Primitive(n, PrimitiveType::Int64, "a 64-bit integer")) f = v->AsInt64();
+    }
+    void Single(const char* n, float& f) {
+        if (auto v = Primitive(n, PrimitiveType::Single, "a 32-bit float")) f = v->AsSingle();
+    }
+    void String(const char* n, std::optional<std::string>& f) {
+        std::string label;
+        const nrbf::Value* v = Take(n, label);
+        if (!v) return;
+        if (v->IsNull()) {
+            f.reset();
+            return;
+        }
+        const nrbf::Object* s = b.doc_.Resolve(*v);
+        if (!s || s->kind != nrbf::Object::Kind::String) Bad(label + ": expected a string");
+        f = s->text;
+    }
+    void Enum(const char* n, CurrencyType& f) {
+        std::string label;
+        const nrbf::Value* v = Take(n, label);
+        if (!v) return;
+        const nrbf::Object* e = b.doc_.Resolve(*v);
+        if (!e || e->kind != nrbf::Object::Kind::Class || !b.IsClass(*e, "CurrencyType", kBase))
+            Bad(label + ": expected a CurrencyType");
+        const auto& info = b.doc_.ClassOf(*e);
+        if (info.memberNames.size() != 1 || info.memberNames[0] != "value__" ||
+            e->values[0].kind != nrbf::Value::Kind::Primitive ||
+            e->values[0].type != PrimitiveType::Int32)
+            Bad(label + ": malformed CurrencyType");
+        f = static_cast<CurrencyType>(e->values[0].AsInt32());
+    }
+    template <class T>
+    void Object(const char* n, std::shared_ptr<T>& f) {
+        std::string label;
+        if (const nrbf::Value* v = Take(n, label)) f = b.BindObject<T>(*v, label);
+    }
+    template <class T>
+    void List(const char* n, std::shared_ptr<RecordList<T>>& f) {
+        std::string label;
+        if (const nrbf::Value* v = Take(n, label)) f = b.BindList<T>(*v, label);
+    }
+};
+
+template <class T>
+void Fill(Binder& b, const nrbf::Object& o, T& target, const std::string& where) {
+    const auto& layout = b.Layout(o, Desc<T>());
+    ReadVisitor v{b, o, layout, where};
+    Wire<T>::Visit(v, target);
+}
+
+// Binds an object of exactly class T; the memo keeps shared objects shared.
+template <class T>
+std::shared_ptr<T> Make(Binder& b, const nrbf::Object& o, const std::string& where) {
+    const uint32_t index = b.IndexOf(o);
+    auto it = b.memo_.find(index);
+    if (it != b.memo_.end()) {
+        if (it->second.type != std::type_index(typeid(T)))
+            Bad(where + ": object " + std::to_string(o.id) + " used as two different types");
+        return std::static_pointer_cast<T>(it->second.object);
+    }
+    auto object = std::make_shared<T>();
+    b.memo_.emplace(index, Binder::Entry{std::type_index(typeid(T)), object});
+    Fill(b, o, *object, where);
+    return object;
+}
+
+template <class T>
+std::shared_ptr<T> BindAs(Binder& b, const nrbf::Object& o, const std::string& where) {
+    if (!b.IsClass(o, Wire<T>::kName, Wire<T>::Library()))
+        Bad(where + ": expected " + Wire<T>::kName + ", found " + b.ClassLabel(o));
+    return Make<T>(b, o, where);
+}
+
+template <>
+std::shared_ptr<ItemData> BindAs<ItemData>(Binder& b, const nrbf::Object& o,
+                                           const std::string& where) {
+    if (b.IsClass(o, "ItemData", kBase)) return Make<ItemData>(b, o, where);
+    if (b.IsClass(o, "StageData", kGame)) return Make<StageData>(b, o, where);
+    if (b.IsClass(o, "StageLevelData", kGame)) return Make<StageLevelData>(b, o, where);
+    if (b.IsClass(o, "VehicleData", kGame)) return Make<VehicleData>(b, o, where);
+    Bad(where + ": expected ItemData, found " + b.ClassLabel(o));
+}
+
+template <class T>
+std::shared_ptr<T> Binder::BindObject(const nrbf::Value& value, const std::string& where) {
+    if (value.IsNull()) return nullptr;
+    const nrbf::Object* o = doc_.Resolve(value);
+    if (!o || o->kind != nrbf::Object::Kind::Class)
+        Bad(where + ": expected an object of class " + Wire<T>::kName);
+    return BindAs<T>(*this, *o, where);
+}
+
+template <class T>
+std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value,
+                                                const std::string& where) {
+    if (value.IsNull()) return nullptr;
+    const nrbf::Object* o = doc_.Resolve(value);
+    if (!o || o->kind != nrbf::Object::Kind::Class || !IsClass(*o, ListName<T>(), std::string()))
+        Bad(where + ": expected a list of " + Wire<T>::kName);
+    const uint32_t index = IndexOf(*o);
+    using L = RecordList<T>;
+    if (auto it = memo_.find(index); it != memo_.end()) {
+        if (it->second.type != std::type_index(typeid(L)))
+            Bad(where + ": object " + std::to_string(o->id) + " used as two different types");
+        return std::static_pointer_cast<L>(it->second.object);
+    }
+    auto list = std::make_shared<L>();
+    memo_.emplace(index, Entry{std::type_index(typeid(L)), list});
+
+    const auto& layout = Layout(*o, ListDesc<T>());
+    if (layout[0] < 0 || layout[1] < 0 || layout[2] < 0) Bad(where + ": incomplete list");
+    const nrbf::Value& items = o->values[static_cast<size_t>(layout[0])];
+    const nrbf::Value& size = o->values[static_cast<size_t>(layout[1])];
+    const nrbf::Value& version = o->values[static_cast<size_t>(layout[2])];
+    auto isInt = [](const nrbf::Value& v) {
+        return v.kind == nrbf::Value::Kind::Primitive && v.type == PrimitiveType::Int32;
+    };
+    if (!isInt(size) || !isInt(version)) Bad(where + ": list count is not a 32-bit integer");
+    const nrbf::Object* array = doc_.Resolve(items);
+    if (!array || array->kind != nrbf::Object::Kind::Array ||
+        array->arrayRecord != nrbf::RecordType::BinaryArray ||
+        array->shape != nrbf::ArrayShape::Single || array->elementType.binary != BinaryType::Class ||
+        array->elementType.className != Wire<T>::kName ||
+        *doc_.LibraryName(array->elementType.libraryId) != Wire<T>::Library())
+        Bad(where + ": list items are not an array of " + Wire<T>::kName);
+    const int32_t count = size.AsInt32();
+    if (count < 0 || static_cast<size_t>(count) > array->values.size())
+        Bad(where + ": list count " + std::to_string(count) + " out of range");
+    list->capacity = static_cast<int32_t>(array->values.size());
+    list->version = version.AsInt32();
+    list->items.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string label = where + "[" + std::to_string(i) + "]";
+        list->items.push_back(BindObject<T>(array->values[static_cast<size_t>(i)], label));
+    }
+    return list;
+}
+
+// --- JSON ------------------------------------------------------------------------------------
+
+class JsonDump {
+public:
+    explicit JsonDump(const nrbf::Document& doc) : doc_(doc) {}
+
+    void Value(const nrbf::Value& v) {
+        if (v.kind == nrbf::Value::Kind::Primitive) return Primitive(v);
+        const nrbf::Object* o = doc_.Resolve(v);
+        if (!o) return out_.append("null");
+        if (o->kind == nrbf::Object::Kind::String) return Text(o->text);
+        if (o->kind == nrbf::Object::Kind::Array) {
+            out_ += '[';
+            for (size_t i = 0; i < o->values.size(); ++i) {
+                if (i) out_ += ", ";
+                Value(o->values[i]);
+            }
+            out_ += ']';
+            return;
+        }
+        const auto& info = doc_.ClassOf(*o);
+        if (info.memberNames.size() == 1 && info.memberNames[0] == "value__")
+            return Value(o->values[0]);  // an enumeration: its number
+        if (info.libraryId == -1 && info.name.starts_with("System.Collections.Generic.List`1"))
+            return List(*o, info);
+        out_ += "{\"$class\": ";
+        Text(info.name);
+        std::vector<std::string_view> seen;
+        for (size_t i = 0; i < info.memberNames.size(); ++i) {
+            std::string_view name = info.memberNames[i];
+            if (auto plus = name.find('+'); plus != std::string_view::npos)
+                name = name.substr(plus + 1);
+            if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+            seen.push_back(name);
+            out_ += ", ";
+            Text(name);
+            out_ += ": ";
+            Value(o->values[i]);
+        }
+        out_ += '}';
+    }
+
+    std::string out_;
+
+private:
+    void List(const nrbf::Object& o, const nrbf::ClassInfo& info) {
+        const nrbf::Object* items = nullptr;
+        int32_t size = 0;
+        for (size_t i = 0; i < info.memberNames.size(); ++i) {
+            if (info.memberNames[i] == "_items") items = doc_.Resolve(o.values[i]);
+            if (info.memberNames[i] == "_size") size = o.values[i].AsInt32();
+        }
+        out_ += '[';
+        for (int32_t i = 0; items && i < size; ++i) {
+            if (i) out_ += ", ";
+            Value(items->values[static_cast<size_t>(i)]);
+        }
+        out_ += ']';
+    }
+
+    void Text(std::string_view s) { out_ += nlohmann::json(std::string(s)).dump(); }
+
+    template <class N>
+    void Number(N n) {
+        if constexpr (std::is_floating_point_v<N>) {
+            if (std::isnan(n)) return out_.append("\"NaN\"");
+            if (std::isinf(n)) return out_.append(n > 0 ? "\"Infinity\"" : "\"-Infinity\"");
+        }
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, n);
+        out_.append(buf, r.ptr);
+    }
+
+    void Primitive(const nrbf::Value& v) {
+        switch (v.type) {
+            case PrimitiveType::Boolean: out_ += v.AsBool() ? "true" : "false"; break;
+            case PrimitiveType::Single: Number(v.AsSingle()); break;
+            case PrimitiveType::Double: Number(v.AsDouble()); break;
+            case PrimitiveType::Byte:
+            case PrimitiveType::UInt16:
+            case PrimitiveType::UInt32:
+            case PrimitiveType::UInt64: Number(v.bits); break;
+            case PrimitiveType::SByte: Number(static_cast<int8_t>(v.bits)); break;
+            case PrimitiveType::Int16: Number(static_cast<int16_t>(v.bits)); break;
+            case PrimitiveType::Int32: Number(v.AsInt32()); break;
+            default: Number(v.AsInt64()); break;
+        }
+    }
+
+    const nrbf::Document& doc_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> SaveGraph::Write(const GameData& data) {
+    std::vector<uint8_t> out;
+    out.reserve(16 * 1024);
+    nrbf::Writer writer(out);
+    writer.WriteRoot(&data, Desc<GameData>(), &WriteObject<GameData>);
+    return out;
+}
+
+std::shared_ptr<GameData> SaveGraph::Read(std::span<const uint8_t> bytes,
+                                          const nrbf::Limits& limits) {
+    try {
+        const nrbf::Document doc = nrbf::Read(bytes, limits);
+        Binder binder(doc);
+        return binder.Root();
+    } catch (const nrbf::FormatError& e) {
+        throw SaveFormatError(e.what());
+    }
+}
+
+std::string SaveGraph::DumpJson(std::span<const uint8_t> bytes) {
+    try {
+        const nrbf::Document doc = nrbf::Read(bytes);
+        Binder(doc).Root();
+        JsonDump dump(doc);
+        nrbf::Value root;
+        root.kind = nrbf::Value::Kind::Object;
+        root.target = static_cast<int32_t>(doc.Root() - doc.objects.data());
+        dump.Value(root);
+        return dump.out_;
+    } catch (const nrbf::FormatError& e) {
+        throw SaveFormatError(e.what());
+    }
+}
+
+}  // namespace wy
