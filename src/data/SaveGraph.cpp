@@ -688,7 +688,10 @@ public:
     void Value(const nrbf::Value& v) {
         if (v.kind == nrbf::Value::Kind::Primitive) return Primitive(v);
         const nrbf::Object* o = doc_.Resolve(v);
-        if (!o) return out_.append("null");
+        if (!o) {
+            out_ += "null";
+            return;
+        }
         if (o->kind == nrbf::Object::Kind::String) return Text(o->text);
         if (o->kind == nrbf::Object::Kind::Array) {
             out_ += '[';
@@ -744,8 +747,10 @@ private:
     template <class N>
     void Number(N n) {
         if constexpr (std::is_floating_point_v<N>) {
-            if (std::isnan(n)) return out_.append("\"NaN\"");
-            if (std::isinf(n)) return out_.append(n > 0 ? "\"Infinity\"" : "\"-Infinity\"");
+            if (std::isnan(n) || std::isinf(n)) {
+                out_ += std::isnan(n) ? "\"NaN\"" : n > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+                return;
+            }
         }
         char buf[64];
         auto r = std::to_chars(buf, buf + sizeof buf, n);

@@ -1,0 +1,248 @@
+// The save graph against files written by the standard formatter, and against broken and
+// hostile streams.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/SaveGraph.h"
+#include "testkit/Harness.h"
+
+namespace wy {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::filesystem::path VectorDir() { return test::SourceDir() / "tests/data/vectors"; }
+
+Bytes ReadBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ReadText(const std::filesystem::path& p) {
+    auto b = ReadBytes(p);
+    std::string s(b.begin(), b.end());
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+// Replaces every occurrence of a same-length text in a stream.
+Bytes Patch(Bytes b, const std::string& from, const std::string& to) {
+    EXPECT_EQ(from.size(), to.size());
+    std::string s(b.begin(), b.end());
+    size_t at = 0;
+    bool found = false;
+    while ((at = s.find(from, at)) != std::string::npos) {
+        s.replace(at, from.size(), to);
+        at += to.size();
+        found = true;
+    }
+    EXPECT_TRUE(found) << from;
+    return Bytes(s.begin(), s.end());
+}
+
+class Vectors : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Vectors, LoadsToItsListedValues) {
+    const std::string name = GetParam();
+    const Bytes file = ReadBytes(VectorDir() / (name + ".gd"));
+    const std::string expected = ReadText(VectorDir() / (name + ".json"));
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(SaveGraph::DumpJson(file), expected);
+}
+
+TEST_P(Vectors, RecordsWriteBackTheSameBytes) {
+    const std::string name = GetParam();
+    const Bytes file = ReadBytes(VectorDir() / (name + ".gd"));
+    auto data = SaveGraph::Read(file);
+    ASSERT_TRUE(data);
+    const Bytes again = SaveGraph::Write(*data);
+    // Values survive the typed records...
+    EXPECT_EQ(SaveGraph::DumpJson(again), ReadText(VectorDir() / (name + ".json")));
+    // ...and so do the layout choices: ids, shared texts, list capacities, null runs.
+    EXPECT_TRUE(again == file) << name << ": " << again.size() << " vs " << file.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Standard, Vectors, ::testing::Values("default", "played", "catalogues"));
+
+TEST(SaveGraph, FreshTemplateIsByteForByteTheStandardOne) {
+    EXPECT_TRUE(SaveGraph::Write(GameData()) == ReadBytes(VectorDir() / "default.gd"));
+}
+
+TEST(SaveGraph, SharedObjectsStayShared) {
+    GameData data;
+    auto vehicle = std::make_shared<VehicleData>();
+    auto stat = std::make_shared<UpgradeItem>();
+    stat->id = "top_speed";
+    vehicle->upgrade().Add(stat);
+    vehicle->_current = stat;  // the selected stat is one of the list's items
+    data.vehicleDatas->Add(vehicle);
+    data.wheelDatas->Add(vehicle);  // an item list may hold any item kind
+    auto loaded = SaveGraph::Read(SaveGraph::Write(data));
+    auto& v = *loaded->vehicleDatas->items.at(0);
+    EXPECT_EQ(v._current, v._upgradeList->items.at(0));
+    EXPECT_EQ(loaded->wheelDatas->items.at(0), loaded->vehicleDatas->items.at(0));
+    EXPECT_EQ(v._current->id, "top_speed");
+}
+
+TEST(SaveGraph, ListBookkeepingAndNullEntriesRoundTrip) {
+    GameData data;
+    for (int i = 0; i < 300; ++i) {
+        auto item = std::make_shared<ItemData>();
+        item->id = "w" + std::to_string(i % 7);  // repeated texts are written once
+        data.wheelDatas->Add(i % 3 == 0 ? nullptr : item);
+    }
+    data.paintDatas->capacity = 600;  // a long null run
+    data.paintDatas->items.push_back(std::make_shared<ItemData>());
+    data.stageDatas = nullptr;
+    auto loaded = SaveGraph::Read(SaveGraph::Write(data));
+    ASSERT_EQ(loaded->wheelDatas->size(), 300u);
+    EXPECT_EQ(loaded->wheelDatas->capacity, 512);
+    EXPECT_EQ(loaded->wheelDatas->version, 300);
+    EXPECT_EQ(loaded->wheelDatas->items[0], nullptr);
+    EXPECT_EQ(loaded->wheelDatas->items[299]->id, "w5");
+    EXPECT_EQ(loaded->paintDatas->capacity, 600);
+    EXPECT_EQ(loaded->stageDatas, nullptr);
+}
+
+TEST(SaveGraph, TruncatedStreamsFailCleanly) {
+    const Bytes file = ReadBytes(VectorDir() / "catalogues.gd");
+    for (size_t n = 0; n < file.size(); ++n) {
+        Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+        EXPECT_THROW(SaveGraph::Read(cut), SaveFormatError) << n;
+    }
+}
+
+TEST(SaveGraph, TailAfterMessageEndIsIgnored) {
+    // An older, longer file leaves its tail behind the new stream.
+    Bytes file = ReadBytes(VectorDir() / "default.gd");
+    const Bytes longer = ReadBytes(VectorDir() / "catalogues.gd");
+    file.insert(file.end(), longer.begin() + static_cast<std::ptrdiff_t>(file.size()), longer.end());
+    EXPECT_EQ(SaveGraph::DumpJson(file), ReadText(VectorDir() / "default.json"));
+}
+
+struct Foreign {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* message;
+};
+
+class ForeignGraphs : public ::testing::TestWithParam<Foreign> {};
+
+TEST_P(ForeignGraphs, AreErrorsNeverObjects) {
+    const auto& c = GetParam();
+    const Bytes file = Patch(ReadBytes(VectorDir() / "played.gd"), c.from, c.to);
+    try {
+        SaveGraph::Read(file);
+        FAIL() << c.what << " was accepted";
+    } catch (const SaveFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignGraphs,
+    ::testing::Values(
+        Foreign{"unknown root class", "\x08GameData", "\x08GameDatX", "expected GameData"},
+        Foreign{"unknown library", "Game, Version=0.0.0.0", "Game, Version=9.0.0.0",
+                "expected GameData"},
+        Foreign{"unknown member", "\x0c_rewardLevel", "\x0c_rewardLevez", "no member"},
+        Foreign{"member listed twice", "\x16_sugessionOnLoseStreak", "\x16" "adUseBackupRewardInter",
+                "twice"},
+        Foreign{"foreign enumeration", "\x0c" "CurrencyType", "\x0c" "CurrencyTypf",
+                "expected a CurrencyType"},
+        Foreign{"foreign list", "List`1[[StageData", "List`1[[StageDatb", "expected a list"},
+        Foreign{"wrong element array", "\x09StageData", "\x09StageDatb",
+                "not an array of StageData"}),
+    [](const auto& info) {
+        std::string n = info.param.what;
+        for (auto& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return n;
+    });
+
+// A tiny stream builder for hand-made hostile input.
+struct Stream {
+    Bytes b;
+    Stream& u8(uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    Stream& i32(int32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        return *this;
+    }
+    Stream& str(const std::string& s) {
+        u8(static_cast<uint8_t>(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Stream& header(int32_t root = 1) { return u8(0).i32(root).i32(-1).i32(1).i32(0); }
+};
+
+TEST(SaveGraph, HostileStreamsFailFastWithAClearError) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* message;
+    };
+    Stream nested;
+    nested.header();
+    for (int i = 0; i < 200; ++i) nested.u8(16).i32(i + 1).i32(1);  // object arrays, one inside the next
+    Stream huge;
+    huge.header().u8(16).i32(1).i32(0x7fffffff);
+    Stream nullRun;
+    nullRun.header().u8(16).i32(1).i32(2).u8(13).u8(5);
+    Stream dangling;
+    dangling.header().u8(16).i32(1).i32(1).u8(9).i32(77).u8(11);
+    Stream twice;
+    twice.header().u8(6).i32(1).str("a").u8(6).i32(1).str("b").u8(11);
+    Stream badUtf8;
+    badUtf8.header().u8(6).i32(1).u8(2).u8(0xC3).u8(0x28).u8(11);
+    Stream longString;
+    longString.header().u8(6).i32(1).u8(0xff).u8(0xff).u8(0xff).u8(0xff).u8(0x07);
+    Stream stringRoot;
+    stringRoot.header().u8(6).i32(1).str("x").u8(11);
+    Stream noRoot;
+    noRoot.header(5).u8(6).i32(1).str("x").u8(11);
+    Stream version;
+    version.u8(0).i32(1).i32(-1).i32(2).i32(0);
+    Stream methodCall;
+    methodCall.header().u8(21);
+    const Case cases[] = {
+        {"deep nesting", nested.b, "nested too deeply"},
+        {"huge array", huge.b, "array too long"},
+        {"null run past the end", nullRun.b, "null run past the end"},
+        {"dangling reference", dangling.b, "undefined object 77"},
+        {"id defined twice", twice.b, "defined twice"},
+        {"invalid text", badUtf8.b, "not valid UTF-8"},
+        {"huge string", longString.b, "exceeds the limit"},
+        {"root of another type", stringRoot.b, "expected an object of class GameData"},
+        {"missing root", noRoot.b, "root object 5 not defined"},
+        {"unknown version", version.b, "unsupported format version"},
+        {"foreign record kind", methodCall.b, "record type 21"},
+        {"empty file", Bytes{}, "unexpected end"},
+    };
+    for (const auto& c : cases) {
+        try {
+            SaveGraph::Read(c.bytes);
+            ADD_FAILURE() << c.what << " was accepted";
+        } catch (const SaveFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.what << ": " << e.what();
+        }
+    }
+}
+
+TEST(SaveGraph, TotalSizeLimitHolds) {
+    nrbf::Limits limits;
+    limits.maxBytes = 1000;
+    EXPECT_THROW(SaveGraph::Read(ReadBytes(VectorDir() / "default.gd"), limits), SaveFormatError);
+}
+
+}  // namespace
+}  // namespace wy
