@@ -3,32 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "data/SaveGraph.h"
-#include "testkit/Harness.h"
+#include "test_files.h"
 
 namespace wy {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::filesystem::path VectorDir() { return test::SourceDir() / "tests/data/vectors"; }
-
-Bytes ReadBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string ReadText(const std::filesystem::path& p) {
-    auto b = ReadBytes(p);
-    std::string s(b.begin(), b.end());
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-}
+using test::ReadBytes;
+using test::ReadText;
+using test::VectorDir;
 
 // Replaces every occurrence of a same-length text in a stream.
 Bytes Patch(Bytes b, const std::string& from, const std::string& to) {

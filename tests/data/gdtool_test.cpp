@@ -1,0 +1,71 @@
+// The save-file tool, end to end through its binary.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "data/SaveGraph.h"
+#include "test_files.h"
+
+namespace wy {
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Gdtool : public ::testing::Test {
+protected:
+    ToolRun Tool(const std::string& args) {
+        const auto out = dir.path() / "stdout";
+        const auto err = dir.path() / "stderr";
+        const std::string cmd = std::string(GDTOOL) + " " + args + " >" + out.string() + " 2>" +
+                                err.string();
+        const int rc = std::system(cmd.c_str());
+        return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, test::ReadText(out), test::ReadText(err)};
+    }
+    std::string In(const char* name) { return (test::VectorDir() / name).string(); }
+    std::string Tmp(const char* name) { return (dir.path() / name).string(); }
+    test::TempDir dir;
+};
+
+TEST_F(Gdtool, DumpPrintsEachVectorAsItsListedJson) {
+    for (const char* name : {"default", "played", "catalogues"}) {
+        const ToolRun r = Tool("dump " + In((std::string(name) + ".gd").c_str()));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, test::ReadText(test::VectorDir() / (std::string(name) + ".json")));
+    }
+}
+
+TEST_F(Gdtool, NewWritesTheStandardTemplateAndCopyKeepsEveryByte) {
+    ASSERT_EQ(Tool("new " + Tmp("fresh.gd")).status, 0);
+    EXPECT_EQ(test::ReadBytes(Tmp("fresh.gd")), test::ReadBytes(In("default.gd")));
+    const ToolRun r = Tool("copy " + In("catalogues.gd") + " " + Tmp("copy.gd"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::ReadBytes(Tmp("copy.gd")), test::ReadBytes(In("catalogues.gd")));
+}
+
+TEST_F(Gdtool, BadFilesExitOneWithOneLineNamingTheFile) {
+    auto bytes = test::ReadBytes(In("played.gd"));
+    bytes.resize(bytes.size() / 2);
+    test::WriteBytes(Tmp("cut.gd"), bytes);
+    test::WriteBytes(Tmp("empty.gd"), {});
+    const std::string cases[] = {"dump " + Tmp("cut.gd"), "dump " + Tmp("empty.gd"),
+                                 "dump " + Tmp("missing.gd"),
+                                 "copy " + Tmp("cut.gd") + " " + Tmp("out.gd")};
+    for (const auto& args : cases) {
+        const ToolRun r = Tool(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.err.find('\n'), std::string::npos) << r.err;
+        const std::string file = args.substr(5, args.find(' ', 5) - 5);
+        EXPECT_EQ(r.err.rfind("gdtool: " + file + ": ", 0), 0u) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(Tmp("out.gd")));
+}
+
+}  // namespace
+}  // namespace wy
