@@ -45,3 +45,12 @@ function(wy_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
 endfunction()
+
+# Fuzz builds instrument every library for coverage and memory errors; the fuzz targets link
+# libFuzzer itself (fuzz/CMakeLists.txt). The function-type check is left out: clang 14 cannot
+# build it together with coverage for coroutines.
+if(WY_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -18,7 +18,7 @@ namespace {
 }
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
@@ -32,7 +32,7 @@ public:
         return fd;
     }
 
-private:
+  private:
     int fd_;
 };
 

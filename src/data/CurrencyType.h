@@ -10,12 +10,18 @@ enum class CurrencyType : int32_t { Level = 0, Ad = 1, Soft = 2, Hard = 3, VIP =
 
 constexpr std::string_view Name(CurrencyType value) {
     switch (value) {
-        case CurrencyType::Level: return "Level";
-        case CurrencyType::Ad: return "Ad";
-        case CurrencyType::Soft: return "Soft";
-        case CurrencyType::Hard: return "Hard";
-        case CurrencyType::VIP: return "VIP";
-        case CurrencyType::Other: return "Other";
+        case CurrencyType::Level:
+            return "Level";
+        case CurrencyType::Ad:
+            return "Ad";
+        case CurrencyType::Soft:
+            return "Soft";
+        case CurrencyType::Hard:
+            return "Hard";
+        case CurrencyType::VIP:
+            return "VIP";
+        case CurrencyType::Other:
+            return "Other";
     }
     return {};
 }

@@ -11,7 +11,7 @@
 namespace wy {
 
 class GameConfigBase {
-public:
+  public:
     virtual ~GameConfigBase() = default;
 
     int32_t buildVersion = 999999999;
@@ -75,7 +75,7 @@ public:
 };
 
 class GameConfig : public GameConfigBase {
-public:
+  public:
     std::optional<std::string> adInterOpenUnitId;
     std::optional<std::string> adBannerOpenUnitId;
     int32_t _rewardLevel = 10;

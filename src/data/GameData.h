@@ -12,7 +12,7 @@
 namespace wy {
 
 class GameData {
-public:
+  public:
     GameData() { userData->name = std::string("YOU"); }
 
     std::shared_ptr<GameConfig> gameConfig = std::make_shared<GameConfig>();
@@ -22,8 +22,7 @@ public:
         std::make_shared<RecordList<VehicleData>>();
     std::shared_ptr<RecordList<ItemData>> wheelDatas = std::make_shared<RecordList<ItemData>>();
     std::shared_ptr<RecordList<ItemData>> paintDatas = std::make_shared<RecordList<ItemData>>();
-    std::shared_ptr<RecordList<ItemData>> characterDatas =
-        std::make_shared<RecordList<ItemData>>();
+    std::shared_ptr<RecordList<ItemData>> characterDatas = std::make_shared<RecordList<ItemData>>();
 
     // A new root sharing this one's configuration, profile and lists.
     std::shared_ptr<GameData> Clone() const { return std::make_shared<GameData>(*this); }

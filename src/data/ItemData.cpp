@@ -35,6 +35,8 @@ float UpgradeItem::maxValue() const {
     return valueBase + valueStep() * static_cast<float>(maxLevel);
 }
 
-float UpgradeItem::changedValue() const { return nextValue() - currentValue(); }
+float UpgradeItem::changedValue() const {
+    return nextValue() - currentValue();
+}
 
 }  // namespace wy

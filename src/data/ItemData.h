@@ -22,7 +22,7 @@ constexpr int32_t WrapMul(int32_t a, int32_t b) {
 int32_t FloorToInt(float value);
 
 class ItemData {
-public:
+  public:
     virtual ~ItemData() = default;
 
     std::optional<std::string> name;
@@ -46,13 +46,13 @@ public:
 };
 
 class SpecialItem {
-public:
+  public:
     std::optional<std::string> id;
     std::optional<std::string> prefabName;
 };
 
 class UpgradeItemSave {
-public:
+  public:
     virtual ~UpgradeItemSave() = default;
 
     std::optional<std::string> name = std::string();
@@ -67,7 +67,7 @@ public:
 
 // One upgradable stat of a vehicle.
 class UpgradeItem : public UpgradeItemSave {
-public:
+  public:
     int32_t maxLevel = 10;
     CurrencyType updateType = CurrencyType::Soft;
     int32_t priceBase = 1000;

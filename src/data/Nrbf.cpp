@@ -7,8 +7,12 @@
 
 namespace wy::nrbf {
 
-float Value::AsSingle() const { return std::bit_cast<float>(static_cast<uint32_t>(bits)); }
-double Value::AsDouble() const { return std::bit_cast<double>(bits); }
+float Value::AsSingle() const {
+    return std::bit_cast<float>(static_cast<uint32_t>(bits));
+}
+double Value::AsDouble() const {
+    return std::bit_cast<double>(bits);
+}
 
 const Object* Document::Find(int32_t id) const {
     auto it = byId.find(id);
@@ -21,8 +25,8 @@ const Object* Document::Resolve(const Value& value) const {
     return nullptr;
 }
 
-const std::string* Document::LibraryName(int32_t libraryId) const {
-    static const std::string kSystem;
+const std::string_view* Document::LibraryName(int32_t libraryId) const {
+    static const std::string_view kSystem;
     if (libraryId == -1) return &kSystem;
     auto it = libraries.find(libraryId);
     return it == libraries.end() ? nullptr : &it->second;
@@ -38,24 +42,35 @@ size_t PrimitiveSize(PrimitiveType t) {
     switch (t) {
         case PrimitiveType::Boolean:
         case PrimitiveType::Byte:
-        case PrimitiveType::SByte: return 1;
+        case PrimitiveType::SByte:
+            return 1;
         case PrimitiveType::Int16:
-        case PrimitiveType::UInt16: return 2;
+        case PrimitiveType::UInt16:
+            return 2;
         case PrimitiveType::Int32:
         case PrimitiveType::UInt32:
-        case PrimitiveType::Single: return 4;
+        case PrimitiveType::Single:
+            return 4;
         case PrimitiveType::Int64:
         case PrimitiveType::UInt64:
         case PrimitiveType::Double:
         case PrimitiveType::TimeSpan:
-        case PrimitiveType::DateTime: return 8;
-        default: return 0;  // Char and Decimal have variable length
+        case PrimitiveType::DateTime:
+            return 8;
+        default:
+            return 0;  // Char and Decimal have variable length
     }
 }
 
 // Checks that text is well-formed UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
 bool ValidUtf8(const uint8_t* p, size_t n) {
     size_t i = 0;
+    while (i + 8 <= n) {  // plain ASCII, eight bytes at a time
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+    }
     while (i < n) {
         const uint8_t c = p[i];
         if (c < 0x80) {
@@ -90,11 +105,14 @@ bool ValidUtf8(const uint8_t* p, size_t n) {
 }
 
 class Parser {
-public:
+  public:
     Parser(std::span<const uint8_t> bytes, const Limits& limits)
         : p_(bytes.data()), n_(bytes.size()), limits_(limits) {}
 
     Document Run() {
+        doc_.objects.reserve(n_ / 32 + 4);
+        doc_.values.reserve(n_ / 4 + 4);
+        doc_.byId.reserve(n_ / 32 + 4);
         if (n_ > limits_.maxBytes)
             Fail("stream of " + std::to_string(n_) + " bytes exceeds the size limit");
         if (U8() != static_cast<uint8_t>(RecordType::SerializedStreamHeader))
@@ -110,8 +128,12 @@ public:
             const size_t at = pos_;
             const auto type = U8();
             switch (static_cast<RecordType>(type)) {
-                case RecordType::MessageEnd: Finish(); return std::move(doc_);
-                case RecordType::BinaryLibrary: Library(); break;
+                case RecordType::MessageEnd:
+                    Finish();
+                    return std::move(doc_);
+                case RecordType::BinaryLibrary:
+                    Library();
+                    break;
                 case RecordType::ClassWithId:
                 case RecordType::SystemClassWithMembers:
                 case RecordType::ClassWithMembers:
@@ -130,7 +152,7 @@ public:
         }
     }
 
-private:
+  private:
     [[noreturn]] void Fail(const std::string& what) { throw FormatError(what, pos_); }
     [[noreturn]] void Fail(const std::string& what, size_t at) { throw FormatError(what, at); }
 
@@ -156,7 +178,7 @@ private:
         return v;
     }
 
-    std::string Lps() {
+    std::string_view Lps() {
         const size_t at = pos_;
         uint32_t length = 0;
         for (int shift = 0;; shift += 7) {
@@ -169,7 +191,7 @@ private:
             Fail("string of " + std::to_string(length) + " bytes exceeds the limit", at);
         Need(length);
         if (!ValidUtf8(p_ + pos_, length)) Fail("string is not valid UTF-8", at);
-        std::string s(reinterpret_cast<const char*>(p_ + pos_), length);
+        std::string_view s(reinterpret_cast<const char*>(p_ + pos_), length);
         pos_ += length;
         return s;
     }
@@ -181,8 +203,11 @@ private:
         if (t == PrimitiveType::Char) {
             const size_t at = pos_;
             const uint8_t c = U8();
-            size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3
-                                       : (c & 0xF8) == 0xF0 ? 4 : 0;
+            size_t len = c < 0x80             ? 1
+                         : (c & 0xE0) == 0xC0 ? 2
+                         : (c & 0xF0) == 0xE0 ? 3
+                         : (c & 0xF8) == 0xF0 ? 4
+                                              : 0;
             if (len == 0) Fail("bad character value", at);
             Need(len - 1);
             if (!ValidUtf8(p_ + at, len)) Fail("bad character value", at);
@@ -210,20 +235,23 @@ private:
                 m.primitive = static_cast<PrimitiveType>(t);
                 break;
             }
-            case BinaryType::SystemClass: m.className = Lps(); break;
+            case BinaryType::SystemClass:
+                m.className = Lps();
+                break;
             case BinaryType::Class:
                 m.className = Lps();
                 m.libraryId = I32();
                 break;
-            default: break;
+            default:
+                break;
         }
         return m;
     }
 
     void Library() {
         const int32_t id = I32();
-        std::string name = Lps();
-        if (!doc_.libraries.emplace(id, std::move(name)).second)
+        const std::string_view name = Lps();
+        if (!doc_.libraries.emplace(id, name).second)
             Fail("library id " + std::to_string(id) + " defined twice");
     }
 
@@ -250,9 +278,9 @@ private:
         switch (type) {
             case RecordType::BinaryObjectString: {
                 const int32_t id = I32();
-                std::string text = Lps();
+                const std::string_view text = Lps();
                 const uint32_t index = NewObject(id, Object::Kind::String, at);
-                doc_.objects[index].text = std::move(text);
+                doc_.objects[index].text = text;
                 return index;
             }
             case RecordType::ClassWithId: {
@@ -276,7 +304,6 @@ private:
                 info.name = Lps();
                 const int32_t count = Count("member count");
                 Need(static_cast<size_t>(count));  // every member needs at least one byte
-                CountValues(static_cast<size_t>(count), at);
                 info.memberNames.reserve(static_cast<size_t>(count));
                 for (int32_t i = 0; i < count; ++i) info.memberNames.push_back(Lps());
                 if (typed) {
@@ -286,7 +313,8 @@ private:
                         if (k > 7) Fail("bad member type " + std::to_string(k));
                     }
                     info.memberTypes.reserve(kinds.size());
-                    for (auto k : kinds) info.memberTypes.push_back(TypeInfo(static_cast<BinaryType>(k)));
+                    for (auto k : kinds)
+                        info.memberTypes.push_back(TypeInfo(static_cast<BinaryType>(k)));
                 }
                 if (!system) {
                     info.libraryId = I32();
@@ -300,7 +328,8 @@ private:
                 classOfObject_[id] = classIndex;
                 return ClassValues(index, classIndex, depth);
             }
-            case RecordType::BinaryArray: return BinaryArray(at, depth);
+            case RecordType::BinaryArray:
+                return BinaryArray(at, depth);
             case RecordType::ArraySinglePrimitive:
             case RecordType::ArraySingleObject:
             case RecordType::ArraySingleString: {
@@ -318,10 +347,12 @@ private:
                 }
                 const uint32_t index = NewObject(id, Object::Kind::Array, at);
                 doc_.objects[index].arrayRecord = type;
-                doc_.objects[index].lengths = {length};
-                return ArrayValues(index, element, static_cast<size_t>(length), at, depth);
+                doc_.objects[index].classIndex = static_cast<uint32_t>(doc_.arrays.size());
+                doc_.arrays.push_back({{length}, {}, element});
+                return ArrayValues(index, static_cast<size_t>(length), at, depth);
             }
-            default: Fail("record type " + std::to_string(static_cast<int>(type)) + " unexpected", at);
+            default:
+                Fail("record type " + std::to_string(static_cast<int>(type)) + " unexpected", at);
         }
     }
 
@@ -340,7 +371,9 @@ private:
         size_t total = 1;
         for (auto& l : lengths) {
             l = Count("array length");
-            total = l == 0 ? 0 : (total > limits_.maxArrayLength ? total : total * static_cast<size_t>(l));
+            total = l == 0
+                        ? 0
+                        : (total > limits_.maxArrayLength ? total : total * static_cast<size_t>(l));
         }
         if (total > limits_.maxArrayLength) Fail("array too long", at);
         std::vector<int32_t> bounds;
@@ -357,54 +390,64 @@ private:
         auto& o = doc_.objects[index];
         o.arrayRecord = RecordType::BinaryArray;
         o.shape = arrayShape;
-        o.lengths = std::move(lengths);
-        o.lowerBounds = std::move(bounds);
-        return ArrayValues(index, std::move(element), total, at, depth);
+        o.classIndex = static_cast<uint32_t>(doc_.arrays.size());
+        doc_.arrays.push_back({std::move(lengths), std::move(bounds), element});
+        return ArrayValues(index, total, at, depth);
     }
 
-    uint32_t ArrayValues(uint32_t index, MemberType element, size_t length, size_t at,
-                         uint32_t depth) {
+    // Claims `count` slots in the value pool for one object's values.
+    uint32_t Slots(size_t count, size_t at) {
+        CountValues(count, at);
+        const size_t first = doc_.values.size();
+        doc_.values.resize(first + count);
+        return static_cast<uint32_t>(first);
+    }
+
+    uint32_t ArrayValues(uint32_t index, size_t length, size_t at, uint32_t depth) {
         if (length > limits_.maxArrayLength) Fail("array too long", at);
-        CountValues(length, at);
-        std::vector<Value> values;
-        // Null runs can claim many slots with few bytes; grow as slots are really read.
-        values.reserve(std::min(length, n_ - pos_));
+        const MemberType element = doc_.arrays[doc_.objects[index].classIndex].elementType;
         if (element.binary == BinaryType::Primitive) {
-            for (size_t i = 0; i < length; ++i) values.push_back(Primitive(element.primitive));
+            const size_t size = PrimitiveSize(element.primitive);
+            if (size > 0) Need(size * length);
+        }
+        const uint32_t first = Slots(length, at);
+        doc_.objects[index].firstValue = first;
+        doc_.objects[index].valueCount = static_cast<uint32_t>(length);
+        if (element.binary == BinaryType::Primitive) {
+            for (size_t i = 0; i < length; ++i)
+                doc_.values[first + i] = Primitive(element.primitive);
         } else {
-            while (values.size() < length) {
+            size_t filled = 0;
+            while (filled < length) {
                 size_t nulls = 0;
                 Value v = ValueRecord(depth + 1, &nulls);
                 if (nulls > 0) {
-                    if (nulls > length - values.size()) Fail("null run past the end of an array");
-                    values.insert(values.end(), nulls, Value{});
+                    if (nulls > length - filled) Fail("null run past the end of an array");
+                    filled += nulls;  // the slots already hold nulls
                 } else {
-                    values.push_back(v);
+                    doc_.values[first + filled++] = v;
                 }
             }
         }
-        auto& o = doc_.objects[index];
-        o.elementType = std::move(element);
-        o.values = std::move(values);
         return index;
     }
 
     uint32_t ClassValues(uint32_t index, uint32_t classIndex, uint32_t depth) {
-        doc_.objects[index].classIndex = classIndex;
         const size_t count = doc_.classes[classIndex].memberNames.size();
         const bool typed = !doc_.classes[classIndex].memberTypes.empty();
-        std::vector<Value> values;
-        values.reserve(count);
+        const uint32_t first = Slots(count, pos_);
+        auto& o = doc_.objects[index];
+        o.classIndex = classIndex;
+        o.firstValue = first;
+        o.valueCount = static_cast<uint32_t>(count);
         for (size_t i = 0; i < count; ++i) {
             // The class table may grow while members are read; look the type up each time.
             const MemberType* type = typed ? &doc_.classes[classIndex].memberTypes[i] : nullptr;
-            if (type && type->binary == BinaryType::Primitive) {
-                values.push_back(Primitive(type->primitive));
-            } else {
-                values.push_back(ValueRecord(depth + 1, nullptr));
-            }
+            const Value v = type && type->binary == BinaryType::Primitive
+                                ? Primitive(type->primitive)
+                                : ValueRecord(depth + 1, nullptr);
+            doc_.values[first + i] = v;
         }
-        doc_.objects[index].values = std::move(values);
         return index;
     }
 
@@ -416,7 +459,8 @@ private:
             const uint8_t type = U8();
             Value v;
             switch (static_cast<RecordType>(type)) {
-                case RecordType::ObjectNull: return v;
+                case RecordType::ObjectNull:
+                    return v;
                 case RecordType::ObjectNullMultiple256:
                 case RecordType::ObjectNullMultiple: {
                     if (!nulls) Fail("null run outside an array", at);
@@ -435,7 +479,9 @@ private:
                     if (!ValidPrimitive(t)) Fail("bad primitive type " + std::to_string(t), at);
                     return Primitive(static_cast<PrimitiveType>(t));
                 }
-                case RecordType::BinaryLibrary: Library(); continue;
+                case RecordType::BinaryLibrary:
+                    Library();
+                    continue;
                 case RecordType::ClassWithId:
                 case RecordType::SystemClassWithMembers:
                 case RecordType::ClassWithMembers:
@@ -447,9 +493,11 @@ private:
                 case RecordType::ArraySingleObject:
                 case RecordType::ArraySingleString:
                     v.kind = Value::Kind::Object;
-                    v.target = static_cast<int32_t>(Referenceable(static_cast<RecordType>(type), depth));
+                    v.target =
+                        static_cast<int32_t>(Referenceable(static_cast<RecordType>(type), depth));
                     return v;
-                default: Fail("record type " + std::to_string(type) + " not allowed as a value", at);
+                default:
+                    Fail("record type " + std::to_string(type) + " not allowed as a value", at);
             }
         }
     }
@@ -457,7 +505,8 @@ private:
     void Finish() {
         doc_.endOffset = pos_;
         for (const auto& [id, at] : references_)
-            if (!doc_.byId.count(id)) Fail("reference to undefined object " + std::to_string(id), at);
+            if (!doc_.byId.count(id))
+                Fail("reference to undefined object " + std::to_string(id), at);
         for (int32_t id : libraryRefs_)
             if (!doc_.libraries.count(id)) Fail("undefined library " + std::to_string(id));
         if (!doc_.byId.count(doc_.rootId))
@@ -485,10 +534,9 @@ Document Read(std::span<const uint8_t> bytes, const Limits& limits) {
 
 void Writer::Raw32(int32_t v) {
     const auto u = static_cast<uint32_t>(v);
-    out_.push_back(static_cast<uint8_t>(u));
-    out_.push_back(static_cast<uint8_t>(u >> 8));
-    out_.push_back(static_cast<uint8_t>(u >> 16));
-    out_.push_back(static_cast<uint8_t>(u >> 24));
+    const uint8_t bytes[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                              static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+    out_.insert(out_.end(), bytes, bytes + 4);
 }
 
 void Writer::Lps(std::string_view s) {
@@ -517,7 +565,7 @@ int32_t Writer::NextId(const void* a, const void* b, bool& isNew) {
     return it->second;
 }
 
-int32_t Writer::LibraryId(const std::string& library) {
+int32_t Writer::LibraryId(std::string_view library) {
     auto it = libraries_.find(library);
     if (it != libraries_.end()) return it->second;
     const int32_t id = currentId_++;
@@ -557,16 +605,21 @@ void Writer::ClassHeader(int32_t id, const ClassDesc& cls) {
     for (const auto& m : cls.members) {
         switch (m.binary) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: Byte(static_cast<uint8_t>(m.primitive)); break;
-            case BinaryType::SystemClass: Lps(m.typeName); break;
+            case BinaryType::PrimitiveArray:
+                Byte(static_cast<uint8_t>(m.primitive));
+                break;
+            case BinaryType::SystemClass:
+                Lps(m.typeName);
+                break;
             case BinaryType::Class:
                 Lps(m.typeName);
-                Raw32(libraries_.at(m.typeLibrary));
+                Raw32(libraries_.at(std::string_view(m.typeLibrary)));
                 break;
-            default: break;
+            default:
+                break;
         }
     }
-    if (!system) Raw32(libraries_.at(cls.library));
+    if (!system) Raw32(libraries_.at(std::string_view(cls.library)));
 }
 
 void Writer::WriteRoot(const void* root, const ClassDesc& cls, Fn fn) {
@@ -589,7 +642,7 @@ void Writer::WriteRoot(const void* root, const ClassDesc& cls, Fn fn) {
             Raw32(job.length);
             Byte(static_cast<uint8_t>(BinaryType::Class));
             Lps(job.cls->name);
-            Raw32(libraries_.at(job.cls->library));
+            Raw32(libraries_.at(std::string_view(job.cls->library)));
             inArray_ = true;
             job.fn(*this, job.object);
             FlushNulls();
@@ -616,14 +669,20 @@ void Writer::FlushNulls() {
     pendingNulls_ = 0;
 }
 
-void Writer::Bool(bool v) { Byte(v ? 1 : 0); }
-void Writer::Int32(int32_t v) { Raw32(v); }
+void Writer::Bool(bool v) {
+    Byte(v ? 1 : 0);
+}
+void Writer::Int32(int32_t v) {
+    Raw32(v);
+}
 void Writer::Int64(int64_t v) {
     const auto u = static_cast<uint64_t>(v);
     Raw32(static_cast<int32_t>(static_cast<uint32_t>(u)));
     Raw32(static_cast<int32_t>(static_cast<uint32_t>(u >> 32)));
 }
-void Writer::Single(float v) { Raw32(static_cast<int32_t>(std::bit_cast<uint32_t>(v))); }
+void Writer::Single(float v) {
+    Raw32(static_cast<int32_t>(std::bit_cast<uint32_t>(v)));
+}
 
 void Writer::Null() {
     if (inArray_) {
@@ -644,7 +703,7 @@ void Writer::String(const std::optional<std::string>& v) {
 void Writer::String(std::string_view v) {
     FlushNulls();
     // Equal texts are one string object, written once and referred to afterwards.
-    auto it = strings_.find(std::string(v));
+    auto it = strings_.find(v);
     const void* identity = it == strings_.end() ? nullptr : &it->first;
     if (identity && previous_ == std::pair<const void*, const void*>{identity, &strings_}) {
         Byte(static_cast<uint8_t>(RecordType::MemberReference));
@@ -652,7 +711,7 @@ void Writer::String(std::string_view v) {
         return;
     }
     const int32_t candidate = currentId_++;
-    if (it == strings_.end()) it = strings_.emplace(std::string(v), candidate).first;
+    if (it == strings_.end()) it = strings_.emplace(v, candidate).first;
     previous_ = {&it->first, &strings_};
     previousId_ = it->second;
     if (it->second == candidate) {

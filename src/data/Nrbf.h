@@ -82,7 +82,7 @@ enum class ArrayShape : uint8_t {
 struct MemberType {
     BinaryType binary = BinaryType::Object;
     PrimitiveType primitive = PrimitiveType::None;  // Primitive, PrimitiveArray
-    std::string className;                          // SystemClass, Class
+    std::string_view className;                     // SystemClass, Class
     int32_t libraryId = 0;                          // Class
 };
 
@@ -97,12 +97,12 @@ struct Limits {
 };
 
 class FormatError : public std::runtime_error {
-public:
+  public:
     FormatError(const std::string& what, size_t offset)
         : std::runtime_error(what + " at byte " + std::to_string(offset)), offset_(offset) {}
     size_t offset() const { return offset_; }
 
-private:
+  private:
     size_t offset_;
 };
 
@@ -122,35 +122,49 @@ struct Value {
 };
 
 struct ClassInfo {
-    std::string name;
+    std::string_view name;
     int32_t libraryId = -1;  // -1: a system class
-    std::vector<std::string> memberNames;
+    std::vector<std::string_view> memberNames;
     std::vector<MemberType> memberTypes;  // empty when the record carries no type information
 };
 
 struct Object {
     enum class Kind : uint8_t { Class, Array, String };
     Kind kind = Kind::Class;
-    int32_t id = 0;
-    uint32_t classIndex = 0;         // Class: index in Document::classes
     ArrayShape shape = ArrayShape::Single;  // Array
     RecordType arrayRecord = RecordType::BinaryArray;
-    std::vector<int32_t> lengths;      // Array
-    std::vector<int32_t> lowerBounds;  // Array (offset shapes)
-    MemberType elementType;            // Array
-    std::vector<Value> values;         // members of a class, elements of an array
-    std::string text;                  // String; Decimal primitives are kept as text too
+    int32_t id = 0;
+    uint32_t classIndex = 0;  // Class: index in Document::classes; Array: in Document::arrays
+    uint32_t firstValue = 0;  // members of a class or elements of an array, in Document::values
+    uint32_t valueCount = 0;
+    std::string_view text;  // String
 };
 
+// Shape details of an array record.
+struct ArrayInfo {
+    std::vector<int32_t> lengths;
+    std::vector<int32_t> lowerBounds;  // offset shapes only
+    MemberType elementType;
+};
+
+// A parsed stream. Names and texts are views into the bytes it was read from, which must
+// outlive it.
 struct Document {
     int32_t rootId = 0;
     int32_t headerId = 0;
     std::vector<Object> objects;
     std::vector<ClassInfo> classes;
+    std::vector<ArrayInfo> arrays;
+    std::vector<Value> values;
     std::unordered_map<int32_t, uint32_t> byId;
-    std::unordered_map<int32_t, std::string> libraries;
-    std::vector<std::string> decimals;  // Decimal primitive texts; Value::bits indexes them
-    size_t endOffset = 0;               // just past the message end
+    std::unordered_map<int32_t, std::string_view> libraries;
+    std::vector<std::string_view> decimals;  // Decimal primitive texts; Value::bits indexes them
+    size_t endOffset = 0;                    // just past the message end
+
+    std::span<const Value> ValuesOf(const Object& o) const {
+        return {values.data() + o.firstValue, o.valueCount};
+    }
+    const ArrayInfo& ArrayOf(const Object& o) const { return arrays[o.classIndex]; }
 
     const Object* Find(int32_t id) const;
     // The object a member or element value designates (inline or by reference), or null.
@@ -158,7 +172,7 @@ struct Document {
     const Object* Root() const { return Find(rootId); }
     const ClassInfo& ClassOf(const Object& object) const { return classes[object.classIndex]; }
     // Library name of a class, or empty for a system class; null for an unknown library id.
-    const std::string* LibraryName(int32_t libraryId) const;
+    const std::string_view* LibraryName(int32_t libraryId) const;
 };
 
 // Reads one stream; bytes after the message end are ignored. Throws FormatError.
@@ -182,9 +196,10 @@ struct ClassDesc {
 };
 
 // Writes values in member order from per-object callbacks, assigning object ids, sharing equal
-// texts and queueing referenced objects as the standard formatter does.
+// texts and queueing referenced objects as the standard formatter does. Texts and objects passed
+// in must stay alive until WriteRoot returns.
 class Writer {
-public:
+  public:
     using Fn = void (*)(Writer&, const void* object);
 
     explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
@@ -208,7 +223,7 @@ public:
     // A value type (such as an enumeration) written in place.
     void ValueObject(const ClassDesc& cls, const void* object, Fn fn);
 
-private:
+  private:
     struct Pending {
         const void* object;
         const ClassDesc* cls;
@@ -224,7 +239,7 @@ private:
     };
 
     int32_t NextId(const void* a, const void* b, bool& isNew);
-    int32_t LibraryId(const std::string& library);
+    int32_t LibraryId(std::string_view library);
     void EnsureLibraries(const ClassDesc& cls);
     void ClassHeader(int32_t id, const ClassDesc& cls);
     void FlushNulls();
@@ -237,8 +252,9 @@ private:
     std::pair<const void*, const void*> previous_{nullptr, nullptr};
     int32_t previousId_ = 0;
     std::unordered_map<std::pair<const void*, const void*>, int32_t, KeyHash> ids_;
-    std::unordered_map<std::string, int32_t> strings_;
-    std::unordered_map<std::string, int32_t> libraries_;
+    // Keyed by views of the texts being written, which outlive the writer's run.
+    std::unordered_map<std::string_view, int32_t> strings_;
+    std::unordered_map<std::string_view, int32_t> libraries_;
     std::unordered_map<const ClassDesc*, int32_t> metadata_;
     std::vector<Pending> queue_;
     size_t queueHead_ = 0;

@@ -41,7 +41,7 @@ struct RecordList {
         return length;
     }
 
-private:
+  private:
     static int32_t GrownCapacity(int32_t c) { return c == 0 ? 4 : c * 2; }
 };
 

@@ -324,7 +324,8 @@ struct Describer {
     }
     template <class T>
     void List(const char* n, const std::shared_ptr<RecordList<T>>&) {
-        desc.members.push_back({n, BinaryType::SystemClass, PrimitiveType::None, ListName<T>(), {}});
+        desc.members.push_back(
+            {n, BinaryType::SystemClass, PrimitiveType::None, ListName<T>(), {}});
     }
 };
 
@@ -389,8 +390,7 @@ void WriteItems(nrbf::Writer& w, const void* p) {
         auto [desc, fn] = Dynamic(item.get());
         w.Object(item.get(), *desc, fn);
     }
-    for (int32_t i = static_cast<int32_t>(list.items.size()); i < list.ArrayLength(); ++i)
-        w.Null();
+    for (int32_t i = static_cast<int32_t>(list.items.size()); i < list.ArrayLength(); ++i) w.Null();
 }
 
 template <class T>
@@ -404,8 +404,7 @@ template <class T>
 void WriteList(nrbf::Writer& w, const void* p) {
     const auto& list = *static_cast<const RecordList<T>*>(p);
     const int32_t length = list.ArrayLength();
-    w.ClassArray(length == 0 ? EmptyArray<T>() : &list.items, Desc<T>(), length, p,
-                 &WriteItems<T>);
+    w.ClassArray(length == 0 ? EmptyArray<T>() : &list.items, Desc<T>(), length, p, &WriteItems<T>);
     w.Int32(static_cast<int32_t>(list.items.size()));
     w.Int32(list.version);
 }
@@ -443,10 +442,24 @@ void WriteObject(nrbf::Writer& w, const void* p) {
 
 // --- Reading ---------------------------------------------------------------------------------
 
-[[noreturn]] void Bad(const std::string& what) { throw SaveFormatError(what); }
+[[noreturn]] void Bad(const std::string& what) {
+    throw SaveFormatError(what);
+}
+
+// Where in the graph a value sits ("root.stageDatas[2].id"), put into words only for errors.
+struct Where {
+    const Where* parent = nullptr;
+    const char* member = nullptr;  // null: an element at `index`
+    int index = 0;
+    std::string str() const {
+        std::string s = parent ? parent->str() : std::string();
+        if (!parent) return member;
+        return member ? s + "." + member : s + "[" + std::to_string(index) + "]";
+    }
+};
 
 class Binder {
-public:
+  public:
     explicit Binder(const nrbf::Document& doc) : doc_(doc) {}
 
     std::shared_ptr<GameData> Root() {
@@ -454,15 +467,15 @@ public:
         nrbf::Value v;
         v.kind = nrbf::Value::Kind::Object;
         v.target = static_cast<int32_t>(root - doc_.objects.data());
-        auto data = BindObject<GameData>(v, "root");
+        auto data = BindObject<GameData>(v, Where{nullptr, "root", 0});
         if (!data) Bad("root is null");
         return data;
     }
 
     template <class T>
-    std::shared_ptr<T> BindObject(const nrbf::Value& value, const std::string& where);
+    std::shared_ptr<T> BindObject(const nrbf::Value& value, const Where& where);
     template <class T>
-    std::shared_ptr<RecordList<T>> BindList(const nrbf::Value& value, const std::string& where);
+    std::shared_ptr<RecordList<T>> BindList(const nrbf::Value& value, const Where& where);
 
     const nrbf::Document& doc_;
 
@@ -472,6 +485,15 @@ public:
         auto it = layouts_.find(key);
         if (it != layouts_.end()) return it->second;
         const auto& info = doc_.ClassOf(o);
+        // The usual case: the stream lists the members in our order.
+        bool same = info.memberNames.size() == desc.members.size();
+        for (size_t i = 0; same && i < desc.members.size(); ++i)
+            same = info.memberNames[i] == desc.members[i].name;
+        if (same) {
+            std::vector<int> identity(desc.members.size());
+            for (size_t i = 0; i < identity.size(); ++i) identity[i] = static_cast<int>(i);
+            return layouts_.emplace(key, std::move(identity)).first->second;
+        }
         std::unordered_map<std::string_view, int> wanted;
         for (size_t i = 0; i < desc.members.size(); ++i)
             wanted.emplace(desc.members[i].name, static_cast<int>(i));
@@ -479,9 +501,10 @@ public:
         for (size_t m = 0; m < info.memberNames.size(); ++m) {
             auto w = wanted.find(info.memberNames[m]);
             if (w == wanted.end())
-                Bad("class " + desc.name + " has no member " + info.memberNames[m]);
+                Bad("class " + desc.name + " has no member " + std::string(info.memberNames[m]));
             if (layout[static_cast<size_t>(w->second)] != -1)
-                Bad("class " + desc.name + " lists member " + info.memberNames[m] + " twice");
+                Bad("class " + desc.name + " lists member " + std::string(info.memberNames[m]) +
+                    " twice");
             layout[static_cast<size_t>(w->second)] = static_cast<int>(m);
         }
         return layouts_.emplace(key, std::move(layout)).first->second;
@@ -501,12 +524,13 @@ public:
 
     std::string ClassLabel(const nrbf::Object& o) const {
         const auto& info = doc_.ClassOf(o);
-        const std::string* lib = doc_.LibraryName(info.libraryId);
-        return info.name + (lib && !lib->empty() ? " (" + *lib + ")" : std::string());
+        const std::string_view* lib = doc_.LibraryName(info.libraryId);
+        return std::string(info.name) +
+               (lib && !lib->empty() ? " (" + std::string(*lib) + ")" : std::string());
     }
-    bool IsClass(const nrbf::Object& o, const std::string& name, const std::string& lib) const {
+    bool IsClass(const nrbf::Object& o, std::string_view name, std::string_view lib) const {
         const auto& info = doc_.ClassOf(o);
-        const std::string* l = doc_.LibraryName(info.libraryId);
+        const std::string_view* l = doc_.LibraryName(info.libraryId);
         return info.name == name && l && *l == lib;
     }
     uint32_t IndexOf(const nrbf::Object& o) const {
@@ -518,20 +542,20 @@ struct ReadVisitor {
     Binder& b;
     const nrbf::Object& o;
     const std::vector<int>& layout;
-    const std::string& where;
+    const Where& where;
     size_t next = 0;
 
-    const nrbf::Value* Take(const char* name, std::string& label) {
+    const nrbf::Value* Take(const char* name, Where& label) {
         const int m = layout[next++];
         if (m < 0) return nullptr;  // not in the stream: the constructor's value stays
-        label = where + "." + name;
-        return &o.values[static_cast<size_t>(m)];
+        label = Where{&where, name, 0};
+        return &b.doc_.ValuesOf(o)[static_cast<size_t>(m)];
     }
     const nrbf::Value* Primitive(const char* name, PrimitiveType t, const char* what) {
-        std::string label;
+        Where label;
         const nrbf::Value* v = Take(name, label);
         if (v && (v->kind != nrbf::Value::Kind::Primitive || v->type != t))
-            Bad(label + ": expected " + what);
+            Bad(label.str() + ": expected " + what);
         return v;
     }
     void Bool(const char* n, bool& f) {
@@ -547,7 +571,7 @@ struct ReadVisitor {
         if (auto v = Primitive(n, PrimitiveType::Single, "a 32-bit float")) f = v->AsSingle();
     }
     void String(const char* n, std::optional<std::string>& f) {
-        std::string label;
+        Where label;
         const nrbf::Value* v = Take(n, label);
         if (!v) return;
         if (v->IsNull()) {
@@ -555,37 +579,38 @@ struct ReadVisitor {
             return;
         }
         const nrbf::Object* s = b.doc_.Resolve(*v);
-        if (!s || s->kind != nrbf::Object::Kind::String) Bad(label + ": expected a string");
-        f = s->text;
+        if (!s || s->kind != nrbf::Object::Kind::String) Bad(label.str() + ": expected a string");
+        f = std::string(s->text);
     }
     void Enum(const char* n, CurrencyType& f) {
-        std::string label;
+        Where label;
         const nrbf::Value* v = Take(n, label);
         if (!v) return;
         const nrbf::Object* e = b.doc_.Resolve(*v);
         if (!e || e->kind != nrbf::Object::Kind::Class || !b.IsClass(*e, "CurrencyType", kBase))
-            Bad(label + ": expected a CurrencyType");
+            Bad(label.str() + ": expected a CurrencyType");
         const auto& info = b.doc_.ClassOf(*e);
+        const auto values = b.doc_.ValuesOf(*e);
         if (info.memberNames.size() != 1 || info.memberNames[0] != "value__" ||
-            e->values[0].kind != nrbf::Value::Kind::Primitive ||
-            e->values[0].type != PrimitiveType::Int32)
-            Bad(label + ": malformed CurrencyType");
-        f = static_cast<CurrencyType>(e->values[0].AsInt32());
+            values[0].kind != nrbf::Value::Kind::Primitive ||
+            values[0].type != PrimitiveType::Int32)
+            Bad(label.str() + ": malformed CurrencyType");
+        f = static_cast<CurrencyType>(values[0].AsInt32());
     }
     template <class T>
     void Object(const char* n, std::shared_ptr<T>& f) {
-        std::string label;
+        Where label;
         if (const nrbf::Value* v = Take(n, label)) f = b.BindObject<T>(*v, label);
     }
     template <class T>
     void List(const char* n, std::shared_ptr<RecordList<T>>& f) {
-        std::string label;
+        Where label;
         if (const nrbf::Value* v = Take(n, label)) f = b.BindList<T>(*v, label);
     }
 };
 
 template <class T>
-void Fill(Binder& b, const nrbf::Object& o, T& target, const std::string& where) {
+void Fill(Binder& b, const nrbf::Object& o, T& target, const Where& where) {
     const auto& layout = b.Layout(o, Desc<T>());
     ReadVisitor v{b, o, layout, where};
     Wire<T>::Visit(v, target);
@@ -593,12 +618,12 @@ void Fill(Binder& b, const nrbf::Object& o, T& target, const std::string& where)
 
 // Binds an object of exactly class T; the memo keeps shared objects shared.
 template <class T>
-std::shared_ptr<T> Make(Binder& b, const nrbf::Object& o, const std::string& where) {
+std::shared_ptr<T> Make(Binder& b, const nrbf::Object& o, const Where& where) {
     const uint32_t index = b.IndexOf(o);
     auto it = b.memo_.find(index);
     if (it != b.memo_.end()) {
         if (it->second.type != std::type_index(typeid(T)))
-            Bad(where + ": object " + std::to_string(o.id) + " used as two different types");
+            Bad(where.str() + ": object " + std::to_string(o.id) + " used as two different types");
         return std::static_pointer_cast<T>(it->second.object);
     }
     auto object = std::make_shared<T>();
@@ -608,73 +633,74 @@ std::shared_ptr<T> Make(Binder& b, const nrbf::Object& o, const std::string& whe
 }
 
 template <class T>
-std::shared_ptr<T> BindAs(Binder& b, const nrbf::Object& o, const std::string& where) {
+std::shared_ptr<T> BindAs(Binder& b, const nrbf::Object& o, const Where& where) {
     if (!b.IsClass(o, Wire<T>::kName, Wire<T>::Library()))
-        Bad(where + ": expected " + Wire<T>::kName + ", found " + b.ClassLabel(o));
+        Bad(where.str() + ": expected " + Wire<T>::kName + ", found " + b.ClassLabel(o));
     return Make<T>(b, o, where);
 }
 
 template <>
-std::shared_ptr<ItemData> BindAs<ItemData>(Binder& b, const nrbf::Object& o,
-                                           const std::string& where) {
+std::shared_ptr<ItemData> BindAs<ItemData>(Binder& b, const nrbf::Object& o, const Where& where) {
     if (b.IsClass(o, "ItemData", kBase)) return Make<ItemData>(b, o, where);
     if (b.IsClass(o, "StageData", kGame)) return Make<StageData>(b, o, where);
     if (b.IsClass(o, "StageLevelData", kGame)) return Make<StageLevelData>(b, o, where);
     if (b.IsClass(o, "VehicleData", kGame)) return Make<VehicleData>(b, o, where);
-    Bad(where + ": expected ItemData, found " + b.ClassLabel(o));
+    Bad(where.str() + ": expected ItemData, found " + b.ClassLabel(o));
 }
 
 template <class T>
-std::shared_ptr<T> Binder::BindObject(const nrbf::Value& value, const std::string& where) {
+std::shared_ptr<T> Binder::BindObject(const nrbf::Value& value, const Where& where) {
     if (value.IsNull()) return nullptr;
     const nrbf::Object* o = doc_.Resolve(value);
     if (!o || o->kind != nrbf::Object::Kind::Class)
-        Bad(where + ": expected an object of class " + Wire<T>::kName);
+        Bad(where.str() + ": expected an object of class " + Wire<T>::kName);
     return BindAs<T>(*this, *o, where);
 }
 
 template <class T>
-std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value,
-                                                const std::string& where) {
+std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value, const Where& where) {
     if (value.IsNull()) return nullptr;
     const nrbf::Object* o = doc_.Resolve(value);
     if (!o || o->kind != nrbf::Object::Kind::Class || !IsClass(*o, ListName<T>(), std::string()))
-        Bad(where + ": expected a list of " + Wire<T>::kName);
+        Bad(where.str() + ": expected a list of " + Wire<T>::kName);
     const uint32_t index = IndexOf(*o);
     using L = RecordList<T>;
     if (auto it = memo_.find(index); it != memo_.end()) {
         if (it->second.type != std::type_index(typeid(L)))
-            Bad(where + ": object " + std::to_string(o->id) + " used as two different types");
+            Bad(where.str() + ": object " + std::to_string(o->id) + " used as two different types");
         return std::static_pointer_cast<L>(it->second.object);
     }
     auto list = std::make_shared<L>();
     memo_.emplace(index, Entry{std::type_index(typeid(L)), list});
 
     const auto& layout = Layout(*o, ListDesc<T>());
-    if (layout[0] < 0 || layout[1] < 0 || layout[2] < 0) Bad(where + ": incomplete list");
-    const nrbf::Value& items = o->values[static_cast<size_t>(layout[0])];
-    const nrbf::Value& size = o->values[static_cast<size_t>(layout[1])];
-    const nrbf::Value& version = o->values[static_cast<size_t>(layout[2])];
+    if (layout[0] < 0 || layout[1] < 0 || layout[2] < 0) Bad(where.str() + ": incomplete list");
+    const auto values = doc_.ValuesOf(*o);
+    const nrbf::Value& items = values[static_cast<size_t>(layout[0])];
+    const nrbf::Value& size = values[static_cast<size_t>(layout[1])];
+    const nrbf::Value& version = values[static_cast<size_t>(layout[2])];
     auto isInt = [](const nrbf::Value& v) {
         return v.kind == nrbf::Value::Kind::Primitive && v.type == PrimitiveType::Int32;
     };
-    if (!isInt(size) || !isInt(version)) Bad(where + ": list count is not a 32-bit integer");
+    if (!isInt(size) || !isInt(version)) Bad(where.str() + ": list count is not a 32-bit integer");
     const nrbf::Object* array = doc_.Resolve(items);
     if (!array || array->kind != nrbf::Object::Kind::Array ||
         array->arrayRecord != nrbf::RecordType::BinaryArray ||
-        array->shape != nrbf::ArrayShape::Single || array->elementType.binary != BinaryType::Class ||
-        array->elementType.className != Wire<T>::kName ||
-        *doc_.LibraryName(array->elementType.libraryId) != Wire<T>::Library())
-        Bad(where + ": list items are not an array of " + Wire<T>::kName);
+        array->shape != nrbf::ArrayShape::Single ||
+        doc_.ArrayOf(*array).elementType.binary != BinaryType::Class ||
+        doc_.ArrayOf(*array).elementType.className != Wire<T>::kName ||
+        *doc_.LibraryName(doc_.ArrayOf(*array).elementType.libraryId) != Wire<T>::Library())
+        Bad(where.str() + ": list items are not an array of " + Wire<T>::kName);
+    const auto elements = doc_.ValuesOf(*array);
     const int32_t count = size.AsInt32();
-    if (count < 0 || static_cast<size_t>(count) > array->values.size())
-        Bad(where + ": list count " + std::to_string(count) + " out of range");
-    list->capacity = static_cast<int32_t>(array->values.size());
+    if (count < 0 || static_cast<size_t>(count) > elements.size())
+        Bad(where.str() + ": list count " + std::to_string(count) + " out of range");
+    list->capacity = static_cast<int32_t>(elements.size());
     list->version = version.AsInt32();
     list->items.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const std::string label = where + "[" + std::to_string(i) + "]";
-        list->items.push_back(BindObject<T>(array->values[static_cast<size_t>(i)], label));
+        const Where label{&where, nullptr, i};
+        list->items.push_back(BindObject<T>(elements[static_cast<size_t>(i)], label));
     }
     return list;
 }
@@ -682,7 +708,7 @@ std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value,
 // --- JSON ------------------------------------------------------------------------------------
 
 class JsonDump {
-public:
+  public:
     explicit JsonDump(const nrbf::Document& doc) : doc_(doc) {}
 
     void Value(const nrbf::Value& v) {
@@ -693,18 +719,19 @@ public:
             return;
         }
         if (o->kind == nrbf::Object::Kind::String) return Text(o->text);
+        const auto values = doc_.ValuesOf(*o);
         if (o->kind == nrbf::Object::Kind::Array) {
             out_ += '[';
-            for (size_t i = 0; i < o->values.size(); ++i) {
+            for (size_t i = 0; i < values.size(); ++i) {
                 if (i) out_ += ", ";
-                Value(o->values[i]);
+                Value(values[i]);
             }
             out_ += ']';
             return;
         }
         const auto& info = doc_.ClassOf(*o);
         if (info.memberNames.size() == 1 && info.memberNames[0] == "value__")
-            return Value(o->values[0]);  // an enumeration: its number
+            return Value(values[0]);  // an enumeration: its number
         if (info.libraryId == -1 && info.name.starts_with("System.Collections.Generic.List`1"))
             return List(*o, info);
         out_ += "{\"$class\": ";
@@ -719,25 +746,26 @@ public:
             out_ += ", ";
             Text(name);
             out_ += ": ";
-            Value(o->values[i]);
+            Value(values[i]);
         }
         out_ += '}';
     }
 
     std::string out_;
 
-private:
+  private:
     void List(const nrbf::Object& o, const nrbf::ClassInfo& info) {
         const nrbf::Object* items = nullptr;
         int32_t size = 0;
+        const auto values = doc_.ValuesOf(o);
         for (size_t i = 0; i < info.memberNames.size(); ++i) {
-            if (info.memberNames[i] == "_items") items = doc_.Resolve(o.values[i]);
-            if (info.memberNames[i] == "_size") size = o.values[i].AsInt32();
+            if (info.memberNames[i] == "_items") items = doc_.Resolve(values[i]);
+            if (info.memberNames[i] == "_size") size = values[i].AsInt32();
         }
         out_ += '[';
         for (int32_t i = 0; items && i < size; ++i) {
             if (i) out_ += ", ";
-            Value(items->values[static_cast<size_t>(i)]);
+            Value(doc_.ValuesOf(*items)[static_cast<size_t>(i)]);
         }
         out_ += ']';
     }
@@ -759,17 +787,33 @@ private:
 
     void Primitive(const nrbf::Value& v) {
         switch (v.type) {
-            case PrimitiveType::Boolean: out_ += v.AsBool() ? "true" : "false"; break;
-            case PrimitiveType::Single: Number(v.AsSingle()); break;
-            case PrimitiveType::Double: Number(v.AsDouble()); break;
+            case PrimitiveType::Boolean:
+                out_ += v.AsBool() ? "true" : "false";
+                break;
+            case PrimitiveType::Single:
+                Number(v.AsSingle());
+                break;
+            case PrimitiveType::Double:
+                Number(v.AsDouble());
+                break;
             case PrimitiveType::Byte:
             case PrimitiveType::UInt16:
             case PrimitiveType::UInt32:
-            case PrimitiveType::UInt64: Number(v.bits); break;
-            case PrimitiveType::SByte: Number(static_cast<int8_t>(v.bits)); break;
-            case PrimitiveType::Int16: Number(static_cast<int16_t>(v.bits)); break;
-            case PrimitiveType::Int32: Number(v.AsInt32()); break;
-            default: Number(v.AsInt64()); break;
+            case PrimitiveType::UInt64:
+                Number(v.bits);
+                break;
+            case PrimitiveType::SByte:
+                Number(static_cast<int8_t>(v.bits));
+                break;
+            case PrimitiveType::Int16:
+                Number(static_cast<int16_t>(v.bits));
+                break;
+            case PrimitiveType::Int32:
+                Number(v.AsInt32());
+                break;
+            default:
+                Number(v.AsInt64());
+                break;
         }
     }
 

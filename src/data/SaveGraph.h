@@ -17,12 +17,12 @@
 namespace wy {
 
 class SaveFormatError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class SaveGraph {
-public:
+  public:
     static constexpr std::string_view kBaseLibrary =
         "Base, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
     static constexpr std::string_view kGameLibrary =

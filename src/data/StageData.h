@@ -10,7 +10,7 @@
 namespace wy {
 
 class LevelData {
-public:
+  public:
     float _process = 0;
     int32_t _level = 1;
     int32_t levelMax = 10;
@@ -32,7 +32,7 @@ public:
 };
 
 class StageLevelData : public ItemData {
-public:
+  public:
     int32_t _currentRank = 0;
     float bestRecord = 0;
     int32_t totalLose = 0;
@@ -45,7 +45,7 @@ public:
 };
 
 class StageData : public ItemData {
-public:
+  public:
     std::shared_ptr<RecordList<StageLevelData>> saveLevels =
         std::make_shared<RecordList<StageLevelData>>();
 };

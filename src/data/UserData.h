@@ -12,7 +12,7 @@
 namespace wy {
 
 class PlayerDataBase {
-public:
+  public:
     virtual ~PlayerDataBase() = default;
 
     std::optional<std::string> id = std::string();
@@ -21,7 +21,7 @@ public:
 };
 
 class UserDataBase : public PlayerDataBase {
-public:
+  public:
     bool _isNew = false;
     bool _isRemovedAds = false;
     bool _isVip = false;
@@ -48,7 +48,7 @@ public:
 };
 
 class UserData : public UserDataBase {
-public:
+  public:
     UserData() { levelData->processScale = 2; }
 
     int32_t totalWin = 0;

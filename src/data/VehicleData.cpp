@@ -71,7 +71,8 @@ void VehicleData::UpdateItemUpdateIdByName() {
         std::replace(text.begin(), text.end(), ' ', '_');
         const auto first = text.find_first_not_of(" \t\r\n\v\f");
         const auto last = text.find_last_not_of(" \t\r\n\v\f");
-        item->id = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+        item->id =
+            first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
     }
 }
 

@@ -12,7 +12,7 @@
 namespace wy {
 
 class VehicleData : public ItemData {
-public:
+  public:
     int32_t star = 1;
     std::optional<std::string> _rank = std::string();
     std::shared_ptr<UpgradeItem> _current;

@@ -18,12 +18,12 @@ struct ToolRun {
 };
 
 class Gdtool : public ::testing::Test {
-protected:
+  protected:
     ToolRun Tool(const std::string& args) {
         const auto out = dir.path() / "stdout";
         const auto err = dir.path() / "stderr";
-        const std::string cmd = std::string(GDTOOL) + " " + args + " >" + out.string() + " 2>" +
-                                err.string();
+        const std::string cmd =
+            std::string(GDTOOL) + " " + args + " >" + out.string() + " 2>" + err.string();
         const int rc = std::system(cmd.c_str());
         return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, test::ReadText(out), test::ReadText(err)};
     }

@@ -19,17 +19,17 @@ bool Have(const char* program) {
 }
 
 class Interop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!Have("mcs") || !Have("mono")) GTEST_SKIP() << "Mono is not installed";
         const auto src = test::SourceDir() / "tests/data/interop";
         const std::string d = dir.str();
-        const std::string build = "cd " + d + " && mcs -nowarn:414 -target:library -out:Base.dll " +
-                                  (src / "Base.cs").string() +
-                                  " && mcs -target:library -r:Base.dll -out:Game.dll " +
-                                  (src / "Game.cs").string() +
-                                  " && mcs -r:Base.dll -r:Game.dll -out:Interop.exe " +
-                                  (src / "Interop.cs").string() + " >build.log 2>&1";
+        const std::string build =
+            "cd " + d + " && (mcs -nowarn:414 -target:library -out:Base.dll " +
+            (src / "Base.cs").string() +
+            " && mcs -nowarn:414 -target:library -r:Base.dll -out:Game.dll " +
+            (src / "Game.cs").string() + " && mcs -r:Base.dll -r:Game.dll -out:Interop.exe " +
+            (src / "Interop.cs").string() + ") >build.log 2>&1";
         ASSERT_EQ(std::system(build.c_str()), 0) << test::ReadText(dir.path() / "build.log");
     }
 

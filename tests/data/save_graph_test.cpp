@@ -108,7 +108,8 @@ TEST(SaveGraph, TailAfterMessageEndIsIgnored) {
     // An older, longer file leaves its tail behind the new stream.
     Bytes file = ReadBytes(VectorDir() / "default.gd");
     const Bytes longer = ReadBytes(VectorDir() / "catalogues.gd");
-    file.insert(file.end(), longer.begin() + static_cast<std::ptrdiff_t>(file.size()), longer.end());
+    file.insert(file.end(), longer.begin() + static_cast<std::ptrdiff_t>(file.size()),
+                longer.end());
     EXPECT_EQ(SaveGraph::DumpJson(file), ReadText(VectorDir() / "default.json"));
 }
 
@@ -139,9 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
         Foreign{"unknown library", "Game, Version=0.0.0.0", "Game, Version=9.0.0.0",
                 "expected GameData"},
         Foreign{"unknown member", "\x0c_rewardLevel", "\x0c_rewardLevez", "no member"},
-        Foreign{"member listed twice", "\x16_sugessionOnLoseStreak", "\x16" "adUseBackupRewardInter",
+        Foreign{"member listed twice", "\x16_sugessionOnLoseStreak",
+                "\x16"
+                "adUseBackupRewardInter",
                 "twice"},
-        Foreign{"foreign enumeration", "\x0c" "CurrencyType", "\x0c" "CurrencyTypf",
+        Foreign{"foreign enumeration",
+                "\x0c"
+                "CurrencyType",
+                "\x0c"
+                "CurrencyTypf",
                 "expected a CurrencyType"},
         Foreign{"foreign list", "List`1[[StageData", "List`1[[StageDatb", "expected a list"},
         Foreign{"wrong element array", "\x09StageData", "\x09StageDatb",
@@ -160,7 +167,8 @@ struct Stream {
         return *this;
     }
     Stream& i32(int32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
         return *this;
     }
     Stream& str(const std::string& s) {
@@ -179,7 +187,8 @@ TEST(SaveGraph, HostileStreamsFailFastWithAClearError) {
     };
     Stream nested;
     nested.header();
-    for (int i = 0; i < 200; ++i) nested.u8(16).i32(i + 1).i32(1);  // object arrays, one inside the next
+    for (int i = 0; i < 200; ++i)
+        nested.u8(16).i32(i + 1).i32(1);  // object arrays, one inside the next
     Stream huge;
     huge.header().u8(16).i32(1).i32(0x7fffffff);
     Stream nullRun;

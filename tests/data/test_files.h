@@ -11,7 +11,9 @@
 
 namespace wy::test {
 
-inline std::filesystem::path VectorDir() { return SourceDir() / "tests/data/vectors"; }
+inline std::filesystem::path VectorDir() {
+    return SourceDir() / "tests/data/vectors";
+}
 
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
