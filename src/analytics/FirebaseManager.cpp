@@ -2,7 +2,6 @@
 
 #include <ctime>
 #include <mutex>
-#include <regex>
 
 #include "debug/DebugMode.h"
 #include "platform/Format.h"
@@ -351,8 +350,19 @@ void FirebaseManager::LogTaskErrors(const std::vector<sdk::ServiceError>& errors
 // ---- events
 
 std::string FirebaseManager::SplitCapitals(std::string_view value) {
-    static const std::regex kCapital("\\B[A-Z]");
-    std::string text = std::regex_replace(std::string(value), kCapital, "_$&");
+    // The replacement of the pattern \B[A-Z] by "_" and the letter: a capital preceded by a
+    // word character does not begin a word.
+    const auto isWord = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    };
+    std::string text;
+    text.reserve(value.size() + 8);
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c >= 'A' && c <= 'Z' && i > 0 && isWord(value[i - 1])) text += '_';
+        text += c;
+    }
     return ReplaceAll(AsciiLower(std::move(text)), kDotlessI, "i");
 }
 
