@@ -287,6 +287,21 @@ void BannerView::RecordImpressionIfDue() {
     });
 }
 
+void BannerView::SimulateClick() {
+    if (!IsVisible() || !IsLoaded()) return;
+    auto self = shared_from_this();
+    const SimConfig c = core_->Snapshot();
+    const double late = std::max(0.0, c.lateS);
+    core_->scheduler.PostAfter(late, [self] {
+        if (self->IsDestroyed()) return;
+        self->Clicked.Raise();
+        self->Opened.Raise();
+    });
+    core_->scheduler.PostAfter(late + std::max(0.0, c.watchS), [self] {
+        if (!self->IsDestroyed()) self->Closed.Raise();
+    });
+}
+
 void BannerView::Show() {
     {
         std::lock_guard lock(mutex_);

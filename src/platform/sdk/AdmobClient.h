@@ -147,6 +147,9 @@ class BannerView : public std::enable_shared_from_this<BannerView> {
     bool IsDestroyed() const;
     std::string ResponseInfo() const;
     AdRequest LastRequest() const;
+    // The player taps a shown banner: clicked, then its full-screen content opens and, after
+    // the watch time, closes.
+    void SimulateClick();
 
     Signal<> Loaded;
     Signal<AdError> LoadFailed;

@@ -441,6 +441,26 @@ void IronSourceClient::DisplayBanner() {
     RecordBannerImpression();
 }
 
+void IronSourceClient::SimulateBannerClick() {
+    const SimConfig c = core_->Snapshot();
+    AdInfo info;
+    {
+        std::lock_guard lock(core_->mutex);
+        if (!core_->bannerLoaded || !core_->bannerVisible) return;
+        info = core_->bannerInfo;
+    }
+    std::weak_ptr<Core> weak = core_;
+    const double late = std::max(0.0, c.lateS);
+    core_->scheduler.PostAfter(late, [this, weak, info] {
+        if (!weak.lock()) return;
+        BannerClicked.Raise(info);
+        BannerScreenPresented.Raise(info);
+    });
+    core_->scheduler.PostAfter(late + std::max(0.0, c.watchS), [this, weak, info] {
+        if (weak.lock()) BannerScreenDismissed.Raise(info);
+    });
+}
+
 void IronSourceClient::HideBanner() {
     std::lock_guard lock(core_->mutex);
     core_->bannerVisible = false;

@@ -143,6 +143,9 @@ class IronSourceClient {
     bool IsBannerLoaded() const;
     bool IsBannerVisible() const;
     BannerPosition BannerPositionNow() const;
+    // The player taps the shown banner: clicked and screen presented, dismissed after the watch
+    // time.
+    void SimulateBannerClick();
     Signal<AdInfo> BannerLoaded;
     Signal<IronError> BannerLoadFailed;
     Signal<AdInfo> BannerScreenPresented;

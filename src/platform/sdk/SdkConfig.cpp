@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
 
 namespace wy::sdk {
 
@@ -175,6 +177,16 @@ SdkConfig SdkConfigFromSettings(const nlohmann::json& settings) {
     t.Number("answer_s", c.tracking.answerS);
 
     c.SpreadInternet();
+    return c;
+}
+
+}  // namespace wy::sdk
+
+namespace wy::sdk {
+
+SdkConfig SdkConfigFromCurrentSettings() {
+    SdkConfig c = SdkConfigFromSettings(Settings::All());
+    c.remote.baseDir = Resources::Root().parent_path();
     return c;
 }
 

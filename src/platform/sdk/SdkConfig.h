@@ -28,5 +28,8 @@ struct SdkConfig {
 
 // Reads the "sdk" object of a whole settings document.
 SdkConfig SdkConfigFromSettings(const nlohmann::json& settings);
+// The same from the loaded settings; a relative remote-configuration file is taken from the
+// folder that holds the resources root ("assets/remote/default.json").
+SdkConfig SdkConfigFromCurrentSettings();
 
 }  // namespace wy::sdk

@@ -231,6 +231,13 @@ TEST_F(AdmobClientTest, BannerLoadsShowsItselfAndRecordsOneImpressionPerLoad) {
     EXPECT_EQ(rec.Events(), (Events{"0.50 loaded", "1.01 impression", "1.01 paid 900"}));
     EXPECT_EQ(banner->GetAnchor(), BannerView::Anchor::Custom);
     EXPECT_EQ(banner->Y(), 530);
+    banner->Opened.Connect([this] { rec.Add("opened"); });
+    banner->Closed.Connect([this] { rec.Add("closed"); });
+    rec.Clear();
+    banner->SimulateClick();
+    frames.Run(6);
+    EXPECT_EQ(rec.Events(), (Events{"2.01 opened", "7.00 closed"}));
+    frames.RunTo(2.0 + 6.0);
 
     auto top = client.CreateBanner(kUnit, AdSize::Banner(), BannerView::Anchor::Top);
     top->Loaded.Connect([this] { rec.Add("top loaded"); });
@@ -242,7 +249,7 @@ TEST_F(AdmobClientTest, BannerLoadsShowsItselfAndRecordsOneImpressionPerLoad) {
     rec.Clear();
     banner->Load();
     frames.Run(1);
-    EXPECT_EQ(rec.Events(), (Events{"2.50 failed 2"}));
+    EXPECT_EQ(rec.Events(), (Events{"8.50 failed 2"}));
     EXPECT_FALSE(banner->IsLoaded());
 }
 

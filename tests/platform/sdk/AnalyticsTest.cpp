@@ -5,6 +5,8 @@
 
 #include "SdkTestUtil.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/sdk/AppsFlyerClient.h"
 #include "platform/sdk/Firebase.h"
 #include "platform/sdk/SdkConfig.h"
@@ -223,6 +225,16 @@ TEST(SdkConfig, ReadsTheSettingsAndKeepsDefaultsForBadValues) {
     EXPECT_TRUE(log.Contains("[sdk] setting sdk.admob.watch_s is not a number; using the default"));
     EXPECT_TRUE(log.Contains(
         "[sdk] setting sdk.firebase.max_redirects is not an integer; using the default"));
+
+    wy::test::TempDir root;
+    Resources::SetRoot(root.path() / "assets");
+    Settings::Clear();
+    Settings::Set("sdk.ironsource.fill_rate", 0.5);
+    const SdkConfig current = SdkConfigFromCurrentSettings();
+    Resources::ResetRoot();
+    Settings::Clear();
+    EXPECT_DOUBLE_EQ(current.ironsource.fillRate, 0.5);
+    EXPECT_EQ(current.remote.baseDir, root.path());
 
     const SdkConfig empty = SdkConfigFromSettings(nlohmann::json::array());
     EXPECT_EQ(empty.internet, Internet::Wifi);

@@ -121,14 +121,19 @@ TEST_F(IronSourceClientTest, BannerLoadsAtItsEdgeAndPaysOnDisplay) {
     frames.Run(1);
     EXPECT_EQ(c.BannerPositionNow(), BannerPosition::Top);
     EXPECT_TRUE(c.IsBannerVisible());
+    c.BannerScreenPresented.Connect([this](const AdInfo&) { rec.Add("banner presented"); });
+    c.SimulateBannerClick();
+    frames.Run(0.01);
     c.HideBanner();
+    c.SimulateBannerClick();  // hidden: nothing to tap
     EXPECT_FALSE(c.IsBannerVisible());
     c.DisplayBanner();  // one impression per load
     c.DestroyBanner();
     frames.Run(1);
     EXPECT_FALSE(c.IsBannerLoaded());
     EXPECT_EQ(rec.Events(),
-              (Events{"1.00 banner loaded", "1.00 impression ironSource banner US 0.001 0.001"}));
+              (Events{"1.00 banner loaded", "1.00 impression ironSource banner US 0.001 0.001",
+                      "1.51 banner presented"}));
 }
 
 TEST_F(IronSourceClientTest, AnEmptyAppKeyFailsTheInitialisation) {
