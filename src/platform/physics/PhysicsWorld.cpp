@@ -1,0 +1,562 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/ExactRay.h"
+#include "platform/physics/RaycastCar.h"
+
+namespace wy {
+
+using bt::BodyOf;
+
+namespace {
+
+// Which pairs the broadphase hands on: nothing between two things that never move, nothing
+// within one group (a vehicle and its own trigger), and solid pairs only where one is simulated.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        Body* a = BodyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        Body* b = BodyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return true;
+        if (a->group && a->group == b->group) return false;
+        if (!a->moving() && !b->moving()) return false;
+        if (!a->sensor() && !b->sensor())
+            return a->kind() == BodyKind::Dynamic || b->kind() == BodyKind::Dynamic;
+        return true;
+    }
+};
+
+struct TriggerEntry {
+    uint64_t s, o;
+    int part;
+    Body* sensor;
+    Body* other;
+    bool operator<(const TriggerEntry& x) const {
+        if (s != x.s) return s < x.s;
+        if (o != x.o) return o < x.o;
+        return part < x.part;
+    }
+    bool SameKey(const TriggerEntry& x) const { return s == x.s && o == x.o && part == x.part; }
+};
+
+struct ContactEntry {
+    uint64_t a, b;
+    ContactEvent ev;
+    float best;  // impulse of the manifold whose points are kept
+    bool operator<(const ContactEntry& x) const { return a != x.a ? a < x.a : b < x.b; }
+    bool SameKey(const ContactEntry& x) const { return a == x.a && b == x.b; }
+};
+
+}  // namespace
+
+struct Body::Shapes {
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+};
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<std::unique_ptr<Body>> graveyard;
+    std::vector<Body*> movers;
+    std::vector<RaycastCar*> cars;
+    uint64_t nextId = 1;
+    uint64_t steps = 0;
+
+    std::vector<TriggerEntry> trigPrev, trigCur;
+    std::vector<ContactEntry> conPrev, conCur;
+    std::vector<TriggerEvent> trigEvents;
+    std::vector<ContactEvent> conEvents;
+
+    Impl() {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        world.setForceUpdateAllAabbs(false);
+        world.setGravity(btVector3(0, -9.81f, 0));
+    }
+
+    void Collect();
+};
+
+// ---- Body -------------------------------------------------------------------------------
+
+Body::Body(PhysicsWorld& world, uint64_t id) : world_(world), id_(id) {}
+
+Body::~Body() {
+    if (inWorld_) RemoveFromWorld();
+    delete object_;
+}
+
+btRigidBody* Body::rigid() const {
+    return btRigidBody::upcast(object_);
+}
+
+void Body::Build(const BodyDesc& d) {
+    kind_ = d.kind;
+    sensor_ = d.sensor;
+    if (sensor_ && kind_ == BodyKind::Dynamic) kind_ = BodyKind::Kinematic;
+    useGravity_ = d.useGravity;
+    mass_ = kind_ == BodyKind::Dynamic ? std::max(d.mass, 1e-3f) : 0.0f;
+    user = d.user;
+    group = d.group;
+    shapesImpl_ = std::make_unique<Shapes>();
+    shapesImpl_->compound = std::make_unique<btCompoundShape>(true, 1);
+    if (sensor_) {
+        object_ = new btCollisionObject();
+        object_->setCollisionShape(shapesImpl_->compound.get());
+        object_->setCollisionFlags(object_->getCollisionFlags() |
+                                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    } else {
+        btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, shapesImpl_->compound.get());
+        info.m_friction = d.friction;
+        info.m_restitution = d.restitution;
+        info.m_linearDamping = d.linearDamping;
+        info.m_angularDamping = d.angularDamping;
+        object_ = new btRigidBody(info);
+    }
+    object_->setUserPointer(this);
+    object_->setWorldTransform(bt::T(d.pose));
+    object_->setInterpolationWorldTransform(bt::T(d.pose));
+    SetShapes(d.shapes);
+    SetKind(kind_);
+}
+
+void Body::SetShapes(const std::vector<ShapeDesc>& shapes) {
+    bool wasIn = inWorld_;
+    if (wasIn) RemoveFromWorld();
+    shapes_ = shapes;
+    auto& s = *shapesImpl_;
+    // A fresh compound each time: Bullet caches child data inside it.
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(shapes.size()));
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+    for (const auto& d : shapes) {
+        std::unique_ptr<btCollisionShape> c;
+        switch (d.kind) {
+            case ShapeDesc::Kind::Box:
+                c = std::make_unique<btBoxShape>(bt::V(Vector3{std::max(d.halfExtents.x, 1e-3f),
+                                                               std::max(d.halfExtents.y, 1e-3f),
+                                                               std::max(d.halfExtents.z, 1e-3f)}));
+                break;
+            case ShapeDesc::Kind::Sphere:
+                c = std::make_unique<btSphereShape>(std::max(d.radius, 1e-3f));
+                break;
+            case ShapeDesc::Kind::Cylinder:
+                c = std::make_unique<btCylinderShapeX>(btVector3(std::max(d.halfExtents.x, 1e-3f),
+                                                                 std::max(d.radius, 1e-3f),
+                                                                 std::max(d.radius, 1e-3f)));
+                break;
+        }
+        compound->addChildShape(bt::T({d.center, d.rotation}), c.get());
+        children.push_back(std::move(c));
+    }
+    object_->setCollisionShape(compound.get());
+    s.compound = std::move(compound);
+    s.children = std::move(children);
+    ApplyMassProps();
+    if (wasIn) AddToWorld();
+}
+
+void Body::ApplyMassProps() {
+    auto* rb = rigid();
+    if (!rb) return;
+    btVector3 inertia(0, 0, 0);
+    if (kind_ == BodyKind::Dynamic && !shapes_.empty())
+        shapesImpl_->compound->calculateLocalInertia(mass_, inertia);
+    rb->setMassProps(kind_ == BodyKind::Dynamic ? mass_ : 0, inertia);
+    rb->updateInertiaTensor();
+}
+
+void Body::SetKind(BodyKind kind) {
+    if (sensor_ && kind == BodyKind::Dynamic) kind = BodyKind::Kinematic;
+    bool wasIn = inWorld_;
+    if (wasIn) RemoveFromWorld();
+    kind_ = kind;
+    int flags = object_->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (kind_ == BodyKind::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (kind_ == BodyKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    object_->setCollisionFlags(flags);
+    if (kind_ == BodyKind::Dynamic && mass_ <= 0) mass_ = 1;
+    ApplyMassProps();
+    if (auto* rb = rigid(); rb && kind_ != BodyKind::Dynamic) {
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    if (wasIn) AddToWorld();
+}
+
+void Body::AddToWorld() {
+    if (inWorld_ || removed_) return;
+    auto& w = world_.impl_->world;
+    if (auto* rb = rigid()) {
+        if (!useGravity_ || kind_ != BodyKind::Dynamic) {
+            rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rb->setGravity(btVector3(0, 0, 0));
+        } else {
+            rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        }
+        w.addRigidBody(rb);
+    } else {
+        w.addCollisionObject(object_);
+    }
+    if (kind_ == BodyKind::Static) {
+        object_->forceActivationState(ISLAND_SLEEPING);
+    } else if (kind_ == BodyKind::Kinematic) {
+        object_->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        object_->forceActivationState(ACTIVE_TAG);
+        object_->setDeactivationTime(0);
+    }
+    w.updateSingleAabb(object_);
+    inWorld_ = true;
+    auto& movers = world_.impl_->movers;
+    if (kind_ != BodyKind::Static && !sensor_) movers.push_back(this);
+}
+
+void Body::RemoveFromWorld() {
+    if (!inWorld_) return;
+    auto& w = world_.impl_->world;
+    if (auto* rb = rigid())
+        w.removeRigidBody(rb);
+    else
+        w.removeCollisionObject(object_);
+    inWorld_ = false;
+    auto& movers = world_.impl_->movers;
+    movers.erase(std::remove(movers.begin(), movers.end(), this), movers.end());
+}
+
+Pose Body::pose() const {
+    return bt::P(object_->getWorldTransform());
+}
+
+void Body::SetPose(const Pose& p) {
+    btTransform t = bt::T(p);
+    object_->setWorldTransform(t);
+    object_->setInterpolationWorldTransform(t);
+    if (auto* rb = rigid()) {
+        rb->setCenterOfMassTransform(t);
+        rb->setInterpolationLinearVelocity(rb->getLinearVelocity());
+    }
+    if (kind_ == BodyKind::Dynamic) object_->activate(true);
+    if (inWorld_) world_.impl_->world.updateSingleAabb(object_);
+}
+
+void Body::MoveTo(const Pose& p) {
+    if (kind_ != BodyKind::Kinematic) {
+        SetPose(p);
+        return;
+    }
+    object_->setWorldTransform(bt::T(p));
+    if (inWorld_) world_.impl_->world.updateSingleAabb(object_);
+}
+
+Vector3 Body::velocity() const {
+    auto* rb = rigid();
+    return rb ? bt::V(rb->getLinearVelocity()) : Vector3{};
+}
+void Body::velocity(Vector3 v) {
+    if (auto* rb = rigid(); rb && kind_ == BodyKind::Dynamic) {
+        rb->setLinearVelocity(bt::V(v));
+        rb->activate(true);
+    }
+}
+Vector3 Body::angularVelocity() const {
+    auto* rb = rigid();
+    return rb ? bt::V(rb->getAngularVelocity()) : Vector3{};
+}
+void Body::angularVelocity(Vector3 v) {
+    if (auto* rb = rigid(); rb && kind_ == BodyKind::Dynamic) {
+        rb->setAngularVelocity(bt::V(v));
+        rb->activate(true);
+    }
+}
+Vector3 Body::PointVelocity(Vector3 worldPoint) const {
+    auto* rb = rigid();
+    if (!rb) return {};
+    return bt::V(rb->getVelocityInLocalPoint(bt::V(worldPoint) -
+                                             rb->getCenterOfMassTransform().getOrigin()));
+}
+void Body::AddForce(Vector3 f) {
+    if (auto* rb = rigid(); rb && kind_ == BodyKind::Dynamic) {
+        rb->applyCentralForce(bt::V(f));
+        rb->activate(true);
+    }
+}
+void Body::AddImpulse(Vector3 impulse) {
+    if (auto* rb = rigid(); rb && kind_ == BodyKind::Dynamic) {
+        rb->applyCentralImpulse(bt::V(impulse));
+        rb->activate(true);
+    }
+}
+void Body::AddImpulse(Vector3 impulse, Vector3 worldPoint) {
+    if (auto* rb = rigid(); rb && kind_ == BodyKind::Dynamic) {
+        rb->applyImpulse(bt::V(impulse),
+                         bt::V(worldPoint) - rb->getCenterOfMassTransform().getOrigin());
+        rb->activate(true);
+    }
+}
+void Body::SetMass(float mass) {
+    mass_ = kind_ == BodyKind::Dynamic ? std::max(mass, 1e-3f) : 0.0f;
+    ApplyMassProps();
+}
+void Body::SetGravityEnabled(bool on) {
+    if (useGravity_ == on) return;
+    useGravity_ = on;
+    if (inWorld_) {
+        RemoveFromWorld();
+        AddToWorld();
+    }
+}
+void Body::SetDamping(float linear, float angular) {
+    if (auto* rb = rigid()) rb->setDamping(linear, angular);
+}
+void Body::SetFriction(float friction) {
+    object_->setFriction(friction);
+}
+
+// ---- PhysicsWorld -----------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    auto cars = impl_->cars;
+    for (auto* c : cars) c->WorldGone();
+    impl_->cars.clear();
+    impl_->graveyard.clear();
+    impl_->bodies.clear();
+}
+
+btDiscreteDynamicsWorld& PhysicsWorld::bt() {
+    return impl_->world;
+}
+
+Body* PhysicsWorld::AddBody(const BodyDesc& desc) {
+    auto body = std::unique_ptr<Body>(new Body(*this, impl_->nextId++));
+    body->Build(desc);
+    body->AddToWorld();
+    Body* raw = body.get();
+    impl_->bodies.push_back(std::move(body));
+    return raw;
+}
+
+void PhysicsWorld::RemoveBody(Body* body) {
+    if (!body || body->removed_) return;
+    for (auto* c : std::vector<RaycastCar*>(impl_->cars))
+        if (&c->chassis() == body) c->WorldGone();
+    body->RemoveFromWorld();
+    body->removed_ = true;
+    auto& tp = impl_->trigPrev;
+    tp.erase(
+        std::remove_if(tp.begin(), tp.end(),
+                       [&](const TriggerEntry& e) { return e.sensor == body || e.other == body; }),
+        tp.end());
+    auto& cp = impl_->conPrev;
+    cp.erase(
+        std::remove_if(cp.begin(), cp.end(),
+                       [&](const ContactEntry& e) { return e.ev.a == body || e.ev.b == body; }),
+        cp.end());
+    auto& bodies = impl_->bodies;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (bodies[i].get() == body) {
+            impl_->graveyard.push_back(std::move(bodies[i]));
+            bodies.erase(bodies.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+}
+
+void PhysicsWorld::CarCreated(RaycastCar* car) {
+    impl_->cars.push_back(car);
+}
+void PhysicsWorld::CarGone(RaycastCar* car) {
+    auto& c = impl_->cars;
+    c.erase(std::remove(c.begin(), c.end(), car), c.end());
+}
+
+void PhysicsWorld::Step(float dt) {
+    auto& m = *impl_;
+    m.graveyard.clear();
+    m.trigEvents.clear();
+    m.conEvents.clear();
+    if (!(dt > 0)) return;
+    for (auto* b : m.movers) b->prevVelocity_ = b->velocity();
+    m.world.stepSimulation(dt, 0, dt);
+    ++m.steps;
+    m.Collect();
+}
+
+void PhysicsWorld::Impl::Collect() {
+    trigCur.clear();
+    conCur.clear();
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
+        int np = man->getNumContacts();
+        if (np == 0) continue;
+        Body* b0 = BodyOf(man->getBody0());
+        Body* b1 = BodyOf(man->getBody1());
+        if (!b0 || !b1 || b0->removed() || b1->removed()) continue;
+        if (b0->sensor() || b1->sensor()) {
+            int deepest = -1;
+            float minD = 0;
+            for (int k = 0; k < np; ++k) {
+                float d = man->getContactPoint(k).getDistance();
+                if (d <= minD) {
+                    minD = d;
+                    deepest = k;
+                }
+            }
+            if (deepest < 0) continue;
+            const auto& pt = man->getContactPoint(deepest);
+            bool firstIsSensor = b0->sensor() && (!b1->sensor() || b0->id() < b1->id());
+            TriggerEntry e;
+            e.sensor = firstIsSensor ? b0 : b1;
+            e.other = firstIsSensor ? b1 : b0;
+            e.s = e.sensor->id();
+            e.o = e.other->id();
+            e.part = std::max(0, firstIsSensor ? pt.m_index1 : pt.m_index0);
+            trigCur.push_back(e);
+            continue;
+        }
+        float sum = 0, minD = 1e30f;
+        btVector3 imp(0, 0, 0);
+        for (int k = 0; k < np; ++k) {
+            const auto& pt = man->getContactPoint(k);
+            sum += pt.getAppliedImpulse();
+            imp += pt.m_normalWorldOnB * pt.getAppliedImpulse();
+            minD = std::min(minD, pt.getDistance());
+        }
+        if (!(minD <= 0 || sum > 0)) continue;
+        bool aFirst = b0->id() < b1->id();
+        ContactEntry e;
+        e.ev.a = aFirst ? b0 : b1;
+        e.ev.b = aFirst ? b1 : b0;
+        e.a = e.ev.a->id();
+        e.b = e.ev.b->id();
+        float sign = aFirst ? 1.0f : -1.0f;  // Bullet's normal points from body 1 to body 0
+        e.ev.impulse = bt::V(imp) * sign;
+        e.ev.impulseMagnitude = sum;
+        e.best = sum;
+        const auto& p0 = man->getContactPoint(0);
+        e.ev.partA = std::max(0, aFirst ? p0.m_index0 : p0.m_index1);
+        e.ev.partB = std::max(0, aFirst ? p0.m_index1 : p0.m_index0);
+        e.ev.pointCount = std::min(np, 4);
+        for (int k = 0; k < e.ev.pointCount; ++k) {
+            const auto& pt = man->getContactPoint(k);
+            auto& out = e.ev.points[static_cast<size_t>(k)];
+            out.point = bt::V(aFirst ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
+            out.normal = bt::V(pt.m_normalWorldOnB) * sign;
+            out.separation = pt.getDistance();
+            out.impulse = pt.getAppliedImpulse();
+        }
+        e.ev.relativeVelocity = e.ev.a->previousVelocity() - e.ev.b->previousVelocity();
+        conCur.push_back(e);
+    }
+
+    std::sort(trigCur.begin(), trigCur.end());
+    trigCur.erase(
+        std::unique(trigCur.begin(), trigCur.end(),
+                    [](const TriggerEntry& x, const TriggerEntry& y) { return x.SameKey(y); }),
+        trigCur.end());
+    std::sort(conCur.begin(), conCur.end());
+    // Compound bodies meet through one manifold per pair of parts: merge them per body pair.
+    size_t w = 0;
+    for (size_t r = 0; r < conCur.size(); ++r) {
+        if (w > 0 && conCur[w - 1].SameKey(conCur[r])) {
+            auto& dst = conCur[w - 1];
+            const auto& src = conCur[r];
+            dst.ev.impulse += src.ev.impulse;
+            dst.ev.impulseMagnitude += src.ev.impulseMagnitude;
+            if (src.best > dst.best) {
+                dst.best = src.best;
+                dst.ev.partA = src.ev.partA;
+                dst.ev.partB = src.ev.partB;
+                dst.ev.pointCount = src.ev.pointCount;
+                dst.ev.points = src.ev.points;
+            }
+        } else {
+            conCur[w++] = conCur[r];
+        }
+    }
+    conCur.resize(w);
+
+    // Differences against the last step: enters, exits and new contacts.
+    {
+        size_t i = 0, j = 0;
+        while (i < trigPrev.size() || j < trigCur.size()) {
+            if (j == trigCur.size() || (i < trigPrev.size() && trigPrev[i] < trigCur[j])) {
+                trigEvents.push_back(
+                    {false, trigPrev[i].sensor, trigPrev[i].other, trigPrev[i].part});
+                ++i;
+            } else if (i == trigPrev.size() || trigCur[j] < trigPrev[i]) {
+                trigEvents.push_back({true, trigCur[j].sensor, trigCur[j].other, trigCur[j].part});
+                ++j;
+            } else {
+                ++i;
+                ++j;
+            }
+        }
+    }
+    {
+        size_t i = 0, j = 0;
+        while (j < conCur.size()) {
+            if (i < conPrev.size() && conPrev[i] < conCur[j]) {
+                ++i;
+            } else if (i < conPrev.size() && conPrev[i].SameKey(conCur[j])) {
+                ++i;
+                ++j;
+            } else {
+                conEvents.push_back(conCur[j].ev);
+                ++j;
+            }
+        }
+    }
+    std::swap(trigPrev, trigCur);
+    std::swap(conPrev, conCur);
+}
+
+const std::vector<TriggerEvent>& PhysicsWorld::triggerEvents() const {
+    return impl_->trigEvents;
+}
+const std::vector<ContactEvent>& PhysicsWorld::contactEvents() const {
+    return impl_->conEvents;
+}
+
+bool PhysicsWorld::Raycast(Vector3 from, Vector3 to, RayHit& hit, bool hitSensors,
+                           const void* ignoreGroup) const {
+    auto accept = [&](const btCollisionObject* o) {
+        Body* b = BodyOf(o);
+        if (b && b->removed()) return false;
+        if (b && b->sensor() && !hitSensors) return false;
+        return !(b && ignoreGroup && b->group == ignoreGroup);
+    };
+    bt::ExactRayResult r;
+    if (!bt::ExactRaycast(impl_->world, bt::V(from), bt::V(to), accept, r)) return false;
+    hit.body = BodyOf(r.object);
+    hit.part = r.part;
+    hit.point = bt::V(r.point);
+    hit.normal = bt::V(r.normal.normalized());
+    hit.distance = (to - from).magnitude() * r.fraction;
+    return true;
+}
+
+Vector3 PhysicsWorld::gravity() const {
+    return bt::V(impl_->world.getGravity());
+}
+void PhysicsWorld::gravity(Vector3 g) {
+    impl_->world.setGravity(bt::V(g));
+}
+size_t PhysicsWorld::bodyCount() const {
+    return impl_->bodies.size();
+}
+uint64_t PhysicsWorld::stepCount() const {
+    return impl_->steps;
+}
+
+}  // namespace wy

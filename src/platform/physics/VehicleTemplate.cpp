@@ -1,0 +1,277 @@
+#include "platform/physics/VehicleTemplate.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace wy {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Reads fields into a template, remembering the first thing that is wrong.
+struct Reader {
+    std::string error;
+
+    void Fail(std::string what) {
+        if (error.empty()) error = std::move(what);
+    }
+    void Num(const json& j, const char* key, float& out, const std::string& where = {}) {
+        if (!j.is_object() || !j.contains(key)) return;
+        const auto& v = j[key];
+        std::string field = where.empty() ? key : where + "." + key;
+        if (!v.is_number()) return Fail(field + " must be a number");
+        double d = v.get<double>();
+        if (!std::isfinite(d) || !std::isfinite(static_cast<float>(d)))
+            return Fail(field + " must be a finite number");
+        out = static_cast<float>(d);
+    }
+    void Vec(const json& j, const char* key, Vector3& out, const std::string& where = {}) {
+        if (!j.is_object() || !j.contains(key)) return;
+        const auto& v = j[key];
+        std::string field = where.empty() ? key : where + "." + key;
+        if (!v.is_array() || v.size() != 3) return Fail(field + " must be three numbers");
+        float c[3];
+        for (size_t i = 0; i < 3; ++i) {
+            if (!v[i].is_number()) return Fail(field + " must be three numbers");
+            double d = v[i].get<double>();
+            if (!std::isfinite(d) || !std::isfinite(static_cast<float>(d)))
+                return Fail(field + " must be finite");
+            c[i] = static_cast<float>(d);
+        }
+        out = {c[0], c[1], c[2]};
+    }
+    void Bool(const json& j, const char* key, bool& out, const std::string& where) {
+        if (!j.is_object() || !j.contains(key)) return;
+        if (!j[key].is_boolean()) return Fail(where + "." + key + " must be true or false");
+        out = j[key].get<bool>();
+    }
+    void Str(const json& j, const char* key, std::string& out) {
+        if (!j.is_object() || !j.contains(key)) return;
+        if (!j[key].is_string()) return Fail(std::string(key) + " must be a text");
+        out = j[key].get<std::string>();
+    }
+    void Box(const json& j, VehicleBoxSpec& b, const std::string& where) {
+        if (!j.is_object()) return Fail(where + " must be an object");
+        Str(j, "name", b.name);
+        Vec(j, "position", b.position, where);
+        Vec(j, "size", b.size, where);
+        Num(j, "mass", b.mass, where);
+        if (b.name.empty()) b.name = where;
+    }
+    void Boxes(const json& j, const char* key, std::vector<VehicleBoxSpec>& out) {
+        if (!j.contains(key)) return;
+        if (!j[key].is_array()) return Fail(std::string(key) + " must be a list");
+        for (size_t i = 0; i < j[key].size(); ++i) {
+            VehicleBoxSpec b;
+            Box(j[key][i], b, std::string(key) + "[" + std::to_string(i) + "]");
+            out.push_back(b);
+        }
+    }
+};
+
+std::mutex g_rootMutex;
+std::filesystem::path g_root;
+
+}  // namespace
+
+std::filesystem::path VehicleTemplate::AssetsRoot() {
+    std::lock_guard lock(g_rootMutex);
+    if (!g_root.empty()) return g_root;
+    if (const char* env = std::getenv("WY_ASSETS"); env && *env) return env;
+    return "assets";
+}
+
+void VehicleTemplate::AssetsRoot(std::filesystem::path root) {
+    std::lock_guard lock(g_rootMutex);
+    g_root = std::move(root);
+}
+
+std::string VehicleTemplate::Validate() const {
+    auto positive = [](float v) { return std::isfinite(v) && v > 0; };
+    if (!positive(mass)) return "mass must be above zero";
+    if (!positive(chassisSize.x) || !positive(chassisSize.y) || !positive(chassisSize.z))
+        return "chassis size must be above zero on every axis";
+    if (wheels.empty()) return "it has no wheels";
+    bool driven = false;
+    for (const auto& w : wheels) {
+        if (!positive(w.radius)) return "wheel " + w.name + " needs a radius above zero";
+        if (!positive(w.width)) return "wheel " + w.name + " needs a width above zero";
+        if (!positive(w.mass)) return "wheel " + w.name + " needs a mass above zero";
+        driven = driven || w.drive;
+    }
+    if (!driven) return "no wheel is driven";
+    if (!positive(topSpeed)) return "top speed must be above zero";
+    if (!positive(engineForce)) return "engine force must be above zero";
+    if (!positive(suspension.restLength) || !positive(suspension.stiffness))
+        return "suspension needs a rest length and a stiffness above zero";
+    if (brakeForce < 0 || handbrakeForce < 0 || boostCapacity < 0 || boostDrain < 0 ||
+        boostRefill < 0)
+        return "brake and boost values must not be negative";
+    for (const auto& p : parts)
+        if (!positive(p.mass)) return "part " + p.name + " needs a mass above zero";
+    for (const auto& a : armour)
+        for (const auto& p : a.pieces)
+            if (!positive(p.mass)) return "armour piece " + p.name + " needs a mass above zero";
+    return {};
+}
+
+std::optional<VehicleTemplate> VehicleTemplate::Parse(std::string_view text, std::string& error,
+                                                      std::string_view fallbackName) {
+    json j = json::parse(text.begin(), text.end(), nullptr, false);
+    VehicleTemplate t;
+    t.name = std::string(fallbackName);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
+    Reader r;
+    r.Str(j, "name", t.name);
+    if (j.contains("chassis")) {
+        const auto& c = j["chassis"];
+        r.Vec(c, "size", t.chassisSize, "chassis");
+        r.Vec(c, "center", t.chassisCenter, "chassis");
+        r.Num(c, "mass", t.mass, "chassis");
+        r.Num(c, "linearDrag", t.linearDrag, "chassis");
+        r.Num(c, "angularDrag", t.angularDrag, "chassis");
+    }
+    r.Num(j, "mass", t.mass);
+    if (j.contains("wheels")) {
+        if (!j["wheels"].is_array())
+            r.Fail("wheels must be a list");
+        else
+            for (size_t i = 0; i < j["wheels"].size(); ++i) {
+                const auto& w = j["wheels"][i];
+                std::string where = "wheels[" + std::to_string(i) + "]";
+                VehicleWheelSpec s;
+                if (!w.is_object()) {
+                    r.Fail(where + " must be an object");
+                    break;
+                }
+                r.Str(w, "name", s.name);
+                if (s.name.empty()) s.name = std::to_string(i);
+                r.Vec(w, "position", s.position, where);
+                r.Num(w, "radius", s.radius, where);
+                r.Num(w, "width", s.width, where);
+                r.Num(w, "mass", s.mass, where);
+                r.Bool(w, "steer", s.steer, where);
+                r.Bool(w, "drive", s.drive, where);
+                r.Bool(w, "handbrake", s.handbrake, where);
+                t.wheels.push_back(s);
+            }
+    }
+    if (j.contains("suspension")) {
+        const auto& s = j["suspension"];
+        auto& o = t.suspension;
+        r.Num(s, "restLength", o.restLength, "suspension");
+        r.Num(s, "travel", o.travel, "suspension");
+        r.Num(s, "stiffness", o.stiffness, "suspension");
+        r.Num(s, "compression", o.compression, "suspension");
+        r.Num(s, "relaxation", o.relaxation, "suspension");
+        r.Num(s, "maxForce", o.maxForce, "suspension");
+        r.Num(s, "friction", o.friction, "suspension");
+        r.Num(s, "rollInfluence", o.rollInfluence, "suspension");
+    }
+    if (j.contains("engine")) {
+        const auto& e = j["engine"];
+        r.Num(e, "force", t.engineForce, "engine");
+        r.Num(e, "reverseForce", t.reverseForce, "engine");
+        r.Num(e, "reverseTopSpeed", t.reverseTopSpeed, "engine");
+        r.Num(e, "rollingResistance", t.rollingResistance, "engine");
+    }
+    if (j.contains("brakes")) {
+        r.Num(j["brakes"], "force", t.brakeForce, "brakes");
+        r.Num(j["brakes"], "handbrake", t.handbrakeForce, "brakes");
+    }
+    if (j.contains("steering")) {
+        const auto& s = j["steering"];
+        r.Num(s, "maxAngle", t.maxSteerAngle, "steering");
+        r.Num(s, "highSpeedFactor", t.highSpeedSteerFactor, "steering");
+        r.Num(s, "speed", t.steerSpeed, "steering");
+    }
+    r.Num(j, "topSpeed", t.topSpeed);
+    if (j.contains("boost")) {
+        const auto& b = j["boost"];
+        r.Num(b, "capacity", t.boostCapacity, "boost");
+        r.Num(b, "drain", t.boostDrain, "boost");
+        r.Num(b, "refill", t.boostRefill, "boost");
+        r.Num(b, "topSpeedFactor", t.boostTopSpeedFactor, "boost");
+        r.Num(b, "forceFactor", t.boostForceFactor, "boost");
+    }
+    r.Boxes(j, "parts", t.parts);
+    r.Boxes(j, "meshes", t.meshes);
+    if (j.contains("armour")) {
+        if (!j["armour"].is_array())
+            r.Fail("armour must be a list");
+        else
+            for (size_t i = 0; i < j["armour"].size(); ++i) {
+                const auto& a = j["armour"][i];
+                VehicleArmourSpec spec;
+                spec.name = "Armour " + std::to_string(i + 1);
+                if (a.is_object()) {
+                    r.Str(a, "name", spec.name);
+                    if (a.contains("pieces") && a["pieces"].is_array()) {
+                        for (size_t k = 0; k < a["pieces"].size(); ++k) {
+                            VehicleBoxSpec b;
+                            r.Box(a["pieces"][k], b,
+                                  "armour[" + std::to_string(i) + "].pieces[" + std::to_string(k) +
+                                      "]");
+                            spec.pieces.push_back(b);
+                        }
+                    }
+                } else {
+                    r.Fail("armour[" + std::to_string(i) + "] must be an object");
+                }
+                t.armour.push_back(spec);
+            }
+    }
+    if (j.contains("deformation")) {
+        const auto& d = j["deformation"];
+        r.Num(d, "radius", t.deformRadius, "deformation");
+        r.Num(d, "perImpulse", t.deformPerImpulse, "deformation");
+        r.Num(d, "max", t.maxDeform, "deformation");
+    }
+    if (!r.error.empty()) {
+        error = r.error;
+        return std::nullopt;
+    }
+    if (auto why = t.Validate(); !why.empty()) {
+        error = why;
+        return std::nullopt;
+    }
+    return t;
+}
+
+std::shared_ptr<const VehicleTemplate> VehicleTemplate::LoadFile(const std::filesystem::path& path,
+                                                                 std::string* errorOut) {
+    std::string name = path.stem().string();
+    std::string error;
+    std::ifstream in(path, std::ios::binary);
+    std::optional<VehicleTemplate> t;
+    if (!in) {
+        error = "file not found";
+    } else {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        t = Parse(ss.str(), error, name);
+    }
+    if (!t) {
+        Log::Errorf("[Vehicle] Template \"{}\" refused: {}", name, error);
+        if (errorOut) *errorOut = error;
+        return nullptr;
+    }
+    return std::make_shared<const VehicleTemplate>(std::move(*t));
+}
+
+std::shared_ptr<const VehicleTemplate> VehicleTemplate::Load(std::string_view name) {
+    return LoadFile(AssetsRoot() / "Vehicles" / (std::string(name) + ".json"));
+}
+
+}  // namespace wy

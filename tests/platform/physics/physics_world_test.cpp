@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/physics/Deformation.h"
+#include "platform/physics/FollowCamera.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace wy {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+Body* Ground(PhysicsWorld& w) {
+    BodyDesc d;
+    d.shapes = {ShapeDesc::Box({50, 0.5f, 50})};
+    d.pose.position = {0, -0.5f, 0};
+    return w.AddBody(d);
+}
+
+Body* Ball(PhysicsWorld& w, Vector3 at, Vector3 vel = {}, float mass = 1) {
+    BodyDesc d;
+    d.kind = BodyKind::Dynamic;
+    d.mass = mass;
+    d.useGravity = false;
+    d.shapes = {ShapeDesc::Sphere(0.5f)};
+    d.pose.position = at;
+    Body* b = w.AddBody(d);
+    b->velocity(vel);
+    return b;
+}
+
+TEST(PhysicsWorld, BoxFallsAndRestsOnStaticGround) {
+    PhysicsWorld w;
+    Ground(w);
+    BodyDesc d;
+    d.kind = BodyKind::Dynamic;
+    d.shapes = {ShapeDesc::Box({0.5f, 0.5f, 0.5f})};
+    d.pose.position = {0, 3, 0};
+    Body* box = w.AddBody(d);
+    for (int i = 0; i < 180; ++i) w.Step(kDt);
+    EXPECT_NEAR(box->pose().position.y, 0.5f, 0.05f);
+    EXPECT_LT(box->velocity().magnitude(), 0.05f);
+}
+
+TEST(PhysicsWorld, TriggerReportsEnterOnceAndExitOnce) {
+    PhysicsWorld w;
+    BodyDesc t;
+    t.sensor = true;
+    t.shapes = {ShapeDesc::Box({1, 1, 1})};
+    Body* trigger = w.AddBody(t);
+    Body* ball = Ball(w, {0, 0, -5}, {0, 0, 5});
+    int enters = 0, exits = 0;
+    for (int i = 0; i < 150; ++i) {
+        w.Step(kDt);
+        for (const auto& e : w.triggerEvents()) {
+            EXPECT_EQ(e.sensor, trigger);
+            EXPECT_EQ(e.other, ball);
+            (e.enter ? enters : exits)++;
+        }
+        if (i == 60) {
+            EXPECT_EQ(enters, 1) << "inside the volume halfway through";
+        }
+    }
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(PhysicsWorld, StaticThingsAndOneGroupNeverMeet) {
+    PhysicsWorld w;
+    BodyDesc t;
+    t.sensor = true;
+    t.shapes = {ShapeDesc::Box({1, 1, 1})};
+    w.AddBody(t);   // a static trigger...
+    Ground(w);      // ...overlapping static ground: no event
+    int group = 0;  // a moving trigger following a body of its own group: no event
+    BodyDesc own;
+    own.kind = BodyKind::Kinematic;
+    own.sensor = true;
+    own.group = &group;
+    own.shapes = {ShapeDesc::Box({3, 3, 3})};
+    own.pose.position = {10, 20, 0};
+    w.AddBody(own);
+    BodyDesc ball;
+    ball.kind = BodyKind::Dynamic;
+    ball.useGravity = false;
+    ball.group = &group;
+    ball.shapes = {ShapeDesc::Sphere(0.5f)};
+    ball.pose.position = {10, 20, 0};
+    w.AddBody(ball);
+    for (int i = 0; i < 10; ++i) {
+        w.Step(kDt);
+        EXPECT_TRUE(w.triggerEvents().empty());
+    }
+}
+
+TEST(PhysicsWorld, RemovedBodyEndsItsOverlapsSilently) {
+    PhysicsWorld w;
+    BodyDesc t;
+    t.sensor = true;
+    t.shapes = {ShapeDesc::Box({1, 1, 1})};
+    w.AddBody(t);
+    Body* ball = Ball(w, {0, 0, 0});
+    w.Step(kDt);
+    ASSERT_EQ(w.triggerEvents().size(), 1u);
+    w.RemoveBody(ball);
+    EXPECT_TRUE(ball->removed());  // still readable until the next step
+    for (int i = 0; i < 5; ++i) {
+        w.Step(kDt);
+        EXPECT_TRUE(w.triggerEvents().empty());
+    }
+    EXPECT_EQ(w.bodyCount(), 1u);
+}
+
+// The impulse a ball gets from hitting a wall at `speed`.
+float WallImpulse(float speed) {
+    PhysicsWorld w;
+    BodyDesc wall;
+    wall.shapes = {ShapeDesc::Box({5, 5, 0.5f})};
+    wall.pose.position = {0, 0, 5};
+    Body* wallBody = w.AddBody(wall);
+    Body* ball = Ball(w, {0, 0, 0}, {0, 0, speed}, 10);
+    float total = 0;
+    int reports = 0;
+    for (int i = 0; i < 240; ++i) {
+        w.Step(kDt);
+        for (const auto& c : w.contactEvents()) {
+            EXPECT_TRUE((c.a == ball && c.b == wallBody) || (c.b == ball && c.a == wallBody));
+            total += c.impulseMagnitude;
+            ++reports;
+        }
+    }
+    EXPECT_EQ(reports, 1) << "one report per contact, at its start";
+    return total;
+}
+
+TEST(PhysicsWorld, ContactImpulseGrowsWithSpeed) {
+    float slow = WallImpulse(3), fast = WallImpulse(12);
+    EXPECT_GT(slow, 10.0f);  // at least m·v of a stop
+    EXPECT_GT(fast, 3.0f * slow);
+}
+
+TEST(PhysicsWorld, RaycastSkipsTriggersUnlessAsked) {
+    PhysicsWorld w;
+    Body* ground = Ground(w);
+    BodyDesc t;
+    t.sensor = true;
+    t.shapes = {ShapeDesc::Box({1, 1, 1})};
+    t.pose.position = {0, 3, 0};
+    Body* trigger = w.AddBody(t);
+    RayHit hit;
+    ASSERT_TRUE(w.Raycast({0, 10, 0}, {0, -10, 0}, hit));
+    EXPECT_EQ(hit.body, ground);
+    EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+    EXPECT_NEAR(hit.distance, 10, 1e-3f);
+    ASSERT_TRUE(w.Raycast({0, 10, 0}, {0, -10, 0}, hit, true));
+    EXPECT_EQ(hit.body, trigger);
+    EXPECT_FALSE(w.Raycast({0, 10, 0}, {0, 5, 0}, hit));
+}
+
+TEST(PhysicsWorld, KinematicBodyLiftsWhatRestsOnIt) {
+    PhysicsWorld w;
+    BodyDesc plate;
+    plate.kind = BodyKind::Kinematic;
+    plate.shapes = {ShapeDesc::Box({2, 0.25f, 2})};
+    Body* lift = w.AddBody(plate);
+    BodyDesc d;
+    d.kind = BodyKind::Dynamic;
+    d.shapes = {ShapeDesc::Box({0.5f, 0.5f, 0.5f})};
+    d.pose.position = {0, 0.8f, 0};
+    Body* box = w.AddBody(d);
+    for (int i = 0; i < 60; ++i) w.Step(kDt);
+    for (int i = 1; i <= 120; ++i) {
+        lift->MoveTo({{0, 2.0f * static_cast<float>(i) / 120.0f, 0}, {}});
+        w.Step(kDt);
+    }
+    EXPECT_NEAR(box->pose().position.y, 2.75f, 0.1f);
+}
+
+TEST(Deformation, DentsNearTheImpactWithinTheBound) {
+    MeshData m = MakeBoxMesh({2, 1, 4}, 4);
+    ASSERT_EQ(m.vertices.size(), 6u * 25u);
+    ASSERT_EQ(m.indices.size(), 6u * 16u * 6u);
+    auto original = m.vertices;
+    DentParams p;
+    p.radius = 1.0f;
+    p.depth = 0.1f;
+    p.maxDisplacement = 0.25f;
+    Vector3 hit{0, 0, 2};  // the middle of the front face
+    int moved = Dent(m.vertices, original, hit, {0, 0, -1}, p);
+    EXPECT_GT(moved, 0);
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        float before = (original[i] - hit).magnitude();
+        if (before >= p.radius) {
+            EXPECT_EQ(m.vertices[i], original[i]);
+        }
+    }
+    // Blow after blow, nothing moves further than the bound.
+    for (int k = 0; k < 20; ++k) Dent(m.vertices, original, hit, {0, 0, -1}, p);
+    float most = 0;
+    for (size_t i = 0; i < m.vertices.size(); ++i)
+        most = std::max(most, (m.vertices[i] - original[i]).magnitude());
+    EXPECT_NEAR(most, 0.25f, 1e-4f);
+    // Nonsense input moves nothing.
+    EXPECT_EQ(Dent(m.vertices, original, {NAN, 0, 0}, {0, 0, -1}, p), 0);
+    EXPECT_EQ(Dent(m.vertices, original, hit, {0, 0, 0}, p), 0);
+}
+
+TEST(FollowCamera, SettlesBehindAndAboveTheTarget) {
+    FollowCameraState st;
+    FollowCameraSettings s;
+    Pose target{{10, 0, 10}, Quaternion::AngleAxis(90, Vector3::up())};  // facing +x
+    FollowCameraStep(st, target, s, kDt);
+    EXPECT_NEAR(st.pose.position.x, 10 - s.distance, 1e-3f);
+    EXPECT_NEAR(st.pose.position.y, s.height, 1e-3f);
+    // The target turns around: the camera swings round behind it over time, not at once.
+    target.rotation = Quaternion::AngleAxis(-90, Vector3::up());
+    FollowCameraStep(st, target, s, kDt);
+    EXPECT_LT(st.pose.position.x, 10.0f);
+    for (int i = 0; i < 600; ++i) FollowCameraStep(st, target, s, kDt);
+    EXPECT_NEAR(st.pose.position.x, 10 + s.distance, 0.05f);
+    Vector3 look = st.pose.rotation * Vector3::forward();
+    EXPECT_LT(look.x, -0.9f);
+}
+
+}  // namespace
+}  // namespace wy
