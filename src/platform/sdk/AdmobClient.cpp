@@ -161,8 +161,17 @@ bool FullScreenAd::IsDestroyed() const {
 }
 
 void FullScreenAd::Destroy() {
-    std::lock_guard lock(mutex_);
-    destroyed_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        destroyed_ = true;
+    }
+    // Handlers often hold the ad; dropping them breaks that cycle.
+    Opened.DisconnectAll();
+    Impression.DisconnectAll();
+    Paid.DisconnectAll();
+    Clicked.DisconnectAll();
+    ShowFailed.DisconnectAll();
+    Closed.DisconnectAll();
 }
 
 void FullScreenAd::Show(std::function<void(const Reward&)> onReward) {
@@ -317,10 +326,19 @@ void BannerView::Hide() {
 }
 
 void BannerView::Destroy() {
-    std::lock_guard lock(mutex_);
-    destroyed_ = true;
-    visible_ = false;
-    loaded_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        destroyed_ = true;
+        visible_ = false;
+        loaded_ = false;
+    }
+    Loaded.DisconnectAll();
+    LoadFailed.DisconnectAll();
+    Impression.DisconnectAll();
+    Paid.DisconnectAll();
+    Clicked.DisconnectAll();
+    Opened.DisconnectAll();
+    Closed.DisconnectAll();
 }
 
 void BannerView::SetPosition(Anchor anchor) {

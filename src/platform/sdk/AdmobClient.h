@@ -99,6 +99,7 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
     // Opens at once and closes after the watch time; `onReward` runs before the close when the
     // user earned the reward (rewarded formats only).
     void Show(std::function<void(const Reward&)> onReward = {});
+    // No event after this; every handler is dropped.
     void Destroy();
     bool IsDestroyed() const;
 
@@ -134,6 +135,7 @@ class BannerView : public std::enable_shared_from_this<BannerView> {
     void Destroy();
     void SetPosition(Anchor anchor);
     void SetPosition(int xDp, int yDp);
+    // No event after this; every handler is dropped.
 
     const std::string& UnitId() const { return unitId_; }
     AdSize Size() const { return size_; }

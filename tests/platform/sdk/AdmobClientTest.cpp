@@ -173,6 +173,15 @@ TEST_F(AdmobClientTest, DestroyedAdsStaySilent) {
     frames.Run(10);
     EXPECT_TRUE(rec.Events().empty());
     EXPECT_FALSE(ad->CanShow());
+    EXPECT_EQ(ad->Closed.Count(), 0u);  // handlers holding the ad are released
+
+    // The client is free again for the next full-screen ad.
+    auto next = LoadOne(client, Format::Interstitial);
+    Watch(next);
+    rec.Clear();
+    next->Show();
+    frames.Run(0.01);
+    EXPECT_EQ(rec.Events().front(), "12.01 opened");
 }
 
 TEST_F(AdmobClientTest, DrawsAreReproducibleFromTheSeed) {
