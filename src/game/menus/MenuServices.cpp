@@ -1,0 +1,117 @@
+#include "game/menus/MenuServices.h"
+
+#include "platform/Log.h"
+
+namespace wy {
+
+void MenuServices::ShowBanner() {
+    if (showBanner) showBanner();
+}
+
+void MenuServices::ShowBannerRectangle(int x, int y) {
+    if (showBannerRectangle) showBannerRectangle(x, y);
+}
+
+void MenuServices::HideBannerRectangle() {
+    if (hideBannerRectangle) hideBannerRectangle();
+}
+
+void MenuServices::ShowInterstitial(AdDone done, const std::string& placement,
+                                    const std::string& item, bool force) {
+    if (showInterstitial) {
+        showInterstitial(std::move(done), placement, item, force);
+        return;
+    }
+    if (done) done(false);
+}
+
+void MenuServices::ShowVideoReward(AdDone done, const std::string& placement,
+                                   const std::string& item) {
+    if (showVideoReward) {
+        showVideoReward(std::move(done), placement, item);
+        return;
+    }
+    Log::Info("[Menu] no rewarded video available for " + placement);
+    if (done) done(false);
+}
+
+GameObject* MenuServices::SpawnPreviewVehicle(const std::string& name, Vector3 pos,
+                                              Quaternion rot) {
+    if (spawnPreviewVehicle) return spawnPreviewVehicle(name, pos, rot);
+    auto* go = GameObject::Create(name);
+    go->transform().SetPositionAndRotation(pos, rot);
+    return go;
+}
+
+void MenuServices::InitPreviewHealth(GameObject& preview, int n) {
+    if (initPreviewHealth) initPreviewHealth(preview, n);
+}
+
+GameObject* MenuServices::SpawnCrusherModel(const std::string& name, Vector3 pos, Quaternion rot) {
+    if (spawnCrusherModel) return spawnCrusherModel(name, pos, rot);
+    // The layout the preview expects: a body whose first child holds the moving parts.
+    auto* go = GameObject::Create(name);
+    go->transform().SetPositionAndRotation(pos, rot);
+    auto* body = GameObject::Create("Body", &go->transform());
+    GameObject::Create("Jaw", &body->transform());
+    return go;
+}
+
+void MenuServices::MakePlayerVehicle(GameObject& vehicle) {
+    if (makePlayerVehicle) makePlayerVehicle(vehicle);
+}
+
+void MenuServices::OpenUrl(const std::string& url) {
+    if (openUrl) {
+        openUrl(url);
+        return;
+    }
+    Log::Info("[Menu] open " + url);
+}
+
+void MenuServices::Reset() {
+    showBanner = nullptr;
+    showBannerRectangle = nullptr;
+    hideBannerRectangle = nullptr;
+    showInterstitial = nullptr;
+    showVideoReward = nullptr;
+    spawnPreviewVehicle = nullptr;
+    initPreviewHealth = nullptr;
+    spawnCrusherModel = nullptr;
+    makePlayerVehicle = nullptr;
+    openUrl = nullptr;
+    MenuLog::sink = nullptr;
+}
+
+namespace {
+void Send(const std::string& event, const std::string& text, int n) {
+    if (MenuLog::sink) MenuLog::sink(event, text, n);
+}
+}  // namespace
+
+void MenuLog::LogHomeClick(const std::string& position) {
+    Send("LogHomeClick", position, 0);
+}
+void MenuLog::LogWinClick(const std::string& position) {
+    Send("LogWinClick", position, 0);
+}
+void MenuLog::LogBuyCar(int car) {
+    Send("LogBuyCar", "", car);
+}
+void MenuLog::LogBuyCrusher(int crusher) {
+    Send("LogBuyCrusher", "", crusher);
+}
+void MenuLog::LogUpgradeCar(int car, UpVehicleType type) {
+    Send("LogUpgradeCar", std::string(Name(type)), car);
+}
+void MenuLog::LogUpgradeCrusher(int crusher) {
+    Send("LogUpgradeCrusher", "", crusher);
+}
+void MenuLog::LogEarnMoney(const std::string& position, int number) {
+    Send("LogEarnMoney", position, number);
+}
+void MenuLog::LogSpendMoney(const std::string& position, int number) {
+    Send("LogSpendMoney", position, number);
+}
+
+}  // namespace wy

@@ -1,0 +1,72 @@
+#pragma once
+// What the menus and result screens ask of the ad layer, the analytics events, the car-physics
+// previews and the host (store pages), as replaceable hooks. An empty hook falls back to a
+// safe default: no ad is shown (a rewarded video reports failure, so nothing is granted), a
+// preview is an empty object, the store page is only logged.
+
+#include <functional>
+#include <string>
+
+#include "core/Catalogues.h"
+#include "platform/GameObject.h"
+
+namespace wy {
+
+class MenuServices {
+  public:
+    using AdDone = std::function<void(bool showSuccess)>;
+
+    static inline std::function<void()> showBanner;
+    // The medium rectangle at the left centre, moved by (x, y).
+    static inline std::function<void(int x, int y)> showBannerRectangle;
+    static inline std::function<void()> hideBannerRectangle;
+    static inline std::function<void(AdDone, const std::string& placement, const std::string& item,
+                                     bool force)>
+        showInterstitial;
+    static inline std::function<void(AdDone, const std::string& placement, const std::string& item)>
+        showVideoReward;
+
+    // Previews: the vehicle template `name` spawned inert (not the player's, engine off).
+    static inline std::function<GameObject*(const std::string& name, Vector3 pos, Quaternion rot)>
+        spawnPreviewVehicle;
+    // Shows the bought armour of vehicle `n` on a preview.
+    static inline std::function<void(GameObject& preview, int n)> initPreviewHealth;
+    // A crusher model template ("Crushers/<Name>").
+    static inline std::function<GameObject*(const std::string& name, Vector3 pos, Quaternion rot)>
+        spawnCrusherModel;
+    // Hands the chosen preview to the car-physics package as the player's vehicle.
+    static inline std::function<void(GameObject& vehicle)> makePlayerVehicle;
+    static inline std::function<void(const std::string& url)> openUrl;
+
+    static void ShowBanner();
+    static void ShowBannerRectangle(int x, int y);
+    static void HideBannerRectangle();
+    static void ShowInterstitial(AdDone done, const std::string& placement, const std::string& item,
+                                 bool force);
+    static void ShowVideoReward(AdDone done, const std::string& placement, const std::string& item);
+    static GameObject* SpawnPreviewVehicle(const std::string& name, Vector3 pos, Quaternion rot);
+    static void InitPreviewHealth(GameObject& preview, int n);
+    static GameObject* SpawnCrusherModel(const std::string& name, Vector3 pos, Quaternion rot);
+    static void MakePlayerVehicle(GameObject& vehicle);
+    static void OpenUrl(const std::string& url);
+
+    // Empties every hook (tests).
+    static void Reset();
+};
+
+// The menus' analytics moments, forwarded to the game's event log.
+class MenuLog {
+  public:
+    static inline std::function<void(const std::string& event, const std::string& text, int n)>
+        sink;
+    static void LogHomeClick(const std::string& position);
+    static void LogWinClick(const std::string& position);
+    static void LogBuyCar(int car);
+    static void LogBuyCrusher(int crusher);
+    static void LogUpgradeCar(int car, UpVehicleType type);
+    static void LogUpgradeCrusher(int crusher);
+    static void LogEarnMoney(const std::string& position, int number);
+    static void LogSpendMoney(const std::string& position, int number);
+};
+
+}  // namespace wy

@@ -1,0 +1,237 @@
+#include "game/menus/ResultScreens.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/SoundManager.h"
+#include "core/GameDefault.h"
+#include "core/GameStateManager.h"
+#include "core/GarvoData.h"
+#include "game/menus/Garage.h"
+#include "game/menus/MenuServices.h"
+#include "game/menus/SmallScreens.h"
+
+namespace wy {
+
+namespace {
+void SetText(const Ref<Text>& t, int n) {
+    if (t) t->text = std::to_string(n);
+}
+void Call(const std::function<void()>& fn) {
+    if (fn) fn();
+}
+}  // namespace
+
+int CompletionReward::VehicleBonus(float bonusPercent, int complete) {
+    const float v = bonusPercent * static_cast<float>(complete) / 100.0f;
+    return RoundHalfEven(v);
+}
+
+int CompletionReward::HealthCoins(float hpRatio, int complete) {
+    return std::max(0, static_cast<int>(hpRatio * static_cast<float>(complete) * 0.5f));
+}
+
+int CompletionReward::CrusherCoins(float crusherBonus) {
+    return static_cast<int>(crusherBonus * 20.0f);
+}
+
+CompletionReward CompletionReward::ForCurrentLevel() {
+    CompletionReward r;
+    r.complete = Complete(GameDefault::LevelSelection());
+    auto* g = GarvoData::Instances;
+    const int v = GameDefault::SelectVehicle();
+    if (g && g->vehiclesData && v >= 0 && v < g->VehicleCount()) {
+        const auto& track = g->vehiclesData->vehicle[v].Bonus;
+        r.vehicleBonus =
+            VehicleBonus(track.At(GameDefault::GetLevelBonusVehicle(v)).number, r.complete);
+    }
+    r.healthCoins = HealthCoins(GameDefault::hpVehicleFinish, r.complete);
+    const int c = GameDefault::SelectionCrusher();
+    if (g && g->crusherData && c >= 0 && c < g->CrusherCount()) {
+        const auto& table = g->crusherData->crusher[c].upgradeInfores;
+        const int level = std::clamp(GameDefault::GetCrusherUp(c), 0,
+                                     std::max(0, static_cast<int>(table.size()) - 1));
+        if (!table.empty()) r.crusherCoins = CrusherCoins(table[level].bonus);
+    }
+    return r;
+}
+
+// ---- completion ----
+
+void UILevelCompleteController::OnEnable() {
+    MenuServices::ShowBanner();
+    MenuServices::ShowBannerRectangle(24, 0);
+    if (btnX3) btnX3->gameObject().SetActive(true);
+    if (btnHome) btnHome->onClick.Add(this, &UILevelCompleteController::ListenerHome);
+    if (btnNext) btnNext->onClick.Add(this, &UILevelCompleteController::ListenerNext);
+    if (btnX3) btnX3->onClick.Add(this, &UILevelCompleteController::ListenerX3);
+    total_ = 0;
+    finished_ = false;
+    for (auto* t : {&completeCoinTxt, &vehicleBonusCoinTxt, &HpCoinsTxt, &crusherCoinsTxt,
+                    &totalCoinTxt, &x3CoinTxt})
+        SetText(*t, 0);
+    StartRoutine(CountUp());
+}
+
+void UILevelCompleteController::OnDisable() {
+    MenuServices::HideBannerRectangle();
+    if (btnHome) btnHome->onClick.Remove(this, &UILevelCompleteController::ListenerHome);
+    if (btnNext) btnNext->onClick.Remove(this, &UILevelCompleteController::ListenerNext);
+    if (btnX3) btnX3->onClick.Remove(this, &UILevelCompleteController::ListenerX3);
+}
+
+Routine UILevelCompleteController::CountUp() {
+    const CompletionReward r = CompletionReward::ForCurrentLevel();
+    co_await Seconds(0.5);
+    SetText(completeCoinTxt, r.complete);
+    co_await Seconds(0.5);
+    SetText(vehicleBonusCoinTxt, r.vehicleBonus);
+    co_await Seconds(0.5);
+    SetText(HpCoinsTxt, r.healthCoins);
+    co_await Seconds(0.5);
+    SetText(crusherCoinsTxt, r.crusherCoins);
+    co_await Seconds(0.5);
+    total_ = r.total();
+    SetText(totalCoinTxt, total_);
+    GameDefault::Coins(GameDefault::Coins() + total_);
+    MenuLog::LogEarnMoney("Complete", total_);
+    if (GameDefault::RewardVehicleComplete() == 1) {
+        co_await Seconds(0.5);
+    } else {
+        co_await Seconds(0.1);
+        GameDefault::RewardVehicleComplete(1);
+        if (auto* ui = UIInstance::instance.get(); ui && ui->rewardVehicle)
+            ui->rewardVehicle->Show();
+        co_await Seconds(0.5);
+        co_await Seconds(0.5);
+    }
+    SetText(x3CoinTxt, total_ * 3);
+    if (uIAnim) uIAnim->Show();
+    finished_ = true;
+}
+
+void UILevelCompleteController::ListenerHome() {
+    SoundManager::PlayButonClick();
+    MenuLog::LogWinClick("Home");
+    LevelSessionCalls* s = session;
+    UILoading::Show([s] { Call(s ? s->MainMenu : nullptr); }, 1, "");
+}
+
+void UILevelCompleteController::ListenerNext() {
+    SoundManager::PlayButonClick();
+    MenuLog::LogWinClick("NextLevel");
+    LevelSessionCalls* s = session;
+    UILoading::Show([s] { Call(s ? s->NextLevel : nullptr); }, 1, "");
+}
+
+void UILevelCompleteController::ListenerX3() {
+    SoundManager::PlayButonClick();
+    MenuLog::LogWinClick("VideoX3");
+    // Before the credit there is nothing to triple.
+    if (!finished_) return;
+    Ref<UILevelCompleteController> self(this);
+    MenuServices::ShowVideoReward(
+        [self](bool success) {
+            if (!success || !self) return;
+            // The triple is earned once per completion.
+            if (!self->btnX3 || !self->btnX3->gameObject().activeSelf()) return;
+            const int t = self->total_;
+            GameDefault::Coins(GameDefault::Coins() + t * 2);
+            SetText(self->totalCoinTxt, t * 3);
+            self->btnX3->gameObject().SetActive(false);
+            MenuLog::LogEarnMoney("CompleteX3", t * 2);
+        },
+        "VideoX3Complete", "default");
+}
+
+// ---- fail ----
+
+void UILevelFailController::OnEnable() {
+    MenuServices::ShowBannerRectangle(24, 0);
+    SetText(completeCoinTxt, GameDefault::LevelSelection() * 50 + 100);
+    if (btnHome) btnHome->onClick.Add(this, &UILevelFailController::ListenerHome);
+    if (btnRestart) btnRestart->onClick.Add(this, &UILevelFailController::ListenerRestart);
+}
+
+void UILevelFailController::OnDisable() {
+    MenuServices::HideBannerRectangle();
+    if (btnHome) btnHome->onClick.Remove(this, &UILevelFailController::ListenerHome);
+    if (btnRestart) btnRestart->onClick.Remove(this, &UILevelFailController::ListenerRestart);
+}
+
+void UILevelFailController::ListenerHome() {
+    SoundManager::PlayButonClick();
+    LevelSessionCalls* s = session;
+    UILoading::Show([s] { Call(s ? s->MainMenu : nullptr); }, 1, "");
+}
+
+void UILevelFailController::ListenerRestart() {
+    SoundManager::PlayButonClick();
+    LevelSessionCalls* s = session;
+    UILoading::Show([s] { Call(s ? s->Restart : nullptr); }, 1, "");
+}
+
+// ---- pause ----
+
+void UILevelPauseController::OnEnable() {
+    MenuServices::ShowBannerRectangle(24, 0);
+    if (btnHome) btnHome->onClick.Add(this, &UILevelPauseController::ListenerHome);
+    if (btnResume) btnResume->onClick.Add(this, &UILevelPauseController::ListenerResume);
+    if (btnRestart) btnRestart->onClick.Add(this, &UILevelPauseController::ListenerRestart);
+}
+
+void UILevelPauseController::OnDisable() {
+    MenuServices::HideBannerRectangle();
+    if (btnHome) btnHome->onClick.Remove(this, &UILevelPauseController::ListenerHome);
+    if (btnResume) btnResume->onClick.Remove(this, &UILevelPauseController::ListenerResume);
+    if (btnRestart) btnRestart->onClick.Remove(this, &UILevelPauseController::ListenerRestart);
+}
+
+void UILevelPauseController::ListenerHome() {
+    SoundManager::PlayButonClick();
+    Time::timeScale(1);
+    LevelSessionCalls* s = session;
+    UILoading::Show([s] { Call(s ? s->PauseToMainMenu : nullptr); }, 1, "");
+}
+
+void UILevelPauseController::ListenerResume() {
+    SoundManager::PlayButonClick();
+    Time::timeScale(1);
+    GameStateManager::Play({});
+}
+
+void UILevelPauseController::ListenerRestart() {
+    SoundManager::PlayButonClick();
+    Time::timeScale(1);
+    GameStateManager::Restart({});
+    LevelSessionCalls* s = session;
+    UILoading::Show([s] { Call(s ? s->Restart : nullptr); }, 1, "");
+}
+
+// ---- coin balance ----
+
+void UICoinsController::OnEnable() {
+    GameDefault::OnCoinChanged.Add(this, &UICoinsController::OnCoinChanged);
+    OnCoinChanged(GameDefault::Coins());
+    if (btnAddCoin) btnAddCoin->onClick.Add(this, &UICoinsController::ListenerAddCoin);
+}
+
+void UICoinsController::OnDisable() {
+    GameDefault::OnCoinChanged.Remove(this, &UICoinsController::OnCoinChanged);
+    if (btnAddCoin) btnAddCoin->onClick.Remove(this, &UICoinsController::ListenerAddCoin);
+}
+
+void UICoinsController::OnCoinChanged(int coins) {
+    SetText(coinsTxt, coins);
+}
+
+void UICoinsController::ListenerAddCoin() {
+    SoundManager::PlayButonClick();
+    MenuServices::ShowVideoReward(
+        [](bool success) {
+            if (success) GameDefault::Coins(GameDefault::Coins() + 1000);
+        },
+        "CoinPlusBtn", "default");
+}
+
+}  // namespace wy

@@ -1,0 +1,124 @@
+#pragma once
+// The small pieces around the menu: the persistent holder of shared panels, the loading
+// screen, the settings screen, the language popup and the dashboard switch.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/UI.h"
+#include "ui/UIAnim.h"
+
+namespace wy {
+
+class UIInstance : public Component {
+  public:
+    static inline Ref<UIInstance> instance;
+    Ref<UIAnim> MainMenuUI;
+    Ref<UIAnim> selectLevelUI;
+    Ref<UIAnim> rewardVehicle;
+    Ref<Camera> cameraUI;
+    void Awake() override;
+    void OnDestroy() override;
+
+  private:
+    EventToken sceneToken_ = 0;
+};
+
+class UILoading : public Component {
+  public:
+    using Action = std::function<void()>;
+    static inline Ref<UILoading> instance;
+    static inline int indexSprite = 0;
+    Ref<UIAnim> anim;
+    Ref<Image> imageFill;
+    Ref<Image> imageBackground;
+    std::vector<std::string> sprites;
+    Ref<Text> status;
+    std::vector<std::string> tipTricks;
+
+    static void Show(Action onDone, float value, const std::string& status);
+    static void SetProcess(Action onDone, float value, const std::string& status);
+    static void Hide();
+    static std::string TipTrick();
+    // True from a Show until the hide has finished.
+    static bool IsShown();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+  private:
+    void StopWork();
+    Routine Fill(float to, float seconds, Action then);
+};
+
+class UISettingControler : public Component {
+  public:
+    Ref<Toggle> soundToggle;
+    Ref<Toggle> musicToggle;
+    Ref<Button> btnClose;
+    Ref<Button> btnLanguage;
+    Ref<UIAnim> languagePopup;
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    void ListenerClose();
+    void ListenerLanguage();
+};
+
+enum class ELanguage : int { None = 0, English = 1, French = 2, Japanese = 3, Spanish = 4 };
+std::string_view Name(ELanguage l);
+
+class PopupSelectLanguageController;
+
+class SelectLanguageBtn : public Component {
+  public:
+    Ref<Image> tickIcon;
+    ELanguage language = ELanguage::English;
+    std::string tickOn = "ui/tick_on";
+    std::string tickOff = "ui/tick_off";
+    Ref<PopupSelectLanguageController> popup;
+    Ref<Button> btn;
+    void Start() override;
+    void OnDestroy() override;
+    void SelectLanguage();
+    void SetTickIcon(bool on);
+};
+
+class PopupSelectLanguageController : public Component {
+  public:
+    std::vector<Ref<SelectLanguageBtn>> buttons;
+    Ref<Button> btnClose;
+    void SetLanguage(ELanguage l);
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+  private:
+    void RefreshTicks();
+    void ListenerClose();
+};
+
+class ShowLocallizationFirstTime : public Component {
+  public:
+    static constexpr const char* kPrefKey = "FIRST_TIME_LOCALIZATION";
+    Ref<GameObject> settingLocalizationTf;
+    void Start() override;
+};
+
+// Flips the driving dashboard between full (0) and off (3); P flips it, L changes the camera.
+class HideUIControler : public Component {
+  public:
+    bool isHide = false;
+    std::function<void(int mode)> dashboardDisplay;
+    std::function<void()> changeCamera;
+    // Reports whether a key went down this frame (the host's input).
+    static inline std::function<bool(char key)> keyDown;
+    void HideUI();
+    void Update() override;
+};
+
+}  // namespace wy
