@@ -72,6 +72,12 @@ void UIAnim::status(UIAnimStatus s) {
 }
 
 void UIAnim::Awake() {
+    EnsureInit();
+}
+
+void UIAnim::EnsureInit() {
+    if (initialized_) return;
+    initialized_ = true;
     if (!rectTransform) rectTransform = GetComponent<RectTransform>();
     if (!rectTransform) rectTransform = gameObject().AddComponent<RectTransform>();
     if (!canvasGroup) canvasGroup = GetComponent<CanvasGroup>();
@@ -95,6 +101,7 @@ std::string UIAnim::TweenId(const char* what) const {
 
 void UIAnim::Show(Action actionOnShowStart, Action actionOnShowCompleted,
                   Action actionOnHideCompletedNext) {
+    EnsureInit();
     bool refused = _status != UIAnimStatus::IsHide;
     if (!refused && navigation != NavigationType::None) {
         auto& list = navigation == NavigationType::Popup ? UIAnimManager::PopupList
@@ -167,6 +174,7 @@ void UIAnim::Show(Action actionOnShowStart, Action actionOnShowCompleted,
 }
 
 void UIAnim::Hide(Action onCompleted, bool force) {
+    EnsureInit();
     if ((_status == UIAnimStatus::IsHide || _status == UIAnimStatus::IsHiding) && !force) return;
     status(UIAnimStatus::IsHiding);
     const int gen = ++generation_;

@@ -77,6 +77,9 @@ class UIAnim : public Component {
     void Start() override;
 
   private:
+    // Panels built inactive are shown before their first activation woke them.
+    void EnsureInit();
+    bool initialized_ = false;
     void CollectChildren();
     void ShowChildren();
     void HideChildren();

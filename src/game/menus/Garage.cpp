@@ -9,6 +9,7 @@
 #include "game/menus/MainMenu.h"
 #include "game/menus/MenuServices.h"
 #include "game/menus/SmallScreens.h"
+#include "game/session/FireBaseLog.h"
 #include "platform/Tween.h"
 #include "ui/UIAnim.h"
 
@@ -153,18 +154,18 @@ void CarInfomationView::Upgrade(UpVehicleType type) {
             switch (type) {
                 case UpVehicleType::Health:
                     GameDefault::SetLevelHpVehicle(ID);  // raises onHpLevelChanged
-                    MenuLog::LogSpendMoney("UpgradeHpCar" + id, price);
+                    FireBaseLog::LogSpendMoney("UpgradeHpCar" + id, price);
                     break;
                 case UpVehicleType::Bonus:
                     GameDefault::SetLevelBonusVehicle(ID);
-                    MenuLog::LogSpendMoney("UpgradeBonusCar" + id, price);
+                    FireBaseLog::LogSpendMoney("UpgradeBonusCar" + id, price);
                     break;
                 case UpVehicleType::Speed:
                     GameDefault::SetLevelSpeedVehicle(ID);
-                    MenuLog::LogSpendMoney("UpgradeSpeedCar" + id, price);
+                    FireBaseLog::LogSpendMoney("UpgradeSpeedCar" + id, price);
                     break;
             }
-            MenuLog::LogUpgradeCar(ID, type);
+            FireBaseLog::LogUpgradeCar(ID, type);
         }
     }
     ShowInfomation(ID);
@@ -225,8 +226,8 @@ void CrusherInfomationView::ListenerUpgrade() {
         if (GameDefault::Coins() >= price) {
             GameDefault::Coins(GameDefault::Coins() - price);
             GameDefault::SetCrusherUp(ID);
-            MenuLog::LogUpgradeCrusher(ID);
-            MenuLog::LogSpendMoney("UpgradeUpgradeShredder" + std::to_string(ID), price);
+            FireBaseLog::LogUpgradeCrusher(ID);
+            FireBaseLog::LogSpendMoney("UpgradeUpgradeShredder" + std::to_string(ID), price);
         }
     }
     ShowInfomation(ID);
@@ -468,7 +469,7 @@ void UIMenuControler::ListenerBackCrusher() {
 }
 
 void UIMenuControler::ListenerBuy() {
-    MenuLog::LogHomeClick("Buy");
+    FireBaseLog::LogHomeClick("Buy");
     SoundManager::PlayButonClick();
     auto* m = MainMenu::Intances.get();
     if (!m) return;
@@ -482,7 +483,7 @@ void UIMenuControler::ListenerBuy() {
 }
 
 void UIMenuControler::ListenerAds() {
-    MenuLog::LogHomeClick("BuyVehicleAds");
+    FireBaseLog::LogHomeClick("BuyVehicleAds");
     SoundManager::PlayButonClick();
     auto* m = MainMenu::Intances.get();
     if (!m) return;

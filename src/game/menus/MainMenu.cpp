@@ -3,8 +3,10 @@
 #include "core/GameDefault.h"
 #include "core/GameStateManager.h"
 #include "core/GarvoData.h"
+#include "game/menus/Garage.h"
 #include "game/menus/MenuServices.h"
 #include "game/menus/SmallScreens.h"
+#include "game/session/FireBaseLog.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -143,12 +145,14 @@ void MainMenu::NextVehicle() {
     if (vehicleAmount <= 0) return;
     previewVehicleIndex = (previewVehicleIndex + 1) % vehicleAmount;
     SpawnVehicle();
+    if (auto* g = UIMenuControler::Instance.get()) g->CheckVehicleInfore();
 }
 
 void MainMenu::PreviousVehicle() {
     if (vehicleAmount <= 0) return;
     previewVehicleIndex = (previewVehicleIndex - 1 + vehicleAmount) % vehicleAmount;
     SpawnVehicle();
+    if (auto* g = UIMenuControler::Instance.get()) g->CheckVehicleInfore();
 }
 
 void MainMenu::SelectVehicle() {
@@ -173,8 +177,8 @@ void MainMenu::BuyVehicle() {
     GameDefault::Coins(GameDefault::Coins() - price);
     GameDefault::SetVehicleOpen(n);
     GameDefault::SelectVehicle(n);
-    MenuLog::LogBuyCar(n);
-    MenuLog::LogSpendMoney("UpgradeBuyCar" + std::to_string(n), price);
+    FireBaseLog::LogBuyCar(n);
+    FireBaseLog::LogSpendMoney("UpgradeBuyCar" + std::to_string(n), price);
 }
 
 void MainMenu::BuyCrusher() {
@@ -186,8 +190,8 @@ void MainMenu::BuyCrusher() {
     GameDefault::SelectionCrusher(n);
     GameDefault::Coins(GameDefault::Coins() - price);
     GameDefault::SetCrusherOpen(n);
-    MenuLog::LogBuyCrusher(n);
-    MenuLog::LogSpendMoney("UpgradeBuyCrusher" + std::to_string(n), price);
+    FireBaseLog::LogBuyCrusher(n);
+    FireBaseLog::LogSpendMoney("UpgradeBuyCrusher" + std::to_string(n), price);
 }
 
 void MainMenu::Play() {

@@ -80,38 +80,6 @@ void MenuServices::Reset() {
     spawnCrusherModel = nullptr;
     makePlayerVehicle = nullptr;
     openUrl = nullptr;
-    MenuLog::sink = nullptr;
-}
-
-namespace {
-void Send(const std::string& event, const std::string& text, int n) {
-    if (MenuLog::sink) MenuLog::sink(event, text, n);
-}
-}  // namespace
-
-void MenuLog::LogHomeClick(const std::string& position) {
-    Send("LogHomeClick", position, 0);
-}
-void MenuLog::LogWinClick(const std::string& position) {
-    Send("LogWinClick", position, 0);
-}
-void MenuLog::LogBuyCar(int car) {
-    Send("LogBuyCar", "", car);
-}
-void MenuLog::LogBuyCrusher(int crusher) {
-    Send("LogBuyCrusher", "", crusher);
-}
-void MenuLog::LogUpgradeCar(int car, UpVehicleType type) {
-    Send("LogUpgradeCar", std::string(Name(type)), car);
-}
-void MenuLog::LogUpgradeCrusher(int crusher) {
-    Send("LogUpgradeCrusher", "", crusher);
-}
-void MenuLog::LogEarnMoney(const std::string& position, int number) {
-    Send("LogEarnMoney", position, number);
-}
-void MenuLog::LogSpendMoney(const std::string& position, int number) {
-    Send("LogSpendMoney", position, number);
 }
 
 }  // namespace wy

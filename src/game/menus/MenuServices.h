@@ -54,19 +54,4 @@ class MenuServices {
     static void Reset();
 };
 
-// The menus' analytics moments, forwarded to the game's event log.
-class MenuLog {
-  public:
-    static inline std::function<void(const std::string& event, const std::string& text, int n)>
-        sink;
-    static void LogHomeClick(const std::string& position);
-    static void LogWinClick(const std::string& position);
-    static void LogBuyCar(int car);
-    static void LogBuyCrusher(int crusher);
-    static void LogUpgradeCar(int car, UpVehicleType type);
-    static void LogUpgradeCrusher(int crusher);
-    static void LogEarnMoney(const std::string& position, int number);
-    static void LogSpendMoney(const std::string& position, int number);
-};
-
 }  // namespace wy

@@ -10,6 +10,7 @@
 #include "game/menus/Garage.h"
 #include "game/menus/MenuServices.h"
 #include "game/menus/SmallScreens.h"
+#include "game/session/FireBaseLog.h"
 
 namespace wy {
 
@@ -94,7 +95,7 @@ Routine UILevelCompleteController::CountUp() {
     total_ = r.total();
     SetText(totalCoinTxt, total_);
     GameDefault::Coins(GameDefault::Coins() + total_);
-    MenuLog::LogEarnMoney("Complete", total_);
+    FireBaseLog::LogEarnMoney("Complete", total_);
     if (GameDefault::RewardVehicleComplete() == 1) {
         co_await Seconds(0.5);
     } else {
@@ -112,21 +113,21 @@ Routine UILevelCompleteController::CountUp() {
 
 void UILevelCompleteController::ListenerHome() {
     SoundManager::PlayButonClick();
-    MenuLog::LogWinClick("Home");
+    FireBaseLog::LogWinClick("Home");
     LevelSessionCalls* s = session;
     UILoading::Show([s] { Call(s ? s->MainMenu : nullptr); }, 1, "");
 }
 
 void UILevelCompleteController::ListenerNext() {
     SoundManager::PlayButonClick();
-    MenuLog::LogWinClick("NextLevel");
+    FireBaseLog::LogWinClick("NextLevel");
     LevelSessionCalls* s = session;
     UILoading::Show([s] { Call(s ? s->NextLevel : nullptr); }, 1, "");
 }
 
 void UILevelCompleteController::ListenerX3() {
     SoundManager::PlayButonClick();
-    MenuLog::LogWinClick("VideoX3");
+    FireBaseLog::LogWinClick("VideoX3");
     // Before the credit there is nothing to triple.
     if (!finished_) return;
     Ref<UILevelCompleteController> self(this);
@@ -139,7 +140,7 @@ void UILevelCompleteController::ListenerX3() {
             GameDefault::Coins(GameDefault::Coins() + t * 2);
             SetText(self->totalCoinTxt, t * 3);
             self->btnX3->gameObject().SetActive(false);
-            MenuLog::LogEarnMoney("CompleteX3", t * 2);
+            FireBaseLog::LogEarnMoney("CompleteX3", t * 2);
         },
         "VideoX3Complete", "default");
 }

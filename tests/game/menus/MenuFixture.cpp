@@ -1,0 +1,91 @@
+#include "MenuFixture.h"
+
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
+#include "core/GameDefault.h"
+#include "core/GameStateManager.h"
+#include "game/menus/MenuServices.h"
+#include "game/menus/SmallScreens.h"
+#include "game/scenes/SplashBuilder.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/SceneManager.h"
+#include "ui/UIAnim.h"
+#include "util/MainThreadDispatcher.h"
+
+namespace wy::test {
+
+namespace {
+void ResetStatics() {
+    GameDefault::ResetRuntimeStatics();
+    SoundManager::volume = 1;
+    SoundManager::tempVolume = 1;
+    SoundManager::soundObjList.clear();
+    SoundManager::allSounds.clear();
+    MusicManager::volume = 0.75f;
+    MusicManager::currrentClip.reset();
+    UIAnimManager::ScreenList.clear();
+    UIAnimManager::PopupList.clear();
+    UILoading::indexSprite = 0;
+    MenuServices::Reset();
+}
+}  // namespace
+
+void MenuTest::SetUp() {
+    Harness::SetUp();
+    PlayerPrefs::Open(dataDir.path());
+    Boot();
+}
+
+void MenuTest::TearDown() {
+    Harness::TearDown();
+    PlayerPrefs::Close();
+    SceneManager::ClearRegistry();
+    MenuServices::Reset();
+}
+
+void MenuTest::Boot() {
+    ResetStatics();
+    MenuServices::showVideoReward = [this](MenuServices::AdDone done, const std::string& p,
+                                           const std::string&) {
+        videos.push_back(p);
+        if (done) done(videoSucceeds);
+    };
+    MenuServices::showInterstitial = [this](MenuServices::AdDone done, const std::string& p,
+                                            const std::string&, bool) {
+        interstitials.push_back(p);
+        if (done) done(false);
+    };
+    {
+        Engine::BuildScope scope;
+        MainThreadDispatcher::Ensure();
+        GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
+        garvo = GameObject::Create("GarvoData")->AddComponent<GarvoData>();
+    }
+    ASSERT_TRUE(garvo->LoadFromResources());
+    SceneManager::ClearRegistry();
+    RegisterMenuScenes();
+    SceneManager::Register("GameScene", 2, [this](const Scene&) { ++gameSceneLoads; });
+    LoadMenu();
+}
+
+void MenuTest::LoadMenu() {
+    ASSERT_TRUE(SceneManager::LoadSceneNow("MainMenu"));
+    RunFor(0.5);
+    ui = FindMenuUI();
+    ASSERT_NE(ui.garage, nullptr);
+}
+
+void MenuTest::Restart() {
+    Engine::Shutdown();
+    PlayerPrefs::Close();
+    Engine::Init(std::make_unique<SimulatedClock>());
+    PlayerPrefs::Open(dataDir.path());
+    Boot();
+}
+
+void MenuTest::Press(Button* b) {
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->Click()) << b->gameObject().name << " cannot be pressed";
+}
+
+}  // namespace wy::test
