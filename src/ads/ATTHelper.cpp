@@ -1,0 +1,9 @@
+#include "ads/ATTHelper.h"
+
+namespace wy {
+
+Routine ATTHelper::DOCheckATT() {
+    co_await NextFrame();
+}
+
+}  // namespace wy

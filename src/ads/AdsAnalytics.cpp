@@ -1,0 +1,176 @@
+// The reporting side of the ad manager: common parameters, event names, paid impressions and
+// attribution events. Events go to the analytics sink bound by the analytics front.
+
+#include <fmt/format.h>
+
+#include <cctype>
+
+#include "ads/AdsManager.h"
+#include "platform/Format.h"
+#include "platform/Log.h"
+
+namespace wy {
+
+namespace {
+
+AdsManager::AnalyticsSink gSink;
+
+std::string Lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+}  // namespace
+
+void AdsManager::SetAnalyticsSink(AnalyticsSink sink) {
+    gSink = std::move(sink);
+}
+
+void AdsManager::SendEvent(const std::string& service, const std::string& name,
+                           const AdParams& params) {
+    if (gSink) {
+        gSink(service, name, params);
+        return;
+    }
+    if (auto* self = instance(); self && self->isDebug) {
+        std::string text = "[AdsManager] " + service + " " + name;
+        for (auto& [k, v] : params) text += " " + k + "=" + v;
+        wy::Log::Info(text);
+    }
+}
+
+AdParams AdsManager::ParamsBase(AdType adType, std::optional<std::string> placementName,
+                                std::optional<std::string> itemName, AdMediation mediation,
+                                std::optional<std::string> adUnitId) {
+    if (!placementName || !itemName || !adUnitId) {
+        LogError("----------" + Name(mediation) + " " + Name(adType) + " " +
+                 placementName.value_or("") + " " + adUnitId.value_or(""));
+        return {};
+    }
+    auto user = UserData();
+    int64_t inter = user ? user->adInterstitial() : 0;
+    int64_t reward = user ? user->adRewarded() : 0;
+    return {{"internet", InternetStatus()},
+            {"in_session", std::to_string(TotalSuccess)},
+            {"session", std::to_string(user ? user->session() : 0)},
+            {"ad_interstitial", std::to_string(inter)},
+            {"ad_rewarded", std::to_string(reward)},
+            {"total", std::to_string(inter + reward)},
+            {"ad_platform", Name(mediation)},
+            {"placement", Lower(*placementName)},
+            {"item", Lower(*itemName)},
+            {"id", Lower(*adUnitId)},
+            {"type", Name(adType)}};
+}
+
+void AdsManager::LogEvent(AdType adType, const std::string& eventName,
+                          const AdParams* eventParams) {
+    if (eventParams) {
+        SendEvent("firebase", eventName, *eventParams);
+        return;
+    }
+    SendEvent("firebase", eventName,
+              ParamsBase(adType, "default", "default", AdMediation::NONE, "none"));
+}
+
+void AdsManager::LogEvent(AdType adType, AdEvent adEvent, const AdParams* eventParams) {
+    LogEvent(adType, "ad_" + Lower(Name(adType)) + "_" + Lower(Name(adEvent)), eventParams);
+}
+
+void AdsManager::LogEventError(AdType adType, AdEvent adEvent, const AdParams* eventParams) {
+    LogEvent(adType, "ad_error_" + Lower(Name(adType)) + "_" + Lower(Name(adEvent)), eventParams);
+}
+
+void AdsManager::LogEventLoadTime(AdType adType, double seconds) {
+    SendEvent("firebase", "ad_load_" + Lower(Name(adType)),
+              {{"load_time", Format::Number(seconds, "#0.0")}});
+}
+
+std::string AdsManager::RegexString(std::optional<std::string> value) {
+    if (!value) return "";
+    const std::string& in = *value;
+    std::string out;
+    out.reserve(in.size() + 8);
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c >= 'A' && c <= 'Z' && i > 0 && IsWordChar(in[i - 1])) out += '_';
+        out += c;
+    }
+    out = Lower(std::move(out));
+    // The dotless i some locales produce when lower-casing.
+    for (size_t pos; (pos = out.find("\xC4\xB1")) != std::string::npos;) out.replace(pos, 2, "i");
+    return out;
+}
+
+namespace {
+void ReportImpression(AdMediation mediation) {
+    try {
+        AdParams params{{"is_connected", AdsManager::RegexString(AdsManager::InternetStatus())},
+                        {"ad_platform", AdsManager::RegexString(Name(mediation))},
+                        {"ad_source", AdsManager::RegexString(AdsManager::ad_network)},
+                        {"ad_unit_name", AdsManager::RegexString(AdsManager::ad_unit_name)},
+                        {"ad_format", AdsManager::RegexString(AdsManager::ad_format)},
+                        {"value", Format::Double(AdsManager::revenue)},
+                        {"currency", AdsManager::currency},
+                        {"country", AdsManager::country},
+                        {"lifetime_revenue", Format::Double(AdsManager::lifetime_revenue)}};
+        AdsManager::LogEvent(AdType::Inter, "ad_impression", &params);
+        AdsManager::LogEvent(AdType::Inter, "paid_ad_impression", &params);
+        Log::Info("--------> ad_impression " + Name(mediation) + " " + AdsManager::ad_network +
+                  " " + AdsManager::ad_unit_name + " " + AdsManager::ad_format + " " +
+                  Format::Number(AdsManager::revenue, "#0.00000") + " " + AdsManager::currency);
+    } catch (const std::exception& e) {
+        AdsManager::LogException(e);
+    }
+}
+}  // namespace
+
+void AdsManager::LogImpressionData(AdMediation mediation, const IronImpression& data,
+                                   const std::string&) {
+    ad_network = data.adNetwork;
+    ad_unit_name = data.adUnit;
+    ad_format = data.instanceName;
+    revenue = data.revenue.value_or(0);
+    country = data.country;
+    lifetime_revenue = data.lifetimeRevenue.value_or(0);
+    ReportImpression(mediation);
+}
+
+void AdsManager::LogImpressionData(AdMediation mediation, const AdmobPaidValue& data,
+                                   const std::string&) {
+    // AdMob reports millionths of the currency unit; the report carries currency units, as
+    // ironSource's does.
+    revenue = static_cast<double>(data.valueMicros) / 1'000'000.0;
+    currency = data.currencyCode;
+    ReportImpression(mediation);
+}
+
+void AdsManager::LogAppsFlyer(AdType adType, AdEvent adEvent, const std::string& placementName,
+                              const std::string& itemName) {
+    if (adEvent != AdEvent::Show && adEvent != AdEvent::ShowSuccess) return;
+    const AdParams values{{"placement", Lower(placementName)},
+                          {"item", Lower(itemName)},
+                          {"internet", Lower(InternetStatus())}};
+    const char* key = nullptr;
+    switch (adType) {
+        case AdType::Inter: key = "inters"; break;
+        case AdType::Reward: key = "rewarded"; break;
+        case AdType::Banner: key = "banner"; break;
+        case AdType::AppOpen: key = "appopen"; break;
+        case AdType::Rectangle: key = "rectanggle"; break;
+        default: break;
+    }
+    const std::string own = "ad_" + Lower(Name(adType));
+    if (adEvent == AdEvent::Show) {
+        if (key) SendEvent("appsflyer", fmt::format("af_{}_ad_eligible", key), values);
+        return;
+    }
+    if (key) SendEvent("appsflyer", fmt::format("af_{}_ad_displayed", key), values);
+    SendEvent("appsflyer", own, values);
+}
+
+}  // namespace wy
