@@ -157,12 +157,23 @@ void AdsManager::LogAppsFlyer(AdType adType, AdEvent adEvent, const std::string&
                           {"internet", Lower(InternetStatus())}};
     const char* key = nullptr;
     switch (adType) {
-        case AdType::Inter: key = "inters"; break;
-        case AdType::Reward: key = "rewarded"; break;
-        case AdType::Banner: key = "banner"; break;
-        case AdType::AppOpen: key = "appopen"; break;
-        case AdType::Rectangle: key = "rectanggle"; break;
-        default: break;
+        case AdType::Inter:
+            key = "inters";
+            break;
+        case AdType::Reward:
+            key = "rewarded";
+            break;
+        case AdType::Banner:
+            key = "banner";
+            break;
+        case AdType::AppOpen:
+            key = "appopen";
+            break;
+        case AdType::Rectangle:
+            key = "rectanggle";
+            break;
+        default:
+            break;
     }
     const std::string own = "ad_" + Lower(Name(adType));
     if (adEvent == AdEvent::Show) {

@@ -24,4 +24,8 @@ bool AdsData::Save() {
     return true;
 }
 
+bool AdsData::IsLoaded() {
+    return gSource.isLoaded && gSource.isLoaded();
+}
+
 }  // namespace wy

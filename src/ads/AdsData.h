@@ -60,6 +60,7 @@ struct AdsDataSource {
     std::function<std::shared_ptr<AdsUserData>()> userData;      // null when none is loaded
     std::function<std::shared_ptr<AdsGameConfig>()> gameConfig;  // null when none is loaded
     std::function<void()> save;                                  // writes the player data
+    std::function<bool()> isLoaded;  // the data root has finished loading
 };
 
 class AdsData {
@@ -71,6 +72,8 @@ class AdsData {
     static std::shared_ptr<AdsGameConfig> LiveGameConfig();
     // Saves the player data through the data root; false when nothing is bound.
     static bool Save();
+    // True once the data root has finished loading; false while nothing is bound.
+    static bool IsLoaded();
 };
 
 }  // namespace wy

@@ -8,11 +8,13 @@
 
 #include "ads/ATTHelper.h"
 #include "ads/AdsToast.h"
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
+#include "platform/sdk/Services.h"
 
 namespace wy {
 
@@ -26,8 +28,7 @@ std::map<AdMediation, IAdNetwork*>& Registry() {
 }
 
 Prefab DefaultTemplate() {
-    return Prefab{AdsManager::kTemplateName,
-                  [](GameObject& go) { go.AddComponent<AdsManager>(); }};
+    return Prefab{AdsManager::kTemplateName, [](GameObject& go) { go.AddComponent<AdsManager>(); }};
 }
 Prefab& Template() {
     static Prefab prefab = DefaultTemplate();
@@ -49,7 +50,6 @@ std::shared_ptr<AdsGameConfig> NewFallbackConfig() {
 std::shared_ptr<AdsUserData> gUser = NewFallbackUser();
 std::shared_ptr<AdsGameConfig> gConfig = NewFallbackConfig();
 double gLastTimeShowAd = -600;
-float gMasterVolume = 1;
 std::function<std::string()> gInternet;
 std::function<bool()> gDebugMode;
 
@@ -145,8 +145,8 @@ const RouteTable& InterTable(AdMediation def) {
           "[AdsManager] ShowInterstitial MAX Inter --> NOT AVAIABLE --> ADMOB Init Banner "
           "Inter"}}};
     static const RouteTable admob{
-        {{ADMOB, Fmt::Inter, Cond::Ready, Line::Warning,
-          "[AdsManager] ShowInterstitial ADMOB show", "_max_admob_reward"},
+        {{ADMOB, Fmt::Inter, Cond::Ready, Line::Warning, "[AdsManager] ShowInterstitial ADMOB show",
+          "_max_admob_reward"},
          {ADMOB, Fmt::RewardInter, Cond::Ready, Line::Warning,
           "[AdsManager] ShowInterstitial ADMOB --> ADMOB Show", "_max_admob_reward_inter"},
          {ADMOB, Fmt::BannerInter, Cond::Ready, Line::Warning,
@@ -163,10 +163,14 @@ const RouteTable& InterTable(AdMediation def) {
           "Inter"}}};
     static const RouteTable none{};
     switch (def) {
-        case AdMediation::IRON: return iron;
-        case AdMediation::MAX: return max;
-        case AdMediation::ADMOB: return admob;
-        default: return none;
+        case AdMediation::IRON:
+            return iron;
+        case AdMediation::MAX:
+            return max;
+        case AdMediation::ADMOB:
+            return admob;
+        default:
+            return none;
     }
 }
 
@@ -190,8 +194,8 @@ const RouteTable& RewardTable(AdMediation def) {
           "Inter"}}};
     static const RouteTable max{
         {{MAX, Fmt::Reward, Cond::Primary, Line::None, nullptr, nullptr},
-         {IRON, Fmt::Reward, Cond::Ready, Line::Warning, "[AdsManager] ShowVideoReward MAX --> IRON",
-          "_max_iron"},
+         {IRON, Fmt::Reward, Cond::Ready, Line::Warning,
+          "[AdsManager] ShowVideoReward MAX --> IRON", "_max_iron"},
          {ADMOB, Fmt::Reward, Cond::Ready, Line::Warning,
           "[AdsManager] ShowVideoReward MAX --> ADMOB", "_max_admob_reward"},
          {ADMOB, Fmt::RewardInter, Cond::Ready, Line::Warning,
@@ -221,10 +225,14 @@ const RouteTable& RewardTable(AdMediation def) {
           "Inter"}}};
     static const RouteTable none{};
     switch (def) {
-        case AdMediation::IRON: return iron;
-        case AdMediation::MAX: return max;
-        case AdMediation::ADMOB: return admob;
-        default: return none;
+        case AdMediation::IRON:
+            return iron;
+        case AdMediation::MAX:
+            return max;
+        case AdMediation::ADMOB:
+            return admob;
+        default:
+            return none;
     }
 }
 
@@ -232,40 +240,56 @@ bool Ready(AdMediation m, Fmt f) {
     auto* n = AdsManager::Network(m);
     if (!n) return false;
     switch (f) {
-        case Fmt::Inter: return n->InterIsReady();
-        case Fmt::Reward: return n->RewardIsReady();
-        case Fmt::RewardInter: return n->RewardInterIsReady();
-        case Fmt::BannerInter: return n->BannerInterIsReady();
+        case Fmt::Inter:
+            return n->InterIsReady();
+        case Fmt::Reward:
+            return n->RewardIsReady();
+        case Fmt::RewardInter:
+            return n->RewardInterIsReady();
+        case Fmt::BannerInter:
+            return n->BannerInterIsReady();
     }
     return false;
 }
 
 bool IsStarted(IAdNetwork& n, Fmt f) {
     switch (f) {
-        case Fmt::Inter: return n.IsInitInter();
-        case Fmt::Reward: return n.IsInitReward();
-        case Fmt::RewardInter: return n.IsInitRewardInter();
-        case Fmt::BannerInter: return n.IsInitBannerInter();
+        case Fmt::Inter:
+            return n.IsInitInter();
+        case Fmt::Reward:
+            return n.IsInitReward();
+        case Fmt::RewardInter:
+            return n.IsInitRewardInter();
+        case Fmt::BannerInter:
+            return n.IsInitBannerInter();
     }
     return true;
 }
 
 void (IAdNetwork::*Starter(Fmt f))() {
     switch (f) {
-        case Fmt::Inter: return &IAdNetwork::InitInter;
-        case Fmt::Reward: return &IAdNetwork::InitReward;
-        case Fmt::RewardInter: return &IAdNetwork::InitRewardInter;
-        case Fmt::BannerInter: return &IAdNetwork::InitBannerInter;
+        case Fmt::Inter:
+            return &IAdNetwork::InitInter;
+        case Fmt::Reward:
+            return &IAdNetwork::InitReward;
+        case Fmt::RewardInter:
+            return &IAdNetwork::InitRewardInter;
+        case Fmt::BannerInter:
+            return &IAdNetwork::InitBannerInter;
     }
     return &IAdNetwork::InitInter;
 }
 
 AdType TypeOf(Fmt f) {
     switch (f) {
-        case Fmt::Inter: return AdType::Inter;
-        case Fmt::Reward: return AdType::Reward;
-        case Fmt::RewardInter: return AdType::InterReward;
-        case Fmt::BannerInter: return AdType::InterBanner;
+        case Fmt::Inter:
+            return AdType::Inter;
+        case Fmt::Reward:
+            return AdType::Reward;
+        case Fmt::RewardInter:
+            return AdType::InterReward;
+        case Fmt::BannerInter:
+            return AdType::InterBanner;
     }
     return AdType::Inter;
 }
@@ -281,19 +305,31 @@ void CallShow(AdMediation m, Fmt f, const AdCallback& cb, const std::string& pla
         return;
     }
     switch (f) {
-        case Fmt::Inter: n->ShowInterstitial(cb, placement, item); break;
-        case Fmt::Reward: n->ShowVideoRewarded(cb, placement, item); break;
-        case Fmt::RewardInter: n->ShowRewardedInterstitial(cb, placement, item); break;
-        case Fmt::BannerInter: n->ShowBannerInterstitial(cb, placement, item, 10); break;
+        case Fmt::Inter:
+            n->ShowInterstitial(cb, placement, item);
+            break;
+        case Fmt::Reward:
+            n->ShowVideoRewarded(cb, placement, item);
+            break;
+        case Fmt::RewardInter:
+            n->ShowRewardedInterstitial(cb, placement, item);
+            break;
+        case Fmt::BannerInter:
+            n->ShowBannerInterstitial(cb, placement, item, 10);
+            break;
     }
 }
 
 bool GateOn(Gate g, const AdsGameConfig& c) {
     switch (g) {
-        case Gate::Always: return true;
-        case Gate::AdUseBackup: return c.adUseBackup;
-        case Gate::AdUseBackupRewardInter: return c.adUseBackupRewardInter;
-        case Gate::AdUseBackupBannerInter: return c.adUseBackupBannerInter;
+        case Gate::Always:
+            return true;
+        case Gate::AdUseBackup:
+            return c.adUseBackup;
+        case Gate::AdUseBackupRewardInter:
+            return c.adUseBackupRewardInter;
+        case Gate::AdUseBackupBannerInter:
+            return c.adUseBackupBannerInter;
     }
     return false;
 }
@@ -493,8 +529,11 @@ void AdsManager::SetInternetSource(std::function<std::string()> source) {
 }
 
 std::string AdsManager::InternetStatus() {
-    if (!gInternet) return "Wifi";
-    auto s = gInternet();
+    std::string s = "Wifi";
+    if (gInternet)
+        s = gInternet();
+    else if (auto* services = sdk::Services::Current())
+        s = sdk::Name(services->GetInternet());
     return s == "Wifi" || s == "Carrier" ? s : "None";
 }
 
@@ -544,17 +583,16 @@ bool AdsManager::PacingTest(bool open) {
         return false;
     }
     float gap = open ? c->timePlayToShowOpenAd()
-                     : c->timePlayToShowAd() +
-                           c->timePlayToShowAdReduce() * static_cast<float>(std::min(TotalSuccess, 2));
+                     : c->timePlayToShowAd() + c->timePlayToShowAdReduce() *
+                                                   static_cast<float>(std::min(TotalSuccess, 2));
     float elapsed = std::floor(static_cast<float>(Now() - gLastTimeShowAd));
     if (gap <= elapsed) {
         result = true;
-        LogWarning("[AdsManager] isTimeToShowAdOpen:  " + B(result) +
-                   " - totalTimePlay: " + Format::Number(elapsed, "#0.0") +
-                   " - timePlayToShowAds: " + Format::Float(gap) + " is " + Name(LastAdType) +
-                   " is " + Name(LastAdEvent) +
-                   (open ? " isTimeToShowAdOpen --> return TRUE"
-                         : " isTimeToShowAds --> return TRUE"));
+        LogWarning(
+            "[AdsManager] isTimeToShowAdOpen:  " + B(result) + " - totalTimePlay: " +
+            Format::Number(elapsed, "#0.0") + " - timePlayToShowAds: " + Format::Float(gap) +
+            " is " + Name(LastAdType) + " is " + Name(LastAdEvent) +
+            (open ? " isTimeToShowAdOpen --> return TRUE" : " isTimeToShowAds --> return TRUE"));
     }
     return result;
 }
@@ -588,15 +626,21 @@ std::string OrDefault(const std::optional<std::string>& name) {
     return name && !name->empty() ? *name : "default";
 }
 
-void Route(const RouteTable& table, AdType type, bool formatSwitch, Fmt ownFmt,
-           AdMediation def, const AdCallback& cb, const std::string& p, const std::string& i) {
+void Route(const RouteTable& table, AdType type, bool formatSwitch, Fmt ownFmt, AdMediation def,
+           const AdCallback& cb, const std::string& p, const std::string& i) {
     auto list = AdsManager::AdsNetwork();
     for (const auto& row : table.rows) {
         bool take = false;
         switch (row.cond) {
-            case Cond::Primary: take = Ready(row.net, row.fmt) && !AdsManager::TestForceBackup; break;
-            case Cond::Ready: take = Contains(list, row.net) && Ready(row.net, row.fmt); break;
-            case Cond::Switch: take = formatSwitch && Ready(row.net, row.fmt); break;
+            case Cond::Primary:
+                take = Ready(row.net, row.fmt) && !AdsManager::TestForceBackup;
+                break;
+            case Cond::Ready:
+                take = Contains(list, row.net) && Ready(row.net, row.fmt);
+                break;
+            case Cond::Switch:
+                take = formatSwitch && Ready(row.net, row.fmt);
+                break;
         }
         if (!take) continue;
         if (row.line == Line::Info) Log::Info(row.text);
@@ -648,8 +692,8 @@ void AdsManager::ShowInterstitial(AdCallback onSuccess, std::optional<std::strin
             "[AdsManager] ShowInterstitial IRON {0} MAX {1} ADMOB Inter {2} ADMOB InterReward {3} "
             "ADMOB InterBanner {4} LastAdEvent {5} IsTime {6} TotalSuccess {7} ",
             B(Ready(IRON, Fmt::Inter)), B(Ready(MAX, Fmt::Inter)), B(Ready(ADMOB, Fmt::Inter)),
-            B(Ready(ADMOB, Fmt::RewardInter)), B(Ready(ADMOB, Fmt::BannerInter)),
-            Name(LastAdEvent), B(IsTimeToShowAds()), TotalSuccess));
+            B(Ready(ADMOB, Fmt::RewardInter)), B(Ready(ADMOB, Fmt::BannerInter)), Name(LastAdEvent),
+            B(IsTimeToShowAds()), TotalSuccess));
         auto user = UserData();
         int32_t fromLevel = cfg->adShowFromLevel();
         if (user->totalComplete < fromLevel) {
@@ -689,7 +733,8 @@ void AdsManager::RouteInterstitial(const AdCallback& cb, const std::string& p,
     const AdMediation def = DefaultMediation();
     const auto& table = InterTable(def);
     if (table.rows.empty()) {
-        LogError("[AdsManager] ShowInterstitial Show --> NOT AVAIABLE ------------------------------");
+        LogError(
+            "[AdsManager] ShowInterstitial Show --> NOT AVAIABLE ------------------------------");
         if (cb) cb(AdEvent::ShowNotAvailable, AdType::Inter);
         SetStatus(AdType::Inter, AdEvent::ShowNotAvailable, p, i, def, "");
         return;
@@ -783,7 +828,8 @@ void AdsManager::SetStatus(AdType adType, AdEvent adEvent, const std::string& pl
                             TotalRewardSuccess++;
                             user->adRewarded(user->adRewarded() + 1);
                         }
-                        auto params = ParamsBase(adType, placementName, itemName, mediation, "none");
+                        auto params =
+                            ParamsBase(adType, placementName, itemName, mediation, "none");
                         LogEvent(adType, "ad_success", &params);
                         AdsData::Save();
                     }
@@ -796,7 +842,8 @@ void AdsManager::SetStatus(AdType adType, AdEvent adEvent, const std::string& pl
                         adType == AdType::InterBanner)
                         ShowNotice(AdEvent::Close);
                     break;
-                default: break;
+                default:
+                    break;
             }
             LastAdEvent = adEvent;
             LastAdType = adType;
@@ -825,8 +872,12 @@ void AdsManager::StartAdmobWith(void (IAdNetwork::*starter)()) {
 
 void AdsManager::ShowNotice(AdEvent status) {
     switch (status) {
-        case AdEvent::Show: AdsToast::ShowLoading("Time to show ADs... please wait!", 3.5f); break;
-        case AdEvent::Close: AdsToast::ShowNotice("Thanks for watching video...!", 1.5f); break;
+        case AdEvent::Show:
+            AdsToast::ShowLoading("Time to show ADs... please wait!", 3.5f);
+            break;
+        case AdEvent::Close:
+            AdsToast::ShowNotice("Thanks for watching video...!", 1.5f);
+            break;
         case AdEvent::ShowNoInternet:
             AdsToast::ShowNotice("Please check your internet connection...!", 1.5f);
             break;
@@ -836,7 +887,8 @@ void AdsManager::ShowNotice(AdEvent status) {
         case AdEvent::Exception:
             AdsToast::ShowNotice("Something wrong, please try again...!", 1.5f);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -859,11 +911,11 @@ void AdsManager::SetVolumeFade(float endValue, float duration) {
 }
 
 float AdsManager::MasterVolume() {
-    return gMasterVolume;
+    return AudioListener::volume();
 }
 
 void AdsManager::MasterVolume(float value) {
-    gMasterVolume = std::clamp(value, 0.0f, 1.0f);
+    AudioListener::volume(value);
 }
 
 // ---------------------------------------------------------------- banners
@@ -875,8 +927,10 @@ IAdNetwork* BannerNetwork() {
     switch (s->useBanner) {
         case AdMediation::IRON:
         case AdMediation::MAX:
-        case AdMediation::ADMOB: return AdsManager::Network(s->useBanner);
-        default: return nullptr;
+        case AdMediation::ADMOB:
+            return AdsManager::Network(s->useBanner);
+        default:
+            return nullptr;
     }
 }
 }  // namespace
@@ -1000,7 +1054,6 @@ void AdsManager::ResetClassState() {
     country.clear();
     lifetime_revenue = 0;
     currency = "USD";
-    gMasterVolume = 1;
     OnStateChanged.Clear();
     Template() = DefaultTemplate();
 }

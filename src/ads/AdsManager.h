@@ -131,7 +131,7 @@ class AdsManager : public Component {
     // true: fade the master volume out and stop game time; false: restore both.
     static void PauseApp(bool pause);
     static void SetVolumeFade(float endValue, float duration);
-    // The listener's global volume (kept here until the audio layer owns it).
+    // The listener's global volume.
     static float MasterVolume();
     static void MasterVolume(float value);
 
@@ -183,7 +183,8 @@ class AdsManager : public Component {
     using AnalyticsSink =
         std::function<void(const std::string&, const std::string&, const AdParams&)>;
     static void SetAnalyticsSink(AnalyticsSink sink);
-    // Where the connection kind comes from ("Wifi", "Carrier" or "None"); "Wifi" when unset.
+    // Where the connection kind comes from ("Wifi", "Carrier" or "None"); when unset, the
+    // installed service clients' reachability, else "Wifi".
     static void SetInternetSource(std::function<std::string()> source);
     // The game's hidden debug switch, as the adapters read it for error details.
     static bool DebugModeIsOn();

@@ -152,7 +152,9 @@ void AdsSettings::flagsNetWork(AdMediation value) {
     if (value == _flagsNetWork) return;
     _flagsNetWork = value;
     switch (static_cast<int32_t>(value)) {
-        case 0: adsNetWork.clear(); break;
+        case 0:
+            adsNetWork.clear();
+            break;
         case 1:
             adsNetWork = {AdMediation::IRON};
             showIRON = true;

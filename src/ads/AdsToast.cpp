@@ -163,8 +163,7 @@ void AdsToast::Hide() {
     }
     CanvasGroup* group = canvasGroup.get();
     Tweens::Kill(group, true);
-    Tweens::To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0,
-               0.125f)
+    Tweens::To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0, 0.125f)
         .SetTarget(group)
         .SetUpdate(true)
         .OnComplete(finish);

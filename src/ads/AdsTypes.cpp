@@ -14,32 +14,37 @@ std::string Pick(const std::array<const char*, N>& names, int32_t v) {
 
 std::string Name(AdMediation value) {
     switch (value) {
-        case AdMediation::NONE: return "NONE";
-        case AdMediation::IRON: return "IRON";
-        case AdMediation::MAX: return "MAX";
-        case AdMediation::ADMOB: return "ADMOB";
+        case AdMediation::NONE:
+            return "NONE";
+        case AdMediation::IRON:
+            return "IRON";
+        case AdMediation::MAX:
+            return "MAX";
+        case AdMediation::ADMOB:
+            return "ADMOB";
     }
     return std::to_string(static_cast<int32_t>(value));
 }
 
 std::string Name(AdEvent value) {
     static constexpr std::array<const char*, 18> names{
-        "None",      "LoadRequest", "LoadAvaiable", "LoadNotAvaiable", "LoadNoInternet",
-        "LoadTimeOut", "Offer",     "ShowRequest",  "Show",            "ShowFailed",
-        "ShowSuccess", "Click",     "Close",        "Cancel",          "ShowNoInternet",
-        "ShowNotAvailable", "ShowNotTime", "Exception"};
+        "None",           "LoadRequest", "LoadAvaiable",   "LoadNotAvaiable",
+        "LoadNoInternet", "LoadTimeOut", "Offer",          "ShowRequest",
+        "Show",           "ShowFailed",  "ShowSuccess",    "Click",
+        "Close",          "Cancel",      "ShowNoInternet", "ShowNotAvailable",
+        "ShowNotTime",    "Exception"};
     return Pick(names, static_cast<int32_t>(value));
 }
 
 std::string Name(AdType value) {
     static constexpr std::array<const char*, 11> names{
-        "Inter",     "Reward",    "Banner",      "AppOpen", "Rectangle", "InterReward",
+        "Inter",     "Reward",     "Banner",      "AppOpen", "Rectangle", "InterReward",
         "InterOpen", "BannerOpen", "InterBanner", "InGame",  "Native"};
     return Pick(names, static_cast<int32_t>(value));
 }
 
 std::string Name(BannerPos value) {
-    static constexpr std::array<const char*, 6> names{"None",         "Center",      "TopCenter",
+    static constexpr std::array<const char*, 6> names{"None",         "Center",     "TopCenter",
                                                       "BottomCenter", "LeftCenter", "RightCenter"};
     return Pick(names, static_cast<int32_t>(value));
 }

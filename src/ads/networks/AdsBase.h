@@ -53,8 +53,8 @@ class AdsBase : public Component {
     static void StatusReward(AdEvent value) {
         if (value == rewardStatus) return;
         rewardStatus = value;
-        AdsManager::SetStatus(AdType::Reward, value, rewardPlacementName, rewardItemName,
-                              mediation, "");
+        AdsManager::SetStatus(AdType::Reward, value, rewardPlacementName, rewardItemName, mediation,
+                              "");
     }
     static AdEvent StatusInter() { return interStatus; }
     static void StatusInter(AdEvent value) {
@@ -85,7 +85,8 @@ class AdsBase : public Component {
         ReleasePause(rewardPauseHeld);
         StatusReward(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable
                                                : AdEvent::LoadNoInternet);
-        if (auto cb = std::exchange(onRewardShowSuccess, nullptr)) cb(StatusReward(), AdType::Reward);
+        if (auto cb = std::exchange(onRewardShowSuccess, nullptr))
+            cb(StatusReward(), AdType::Reward);
         if (rewardReloadCount < rewardReloadMax) {
             ++rewardReloadCount;
             Invoke("RewardLoad", static_cast<float>(rewardReloadCount) * 5.0f);
@@ -101,7 +102,8 @@ class AdsBase : public Component {
     virtual void RewardOnClose(const std::any& = {}) {
         AdsManager::Log(TAG + "RewardOnClose UnPauseApp " + Name(StatusReward()));
         ReleasePause(rewardPauseHeld);
-        if (auto cb = std::exchange(onRewardShowSuccess, nullptr)) cb(StatusReward(), AdType::Reward);
+        if (auto cb = std::exchange(onRewardShowSuccess, nullptr))
+            cb(StatusReward(), AdType::Reward);
         StatusReward(AdEvent::Close);
         RewardLoad();
     }
@@ -119,8 +121,7 @@ class AdsBase : public Component {
 
     virtual void InterOnLoadFailed(const std::any& /*error*/ = {}) {
         ReleasePause(interPauseHeld);
-        StatusInter(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable
-                                              : AdEvent::LoadNoInternet);
+        StatusInter(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable : AdEvent::LoadNoInternet);
         if (auto cb = std::exchange(onInterShowSuccess, nullptr)) cb(StatusInter(), AdType::Inter);
         if (interReloadCount < interReloadMax) {
             ++interReloadCount;

@@ -8,7 +8,13 @@ MaxHelper* MaxHelper::instance() {
     return instance_.get();
 }
 
+IAdNetwork& MaxHelper::Entry() {
+    static MaxNetwork entry;
+    return entry;
+}
+
 void MaxHelper::Awake() {
+    AdsManager::RegisterNetwork(AdMediation::MAX, &Entry());
     instance_ = this;
     mediation = AdMediation::MAX;
     TAG = "MAX ";
@@ -38,8 +44,8 @@ void MaxHelper::ShowInterstitial(AdCallback callback, const std::string& placeme
         Log::Error(TAG + "instance NULL");
         return;
     }
-    self->StartRoutine(self->ShowSequence(std::move(callback), placementName, itemName,
-                                          AdType::Inter));
+    self->StartRoutine(
+        self->ShowSequence(std::move(callback), placementName, itemName, AdType::Inter));
 }
 
 void MaxHelper::ShowVideoRewarded(AdCallback callback, const std::string& placementName,
@@ -50,8 +56,8 @@ void MaxHelper::ShowVideoRewarded(AdCallback callback, const std::string& placem
         Log::Error(TAG + "instance NULL");
         return;
     }
-    self->StartRoutine(self->ShowSequence(std::move(callback), placementName, itemName,
-                                          AdType::Reward));
+    self->StartRoutine(
+        self->ShowSequence(std::move(callback), placementName, itemName, AdType::Reward));
 }
 
 Routine MaxHelper::ShowSequence(AdCallback callback, std::string placementName,
@@ -108,8 +114,8 @@ void MaxHelper::ShowRectangleAd(const std::string& placement) {
 void MaxHelper::StatusRectangle(AdEvent value) {
     if (value == rectangleStatus) return;
     rectangleStatus = value;
-    AdsManager::SetStatus(AdType::Rectangle, value, rectanglePlacementName,
-                          rectanglePlacementName, AdMediation::MAX, "");
+    AdsManager::SetStatus(AdType::Rectangle, value, rectanglePlacementName, rectanglePlacementName,
+                          AdMediation::MAX, "");
 }
 
 void MaxHelper::RectangInit() {

@@ -26,6 +26,8 @@ class MaxHelper : public AdsBase<MaxHelper> {
     bool rectangleIsReady = false;
 
     static MaxHelper* instance();
+    // The manager's entry points for MAX (registered when the adapter wakes).
+    static IAdNetwork& Entry();
 
     void Awake() override;
     void OnDestroy() override;
