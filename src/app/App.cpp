@@ -20,6 +20,7 @@
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
+#include "platform/sdk/Services.h"
 
 namespace wy {
 namespace {
@@ -96,6 +97,11 @@ int RunApp(int argc, char** argv) {
     });
     Engine::OnApplicationQuitEvent().Add([] { PlayerPrefs::Save(); });
 
+    // The simulated services run on engine time and write into the data directory.
+    auto services = std::make_unique<sdk::Services>(sdk::SdkConfigFromCurrentSettings(), o.dataDir);
+    sdk::Services::SetCurrent(services.get());
+    services->AttachToEngine();
+
     RunStats stats;
     SceneManager::sceneLoaded().Add([&](const Scene& s) {
         if (s.name == "GameScene") ++stats.levelsPlayed;
@@ -133,7 +139,9 @@ int RunApp(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     auto summary = MakeSummary(o, stats, wall);
     GameStateManager::OnGameStateChanged.Remove(stateToken);
+    services->DetachFromEngine();
     Engine::Shutdown();
+    services.reset();
     PlayerPrefs::Save();
     PlayerPrefs::Close();
     if (!WriteSummary(o.summaryFile, summary) && result == 0) result = 1;

@@ -155,19 +155,19 @@ EventToken Engine::AddFrameHook(std::function<void()> hook) {
     return W().frameHooks.Add(std::move(hook));
 }
 void Engine::RemoveFrameHook(EventToken t) {
-    W().frameHooks.Remove(t);
+    if (g_world) g_world->frameHooks.Remove(t);
 }
 EventToken Engine::AddFixedSystem(std::function<void(float)> s) {
     return W().fixedSystems.Add(std::move(s));
 }
 void Engine::RemoveFixedSystem(EventToken t) {
-    W().fixedSystems.Remove(t);
+    if (g_world) g_world->fixedSystems.Remove(t);
 }
 EventToken Engine::AddLateSystem(std::function<void()> s) {
     return W().lateSystems.Add(std::move(s));
 }
 void Engine::RemoveLateSystem(EventToken t) {
-    W().lateSystems.Remove(t);
+    if (g_world) g_world->lateSystems.Remove(t);
 }
 Event<bool>& Engine::OnApplicationPauseEvent() {
     return W().pauseEvent;
