@@ -1,0 +1,72 @@
+#include "game/session/SessionServices.h"
+
+#include "platform/Log.h"
+
+namespace wy {
+
+void SessionServices::ShowBanner() {
+    if (showBanner) return showBanner();
+    Log::Info("[Session] banner requested; no ad layer");
+}
+
+void SessionServices::ShowInterstitial(AdDone done, const std::string& placement,
+                                       const std::string& item, bool force) {
+    if (showInterstitial) return showInterstitial(std::move(done), placement, item, force);
+    Log::Infof("[Session] interstitial {} requested; no ad layer", placement);
+    if (done) done(false);
+}
+
+void SessionServices::ShowVideoReward(AdDone done, const std::string& placement,
+                                      const std::string& item) {
+    if (showVideoReward) return showVideoReward(std::move(done), placement, item);
+    Log::Infof("[Session] rewarded video {} requested; no ad layer", placement);
+    if (done) done(false);
+}
+
+void SessionServices::PlayClip(const std::string& clip, bool setPos, Vector3 pos,
+                               float maxDistance, float minDistance, float spatialBlend) {
+    if (playClip) return playClip(clip, setPos, pos, maxDistance, minDistance, spatialBlend);
+    Log::Infof("[Session] play {}", clip);
+}
+
+void SessionServices::PlayBrockenCarClick() {
+    if (playBrokenCar) return playBrokenCar();
+    Log::Info("[Session] play broken car");
+}
+
+void SessionServices::LogLevelStart(int level, const std::string& nameCar) {
+    if (logLevelStart) logLevelStart(level, nameCar);
+}
+void SessionServices::LogLevelStartAll(int level) {
+    if (logLevelStartAll) logLevelStartAll(level);
+}
+void SessionServices::LogLevelWin(int level, const std::string& nameCar) {
+    if (logLevelWin) logLevelWin(level, nameCar);
+}
+void SessionServices::LogLevelWinAll(int level) {
+    if (logLevelWinAll) logLevelWinAll(level);
+}
+
+Camera* SessionServices::CameraUI() {
+    return cameraUI ? cameraUI() : nullptr;
+}
+
+void SessionServices::ListenerVolume(float v) {
+    if (listenerVolume) listenerVolume(v);
+}
+
+void SessionServices::Reset() {
+    showBanner = nullptr;
+    showInterstitial = nullptr;
+    showVideoReward = nullptr;
+    playClip = nullptr;
+    playBrokenCar = nullptr;
+    logLevelStart = nullptr;
+    logLevelStartAll = nullptr;
+    logLevelWin = nullptr;
+    logLevelWinAll = nullptr;
+    cameraUI = nullptr;
+    listenerVolume = nullptr;
+}
+
+}  // namespace wy

@@ -1,0 +1,21 @@
+#include "game/session/SpeedvehicleShow.h"
+
+#include "game/session/VehicleBridge.h"
+#include "game/session/VehicleSpawner.h"
+#include "platform/Format.h"
+
+namespace wy {
+
+void SpeedvehicleShow::Update() {
+    if (!vehicle_) {
+        if (spawner) vehicle_ = spawner->lastSpawned();
+        return;
+    }
+    float speed = VehicleBridge::SpeedKmh(*vehicle_);
+    float top = VehicleBridge::TopSpeed(*vehicle_);
+    if (speedTxt)
+        speedTxt->text = (speed > top ? Format::Float(top) : Format::Number(speed, "0")) + "\nKMH";
+    if (speedFill && top > 0) speedFill->fillAmount = speed / top;
+}
+
+}  // namespace wy

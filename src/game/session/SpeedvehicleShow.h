@@ -1,0 +1,21 @@
+#pragma once
+// The HUD's speed read-out: km/h as text and as a fill of the top speed.
+#include "platform/GameObject.h"
+#include "platform/UI.h"
+
+namespace wy {
+
+class VehicleSpawner;
+
+class SpeedvehicleShow : public Component {
+  public:
+    Ref<Text> speedTxt;
+    Ref<Image> speedFill;
+    Ref<VehicleSpawner> spawner;
+    void Update() override;
+
+  private:
+    Ref<GameObject> vehicle_;
+};
+
+}  // namespace wy
