@@ -6,16 +6,8 @@
 #include "game/session/GameManager.h"
 #include "game/session/LevelControler.h"
 #include "game/session/SessionServices.h"
-#include "game/session/TriggerSource.h"
 
 namespace wy {
-
-void CheckPoint::OnTriggerEnter(Collider& other) {
-    Enter(TriggerSource(other));
-}
-void CheckPoint::OnTriggerExit(Collider& other) {
-    Exit(TriggerSource(other));
-}
 
 void CheckPoint::Enter(GameObject& other) {
     if (!other.CompareTag("Player")) return;
@@ -25,10 +17,6 @@ void CheckPoint::Enter(GameObject& other) {
 void CheckPoint::Exit(GameObject& other) {
     if (!other.CompareTag("Player")) return;
     if (auto* lc = LevelControler::Instance) lc->CheckPointOut(transform().position());
-}
-
-void LevelFailTrigger::OnTriggerEnter(Collider& other) {
-    Enter(TriggerSource(other));
 }
 
 void LevelFailTrigger::Enter(GameObject& other) {
@@ -45,10 +33,6 @@ Routine LevelFailTrigger::PutBack() {
         gm->ReSpawnVehicle();
         gm->isOver = false;
     }
-}
-
-void LevelEndTrigger::OnTriggerEnter(Collider& other) {
-    Enter(TriggerSource(other));
 }
 
 void LevelEndTrigger::Enter(GameObject& other) {

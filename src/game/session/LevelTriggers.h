@@ -7,15 +7,12 @@ namespace wy {
 
 class CheckPoint : public Component {
   public:
-    void OnTriggerEnter(Collider& other) override;
-    void OnTriggerExit(Collider& other) override;
     void Enter(GameObject& other);
     void Exit(GameObject& other);
 };
 
 class LevelFailTrigger : public Component {
   public:
-    void OnTriggerEnter(Collider& other) override;
     void Enter(GameObject& other);
 
   private:
@@ -26,7 +23,6 @@ class LevelEndTrigger : public Component {
   public:
     Ref<GameObject> confetties;
     bool isComplete = false;
-    void OnTriggerEnter(Collider& other) override;
     void Enter(GameObject& other);
 
   private:

@@ -52,6 +52,8 @@ class VehicleBridge {
     // Collision reports of the vehicle body: impulse vector and contact point.
     using CollisionHook = std::function<void(Vector3 impulse, Vector3 point)>;
     static void OnCollision(GameObject& v, CollisionHook hook);
+    // The driving camera that follows the player's vehicle.
+    static void AddFollowCamera(GameObject& camera);
 };
 
 }  // namespace wy

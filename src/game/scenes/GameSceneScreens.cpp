@@ -1,0 +1,7 @@
+#include "game/scenes/GameSceneScreens.h"
+
+namespace wy {
+
+void BuildGameSceneScreens(Canvas&, GameManager&) {}
+
+}  // namespace wy

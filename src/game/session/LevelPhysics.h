@@ -1,0 +1,27 @@
+#pragma once
+// The level's solid and trigger boxes, through the physics package.
+#include "platform/GameObject.h"
+
+namespace wy {
+
+// What a box is drawn as (the renderer reads it; headless runs ignore it).
+class BoxVisual : public Component {
+  public:
+    Vector3 size{1, 1, 1};
+    Color color = Color::white();
+};
+
+class LevelPhysics {
+  public:
+    enum class Kind { Solid, Trigger, Loose };
+    // Adds a box collider of `size` centred on the object; Loose boxes get a body of `mass`.
+    static void AddBox(GameObject& obj, Vector3 size, Kind kind, float mass = 0);
+    // The object's own box: trigger (overlaps only) or solid.
+    static void SetTrigger(GameObject& obj, bool trigger);
+    // Switches the object's box colliders off or on.
+    static void SetCollidersEnabled(GameObject& obj, bool enabled);
+    static bool CollidersEnabled(const GameObject& obj);
+    static bool IsTrigger(const GameObject& obj);
+};
+
+}  // namespace wy
