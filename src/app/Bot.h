@@ -12,7 +12,7 @@
 namespace wy {
 
 struct BotLevelResult {
-    int level = 0;          // 1-based
+    int level = 0;  // 1-based
     bool completed = false;
     double gameSeconds = 0;  // from the scene load to Complete (or giving up)
     int flips = 0;

@@ -87,7 +87,8 @@ void BuildGameScene(const Scene&) {
 }
 
 void RegisterGameScene() {
-    if (!SceneManager::Has("GameScene")) SceneManager::Register("GameScene", kGameSceneIndex, BuildGameScene);
+    if (!SceneManager::Has("GameScene"))
+        SceneManager::Register("GameScene", kGameSceneIndex, BuildGameScene);
 }
 
 GameSceneHud FindGameSceneHud() {

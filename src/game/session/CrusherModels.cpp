@@ -31,7 +31,8 @@ void BuildNode(const nlohmann::json& node, GameObject& obj, bool colliders) {
     if (node.contains("children") && node["children"].is_array())
         for (const auto& c : node["children"]) {
             if (!c.is_object()) continue;
-            auto* child = GameObject::Create(c.value("name", std::string("Part")), &obj.transform());
+            auto* child =
+                GameObject::Create(c.value("name", std::string("Part")), &obj.transform());
             BuildNode(c, *child, colliders);
         }
 }

@@ -12,7 +12,10 @@ class ParticleEffect : public Component {
   public:
     int maxParticles = 100;
     bool playOnAwake = false;
-    void Play() { playing_ = true; ++plays_; }
+    void Play() {
+        playing_ = true;
+        ++plays_;
+    }
     void Stop() { playing_ = false; }
     bool isPlaying() const { return playing_ && gameObject().activeInHierarchy(); }
     int plays() const { return plays_; }

@@ -52,7 +52,8 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-    if (subscribed_) GameStateManager::OnGameStateChanged.Remove(this, &GameManager::OnGameStateChanged);
+    if (subscribed_)
+        GameStateManager::OnGameStateChanged.Remove(this, &GameManager::OnGameStateChanged);
     subscribed_ = false;
     if (Instance == this) Instance = nullptr;
 }
@@ -71,9 +72,10 @@ void GameManager::LevelInit() {
     GameObject* v = nullptr;
     if (spawnerl && ctl->startPoint) v = spawnerl->SpawnPlayer(*ctl->startPoint);
     if (!v) {
-        Log::Errorf("[GameManager] Level {}: the selected vehicle could not be spawned; back to "
-                    "the menu",
-                    number);
+        Log::Errorf(
+            "[GameManager] Level {}: the selected vehicle could not be spawned; back to "
+            "the menu",
+            number);
         SceneManager::LoadScene("MainMenu");
         return;
     }

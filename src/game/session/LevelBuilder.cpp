@@ -37,7 +37,8 @@ struct Reader {
         return false;
     }
     // A box piece: position, size (required), rotation in degrees (optional).
-    bool Box(const json& j, const std::string& where, Vector3& pos, Vector3& size, Quaternion& rot) {
+    bool Box(const json& j, const std::string& where, Vector3& pos, Vector3& size,
+             Quaternion& rot) {
         if (!j.is_object()) return Fail(where + " must be an object");
         Vector3 e;
         if (!Vec(j, "position", pos, where) || !Vec(j, "size", size, where) ||

@@ -55,8 +55,8 @@ void LevelCheckSawTrigger::Awake() {
 void LevelCheckSawTrigger::Enter(GameObject& other) {
     if (!other.CompareTag("Player")) return;
     if (auto* gm = GameManager::Instance) gm->FinishCamera(camera.get());
-    Vector3 target = (objStop ? objStop->transform().position() : transform().position()) +
-                     Vector3{0, 3.5f, 0};
+    Vector3 target =
+        (objStop ? objStop->transform().position() : transform().position()) + Vector3{0, 3.5f, 0};
     Ref<GameObject> v(&other);
     Tweens::To([v] { return v ? v->transform().position() : Vector3{}; },
                [v](Vector3 p) {
@@ -86,7 +86,8 @@ int LevelCheckSawTrigger::BurstTotal() {
     int vehicleBonus = 0, crusherPart = 0;
     int n = GameDefault::SelectVehicle();
     if (g && n >= 0 && n < g->VehicleCount()) {
-        float bonus = g->vehiclesData->vehicle[n].Bonus.At(GameDefault::GetLevelBonusVehicle(n)).number;
+        float bonus =
+            g->vehiclesData->vehicle[n].Bonus.At(GameDefault::GetLevelBonusVehicle(n)).number;
         vehicleBonus = static_cast<int>(bonus * static_cast<float>(B) / 100.0f);
     }
     int healthPart = static_cast<int>(GameDefault::hpVehicleFinish * static_cast<float>(B));

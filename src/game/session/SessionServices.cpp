@@ -1,5 +1,7 @@
 #include "game/session/SessionServices.h"
 
+#include "audio/SoundManager.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 
 namespace wy {
@@ -23,15 +25,16 @@ void SessionServices::ShowVideoReward(AdDone done, const std::string& placement,
     if (done) done(false);
 }
 
-void SessionServices::PlayClip(const std::string& clip, bool setPos, Vector3 pos,
-                               float maxDistance, float minDistance, float spatialBlend) {
+void SessionServices::PlayClip(const std::string& clip, bool setPos, Vector3 pos, float maxDistance,
+                               float minDistance, float spatialBlend) {
     if (playClip) return playClip(clip, setPos, pos, maxDistance, minDistance, spatialBlend);
-    Log::Infof("[Session] play {}", clip);
+    SoundManager::PlayClip(SoundManager::ClipByPath(clip), setPos, pos, maxDistance, minDistance,
+                           spatialBlend);
 }
 
 void SessionServices::PlayBrockenCarClick() {
     if (playBrokenCar) return playBrokenCar();
-    Log::Info("[Session] play broken car");
+    SoundManager::PlayBrockenCarClick();
 }
 
 void SessionServices::LogLevelStart(int level, const std::string& nameCar) {
@@ -52,7 +55,8 @@ Camera* SessionServices::CameraUI() {
 }
 
 void SessionServices::ListenerVolume(float v) {
-    if (listenerVolume) listenerVolume(v);
+    if (listenerVolume) return listenerVolume(v);
+    AudioListener::volume(v);
 }
 
 void SessionServices::Reset() {

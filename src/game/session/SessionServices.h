@@ -1,7 +1,8 @@
 #pragma once
 // The level session's calls into the ad layer, sound, analytics and the shared UI camera, as
-// replaceable hooks. Until the owning subsystems are wired in, each hook logs what it was asked
-// and answers that nothing was shown.
+// replaceable hooks (tests set them to watch the calls). With a hook empty, sound goes to the
+// sound manager and the listener; the ad calls log what they were asked and answer that nothing
+// was shown, and the analytics calls are dropped, until those subsystems are wired in here.
 #include <functional>
 #include <string>
 
@@ -37,10 +38,9 @@ class SessionServices {
 
     // Each call goes to its hook, or to the logging default when the hook is empty.
     static void ShowBanner();
-    static void ShowInterstitial(AdDone done, const std::string& placement,
-                                 const std::string& item, bool force);
-    static void ShowVideoReward(AdDone done, const std::string& placement,
-                                const std::string& item);
+    static void ShowInterstitial(AdDone done, const std::string& placement, const std::string& item,
+                                 bool force);
+    static void ShowVideoReward(AdDone done, const std::string& placement, const std::string& item);
     static void PlayClip(const std::string& clip, bool setPos, Vector3 pos, float maxDistance,
                          float minDistance, float spatialBlend);
     static void PlayBrockenCarClick();

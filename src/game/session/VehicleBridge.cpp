@@ -68,6 +68,9 @@ bool VehicleBridge::DeformationReady(const GameObject&) {
 }
 void VehicleBridge::SetupDeformation(GameObject&, const std::vector<GameObject*>&) {}
 void VehicleBridge::Deform(GameObject&, Vector3, Vector3) {}
+std::vector<GameObject*> VehicleBridge::Armour(GameObject&) {
+    return {};
+}
 void VehicleBridge::DropPiece(GameObject& piece) {
     piece.transform().SetParent(nullptr, true);
 }

@@ -47,6 +47,9 @@ class VehicleBridge {
     static bool DeformationReady(const GameObject& v);
     static void SetupDeformation(GameObject& v, const std::vector<GameObject*>& meshes);
     static void Deform(GameObject& v, Vector3 point, Vector3 impulse);
+    // The template's armour sets, one object per health upgrade level, each holding its pieces
+    // as direct children; all hidden until the health set-up shows one.
+    static std::vector<GameObject*> Armour(GameObject& v);
     // Gives a loose piece its own body and lets it go.
     static void DropPiece(GameObject& piece);
     // Collision reports of the vehicle body: impulse vector and contact point.

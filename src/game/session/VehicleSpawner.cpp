@@ -2,6 +2,7 @@
 
 #include "core/GameDefault.h"
 #include "core/GarvoData.h"
+#include "game/session/Effects.h"
 #include "game/session/VehicleBridge.h"
 #include "game/session/VehiclesHealth.h"
 #include "platform/Log.h"
@@ -31,7 +32,22 @@ GameObject* VehicleSpawner::SpawnPlayer(Vector3 position, Quaternion rotation) {
     last_ = v;
     if (float top = SelectedTopSpeed(); top > 0) VehicleBridge::SetTopSpeed(*v, top);
     auto* health = v->GetComponent<VehiclesHealth>();
-    if (!health) health = v->AddComponent<VehiclesHealth>();
+    if (!health) {
+        Engine::BuildScope scope;
+        health = v->AddComponent<VehiclesHealth>();
+        for (auto* a : VehicleBridge::Armour(*v)) health->UpgradeVehicle.emplace_back(a);
+        auto fx = [&](const char* name, int max) {
+            auto* g = GameObject::Create(name, &v->transform());
+            g->transform().localPosition({0, 0.6f, 1.2f});
+            auto* p = g->AddComponent<ParticleEffect>();
+            p->maxParticles = max;
+            return p;
+        };
+        health->particle = fx("Sparks", 20);
+        health->fire = fx("Fire", 0);
+        health->smoke = fx("Smoke", 200);
+        health->smoke->gameObject().SetActive(false);
+    }
     health->InitHealth(n);
     Ref<VehiclesHealth> h(health);
     VehicleBridge::OnCollision(*v, [h](Vector3 impulse, Vector3 point) {

@@ -37,8 +37,7 @@ void VehiclesHealth::OnDisable() {
 void VehiclesHealth::ShowArmour(int level) {
     for (auto& a : UpgradeVehicle)
         if (a) a->SetActive(false);
-    if (level >= 1 && level <= static_cast<int>(UpgradeVehicle.size()) &&
-        UpgradeVehicle[level - 1])
+    if (level >= 1 && level <= static_cast<int>(UpgradeVehicle.size()) && UpgradeVehicle[level - 1])
         UpgradeVehicle[level - 1]->SetActive(true);
 }
 

@@ -1,0 +1,151 @@
+// The crusher finale: the model for the selected crusher, the camera hand-over, the lift, the
+// 21 coin bursts with their value, the parts breaking off and the drop.
+#include <gtest/gtest.h>
+
+#include "SessionFixture.h"
+#include "game/session/CoinsEndAnim.h"
+#include "game/session/CrusherModels.h"
+#include "game/session/LevelCheckSawTrigger.h"
+#include "game/session/LevelPhysics.h"
+#include "game/session/VehiclesHealth.h"
+#include "platform/UI.h"
+
+namespace wy {
+namespace {
+
+using test::SessionTest;
+
+struct BurstCase {
+    int level;  // LevelSelection when the sequence runs
+    int vehicle, bonusLevel;
+    float hp;
+    int crusher, crusherLevel;
+    float crusherBonus;  // < 0: the catalogue's own value
+    int total, value;
+};
+
+class BurstTest : public SessionTest, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(BurstTest, BurstValueFollowsLevelBonusHealthAndCrusher) {
+    const auto& c = GetParam();
+    GameDefault::LevelSelection(c.level);
+    GameDefault::SelectVehicle(c.vehicle);
+    for (int i = 0; i < c.bonusLevel; ++i) GameDefault::SetLevelBonusVehicle(c.vehicle);
+    GameDefault::SelectionCrusher(c.crusher);
+    for (int i = 0; i < c.crusherLevel; ++i) GameDefault::SetCrusherUp(c.crusher);
+    if (c.crusherBonus >= 0)
+        garvo->crusherData->crusher[c.crusher].upgradeInfores[c.crusherLevel].bonus =
+            c.crusherBonus;
+    GameDefault::hpVehicleFinish = c.hp;
+    EXPECT_EQ(LevelCheckSawTrigger::BurstTotal(), c.total);
+    EXPECT_EQ(LevelCheckSawTrigger::BurstValue(), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BurstTest,
+    ::testing::Values(BurstCase{1, 0, 2, 0.5f, 0, 1, 2, 840, 20},   // bonus 10, crusher bonus 2
+                      BurstCase{1, 0, 2, 0.5f, 0, 1, -1, 900, 20},  // catalogue bonus 5
+                      BurstCase{0, 0, 0, 0, 0, 0, -1, 450, 10},
+                      BurstCase{9, 3, 3, 1, 2, 3, -1, 3525, 80},
+                      BurstCase{3, 0, 0, 0.333f, 0, 0, -1, 799, 15}));
+
+TEST_F(SessionTest, TheCrusherBuildsTheGoldModelOnlyWhenFullyUpgraded) {
+    GameDefault::SelectionCrusher(0);
+    for (int i = 0; i < 2; ++i) GameDefault::SetCrusherUp(0);
+    StartSession();
+    auto* saw = FindObjectOfType<LevelCheckSawTrigger>();
+    ASSERT_NE(saw->saw(), nullptr);
+    EXPECT_EQ(saw->saw()->name, "Jaw Breaker");
+    EXPECT_EQ(saw->saw()->transform().localScale(), (Vector3{1.3f, 1.3f, 1.3f}));
+    ASSERT_EQ(saw->listObj().size(), 3u);
+    for (auto& o : saw->listObj()) EXPECT_TRUE(o);
+    EXPECT_EQ(saw->listObj()[1]->name, "Plate");
+
+    GameDefault::SetCrusherUp(0);  // level 3, the last
+    SceneManager::LoadScene("GameScene");
+    RunFrames(2);
+    saw = FindObjectOfType<LevelCheckSawTrigger>();
+    EXPECT_EQ(saw->saw()->name, "Jaw Breaker Gold");
+}
+
+TEST_F(SessionTest, EveryCatalogueCrusherModelHasThePlatesTheDropNeeds) {
+    for (auto& c : garvo->crusherData->crusher)
+        for (auto& model : c.crusherUp) {
+            SCOPED_TRACE(model);
+            auto* m = CrusherModels::Create(model, {}, Quaternion::identity());
+            ASSERT_NE(m, nullptr);
+            auto* frame = m->transform().GetChild(0);
+            ASSERT_NE(frame, nullptr);
+            for (size_t side : {1u, 2u}) {
+                ASSERT_NE(frame->GetChild(side), nullptr);
+                ASSERT_NE(frame->GetChild(side)->GetChild(1), nullptr);
+                EXPECT_TRUE(LevelPhysics::CollidersEnabled(
+                    frame->GetChild(side)->GetChild(1)->gameObject()));
+            }
+        }
+}
+
+TEST_F(SessionTest, EnteringTheCrusherHandsOverLiftsShowsBurstsAndDrops) {
+    GameDefault::LevelSelection(1);
+    StartSession();
+    auto* saw = FindObjectOfType<LevelCheckSawTrigger>();
+    auto* health = vehicle().GetComponent<VehiclesHealth>();
+    health->Damage(40);
+    GameObject* cam = saw->camera.get();
+    Vector3 camTarget = cam->transform().position();
+    Vector3 drivePos = gm->driveCamera->transform().position();
+
+    saw->Enter(vehicle());
+    EXPECT_TRUE(gm->isCheckSaw);
+    EXPECT_FLOAT_EQ(GameDefault::hpVehicleFinish, 0.6f);
+    EXPECT_FALSE(gm->controlerHub->activeSelf());
+    EXPECT_FALSE(gm->driveCamera->activeSelf());
+    EXPECT_TRUE(cam->activeSelf());
+    EXPECT_EQ(cam->transform().position(), drivePos) << "starts where the driving camera was";
+
+    RunFor(2.1);
+    EXPECT_LT(Vector3::Distance(cam->transform().position(), camTarget), 1e-3f);
+    Vector3 lifted = saw->objStop->transform().position() + Vector3{0, 3.5f, 0};
+    EXPECT_LT(Vector3::Distance(vehicle().transform().position(), lifted), 1e-3f);
+
+    // a second entry: the camera hand-over and the finish health stay as they were
+    health->Damage(20);
+    saw->Enter(vehicle());
+    EXPECT_FLOAT_EQ(GameDefault::hpVehicleFinish, 0.6f);
+
+    RunFor(7.5);  // 9.6 s after the first entry
+    for (auto& o : saw->listObj()) EXPECT_FALSE(LevelPhysics::CollidersEnabled(*o));
+    RunFor(5);
+    EXPECT_EQ(saw->burstsShown(), 42) << "21 bursts per entry";
+    EXPECT_LT(saw->burstsCreated(), 21) << "finished bursts are reused";
+    EXPECT_TRUE(saw->detachableParts());
+    int value = (LevelCheckSawTrigger::BurstTotal() / 210) * 5;
+    auto* burst = saw->listObjCoin().front().get();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->GetComponent<CoinsEndAnim>()->number->GetComponent<Text>()->text,
+              "+" + std::to_string(value));
+
+    EXPECT_TRUE(LevelPhysics::IsTrigger(saw->gameObject()));
+    saw->Exit(vehicle());
+    EXPECT_FALSE(LevelPhysics::IsTrigger(saw->gameObject())) << "solid once the vehicle left";
+}
+
+TEST_F(SessionTest, ACoinBurstRisesDriftsAndReturnsWhenShownAgain) {
+    auto* burst = Instantiate(LevelCheckSawTrigger::DefaultCoinBurst());
+    auto* anim = burst->GetComponent<CoinsEndAnim>();
+    anim->SetText(35);
+    EXPECT_EQ(anim->number->GetComponent<Text>()->text, "+35");
+    Vector3 start = anim->number->transform().localPosition();
+    RunFor(0.5);
+    Vector3 p = anim->number->transform().localPosition();
+    EXPECT_NEAR(p.y - start.y, 0.5f, 0.02f);
+    EXPECT_GT(p.x, start.x);
+    RunFor(1.0);  // the drift turned after a second
+    EXPECT_LT(anim->change, 0);
+    burst->SetActive(false);
+    burst->SetActive(true);
+    EXPECT_EQ(anim->number->transform().localPosition(), start);
+}
+
+}  // namespace
+}  // namespace wy
