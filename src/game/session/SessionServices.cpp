@@ -1,6 +1,7 @@
 #include "game/session/SessionServices.h"
 
 #include "audio/SoundManager.h"
+#include "game/session/FireBaseLog.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 
@@ -38,16 +39,20 @@ void SessionServices::PlayBrockenCarClick() {
 }
 
 void SessionServices::LogLevelStart(int level, const std::string& nameCar) {
-    if (logLevelStart) logLevelStart(level, nameCar);
+    if (logLevelStart) return logLevelStart(level, nameCar);
+    FireBaseLog::LogLevelStart(level, nameCar);
 }
 void SessionServices::LogLevelStartAll(int level) {
-    if (logLevelStartAll) logLevelStartAll(level);
+    if (logLevelStartAll) return logLevelStartAll(level);
+    FireBaseLog::LogLevelStartAll(level);
 }
 void SessionServices::LogLevelWin(int level, const std::string& nameCar) {
-    if (logLevelWin) logLevelWin(level, nameCar);
+    if (logLevelWin) return logLevelWin(level, nameCar);
+    FireBaseLog::LogLevelWin(level, nameCar);
 }
 void SessionServices::LogLevelWinAll(int level) {
-    if (logLevelWinAll) logLevelWinAll(level);
+    if (logLevelWinAll) return logLevelWinAll(level);
+    FireBaseLog::LogLevelWinAll(level);
 }
 
 Camera* SessionServices::CameraUI() {
