@@ -14,6 +14,9 @@ namespace wy {
 constexpr int32_t WrapAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+constexpr int32_t WrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 constexpr int32_t WrapMul(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
@@ -43,6 +46,15 @@ class ItemData {
     int32_t count = -1;
     // End of a trial period in date-time ticks (100 ns since 0001-01-01); 0 means none.
     int64_t _timeTrial = 0;
+
+    // The trial end as ticks; with none stored, taken from the preference under the item's id.
+    int64_t timeTrial();
+    void timeTrial(int64_t ticks) { _timeTrial = ticks; }
+    // The trial end lies after the current local time.
+    bool isTrial() { return timeTrial() > NowTicks(); }
+
+    // The current local date-time in ticks.
+    static int64_t NowTicks();
 };
 
 class SpecialItem {

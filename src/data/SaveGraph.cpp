@@ -770,7 +770,10 @@ class JsonDump {
         out_ += ']';
     }
 
-    void Text(std::string_view s) { out_ += nlohmann::json(std::string(s)).dump(); }
+    void Text(std::string_view s) {
+        out_ += nlohmann::json(std::string(s))
+                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
 
     template <class N>
     void Number(N n) {
@@ -820,7 +823,40 @@ class JsonDump {
     const nrbf::Document& doc_;
 };
 
+// Plain members of a record as JSON, for logs.
+struct JsonVisitor {
+    nlohmann::ordered_json& out;
+    bool Plain(const char* n) const {
+        return std::string_view(n).find('+') == std::string_view::npos;
+    }
+    void Bool(const char* n, bool v) {
+        if (Plain(n)) out[n] = v;
+    }
+    void Int32(const char* n, int32_t v) {
+        if (Plain(n)) out[n] = v;
+    }
+    void Int64(const char* n, int64_t v) {
+        if (Plain(n)) out[n] = v;
+    }
+    void Single(const char* n, float v) {
+        if (Plain(n)) out[n] = v;
+    }
+    void String(const char* n, const std::optional<std::string>& v) {
+        if (Plain(n)) out[n] = v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json();
+    }
+    void Enum(const char* n, CurrencyType v) {
+        if (Plain(n)) out[n] = static_cast<int32_t>(v);
+    }
+};
+
 }  // namespace
+
+std::string SaveGraph::Json(const GameConfig& config) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    JsonVisitor v{out};
+    Wire<GameConfig>::Visit(v, config);
+    return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::vector<uint8_t> SaveGraph::Write(const GameData& data) {
     std::vector<uint8_t> out;

@@ -36,6 +36,8 @@ class SaveGraph {
     // stream writes twice appears once, under its plain name), lists as arrays, enumerations as
     // numbers. Validates the graph as Read does.
     static std::string DumpJson(std::span<const uint8_t> bytes);
+    // The configuration's saved members as one JSON object (each once, under its plain name).
+    static std::string Json(const GameConfig& config);
 };
 
 }  // namespace wy

@@ -6,6 +6,7 @@
 
 #include "data/GameConfig.h"
 #include "data/GameData.h"
+#include "platform/PlayerPrefs.h"
 
 namespace wy {
 namespace {
@@ -36,6 +37,22 @@ TEST(UpgradeItem, HostileNumbersDoNotOverflow) {
     item.rewardPointBase = 2000000000;
     EXPECT_EQ(item.price(), INT32_MIN);
     (void)item.rewardPoint();
+}
+
+TEST(ItemData, TrialTimeFallsBackToThePreferenceUnderTheId) {
+    ItemData item;
+    item.id = "car_7";
+    PlayerPrefs::SetString("car_7", std::to_string(ItemData::NowTicks() + 36000000000LL));
+    EXPECT_TRUE(item.isTrial());
+    EXPECT_GT(item._timeTrial, 0);
+    item.timeTrial(ItemData::NowTicks() - 1);
+    EXPECT_FALSE(item.isTrial());
+    ItemData broken;
+    broken.id = "car_8";
+    PlayerPrefs::SetString("car_8", "soon");
+    EXPECT_EQ(broken.timeTrial(), 0);
+    EXPECT_FALSE(broken.isTrial());
+    PlayerPrefs::DeleteAll();
 }
 
 TEST(LevelData, LevelIsClampedAndLevelUpCarriesTheRest) {

@@ -1,0 +1,160 @@
+#include "data/FileData.h"
+
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+#include "data/AtomicFile.h"
+#include "data/SaveGraph.h"
+#include "platform/Log.h"
+#include "platform/PlayerPrefs.h"
+
+namespace wy {
+
+namespace {
+
+// Paths whose current content is known to read (loaded or written here), and paths whose content
+// failed to read: those are moved aside before the next save replaces them.
+std::mutex gMutex;
+std::set<std::filesystem::path> gKnownGood;
+std::set<std::filesystem::path> gUnreadable;
+
+std::string LocalDateTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%m/%d/%Y %I:%M:%S %p", &tm);
+    std::string s(buf);
+    // The default text form has no leading zeros on month, day and hour: 12/2/2026 9:05:07 PM.
+    auto strip = [&s](size_t at) {
+        if (at < s.size() && s[at] == '0') s.erase(at, 1);
+    };
+    strip(0);
+    strip(s.find('/') + 1);
+    strip(s.find(' ') + 1);
+    return s;
+}
+
+std::string UtcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// Keeps an unreadable file under a new name beside it; true when it is out of the way.
+bool MoveAside(const std::filesystem::path& path) {
+    std::filesystem::path aside = path.string() + ".unreadable-" + UtcStamp();
+    for (int n = 1; std::filesystem::exists(aside); ++n)
+        aside = path.string() + ".unreadable-" + UtcStamp() + "-" + std::to_string(n);
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        Log::Error("[FileData] Cannot move the unreadable save " + path.string() +
+                   " aside: " + ec.message());
+        return false;
+    }
+    Log::Warning("[FileData] Unreadable save kept as " + aside.string());
+    return true;
+}
+
+std::vector<uint8_t> ReadSave(const std::filesystem::path& path) {
+    return ReadFileBytes(path, nrbf::Limits().maxBytes);
+}
+
+}  // namespace
+
+std::filesystem::path FileData::Directory() {
+    if (!persistentDataPath.empty()) return persistentDataPath;
+    if (PlayerPrefs::IsOpen()) return PlayerPrefs::StorePath().parent_path();
+    return std::filesystem::current_path();
+}
+
+std::filesystem::path FileData::PathOf(const std::string& fileName) {
+    return Directory() / (fileName + ".gd");
+}
+
+void FileData::Save(const std::string& fileName, const GameData& data, const ErrorHandler& error) {
+    try {
+        const auto path = PathOf(fileName);
+        const bool existed = std::filesystem::exists(path);
+        if (existed) {
+            std::unique_lock lock(gMutex);
+            bool unreadable = gUnreadable.count(path) > 0;
+            if (!unreadable && !gKnownGood.count(path)) {
+                // Not read in this run: make sure it is not something the player would lose.
+                lock.unlock();
+                try {
+                    SaveGraph::Read(ReadSave(path));
+                } catch (const std::exception&) {
+                    unreadable = true;
+                }
+                lock.lock();
+            }
+            if (unreadable && !MoveAside(path))
+                throw std::runtime_error("the unreadable save " + path.string() +
+                                         " could not be kept; not replacing it");
+            gUnreadable.erase(path);
+        }
+        WriteFileAtomically(path, SaveGraph::Write(data));
+        {
+            std::lock_guard lock(gMutex);
+            gKnownGood.insert(path);
+        }
+        if (existed) {
+            Log::Info("[FileData] Save Done: " + fileName + " " + LocalDateTime() + "\n" +
+                      path.string());
+        } else {
+            Log::Info("[FileData] Save Done: " + fileName + "\n" + path.string());
+        }
+    } catch (const std::exception& e) {
+        Log::Error(std::string("[FileData] Save ") + fileName + " failed: " + e.what());
+        if (error) error(e);
+    }
+}
+
+std::shared_ptr<GameData> FileData::Load(const std::string& fileName) {
+    std::filesystem::path path;
+    try {
+        path = PathOf(fileName);
+        if (!std::filesystem::exists(path)) {
+            Log::Warning("[LoadData] Error " + fileName + " NOT found");
+            return nullptr;
+        }
+        auto data = SaveGraph::Read(ReadSave(path));
+        {
+            std::lock_guard lock(gMutex);
+            gKnownGood.insert(path);
+            gUnreadable.erase(path);
+        }
+        Log::Info("[LoadData] Done: " + fileName);
+        return data;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("[LoadData] ") + fileName + ": " + e.what());
+        if (!path.empty()) {
+            std::lock_guard lock(gMutex);
+            gUnreadable.insert(path);
+            gKnownGood.erase(path);
+        }
+        return nullptr;
+    }
+}
+
+void FileData::Delete(const std::string& fileName) {
+    try {
+        const auto path = PathOf(fileName);
+        if (std::filesystem::exists(path)) std::filesystem::remove(path);
+        std::lock_guard lock(gMutex);
+        gKnownGood.erase(path);
+        gUnreadable.erase(path);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("[FileData] Delete ") + fileName + " failed: " + e.what());
+    }
+}
+
+}  // namespace wy
