@@ -5,6 +5,8 @@
 #include "core/GameDefault.h"
 #include "core/GameStateManager.h"
 #include "game/menus/MenuServices.h"
+#include "game/menus/MenuWidgets.h"
+#include "game/menus/ResultLayout.h"
 #include "game/menus/SmallScreens.h"
 #include "game/scenes/SplashBuilder.h"
 #include "platform/PlayerPrefs.h"
@@ -64,7 +66,19 @@ void MenuTest::Boot() {
     ASSERT_TRUE(garvo->LoadFromResources());
     SceneManager::ClearRegistry();
     RegisterMenuScenes();
-    SceneManager::Register("GameScene", 2, [this](const Scene&) { ++gameSceneLoads; });
+    // A level scene with only its overlay screens; the session's calls are counted.
+    SceneManager::Register("GameScene", 2, [this](const Scene&) {
+        ++gameSceneLoads;
+        auto* canvas = widgets::Rect("HUD", nullptr, {0, 0}, {1920, 1080});
+        canvas->AddComponent<Canvas>();
+        auto parts = BuildResultScreens(canvas->transform());
+        parts.binding->calls.MainMenu = [this] { sessionCalls.push_back("MainMenu"); };
+        parts.binding->calls.NextLevel = [this] { sessionCalls.push_back("NextLevel"); };
+        parts.binding->calls.Restart = [this] { sessionCalls.push_back("Restart"); };
+        parts.binding->calls.PauseToMainMenu = [this] {
+            sessionCalls.push_back("PauseToMainMenu");
+        };
+    });
     LoadMenu();
 }
 

@@ -38,6 +38,7 @@ class MenuTest : public Harness {
     std::vector<std::string> videos;         // rewarded-video placements asked for
     std::vector<std::string> interstitials;  // interstitial placements asked for
     int gameSceneLoads = 0;
+    std::vector<std::string> sessionCalls;  // the level session's scene changes asked for
 };
 
 }  // namespace wy::test
