@@ -1,19 +1,32 @@
 #include "game/menus/MenuServices.h"
 
+#include "ads/AdsManager.h"
 #include "platform/Log.h"
 
 namespace wy {
 
 void MenuServices::ShowBanner() {
-    if (showBanner) showBanner();
+    if (showBanner) {
+        showBanner();
+        return;
+    }
+    AdsManager::ShowBanner();
 }
 
 void MenuServices::ShowBannerRectangle(int x, int y) {
-    if (showBannerRectangle) showBannerRectangle(x, y);
+    if (showBannerRectangle) {
+        showBannerRectangle(x, y);
+        return;
+    }
+    AdsManager::ShowBannerRectangle(BannerPos::LeftCenter, Vector2Int{x, y});
 }
 
 void MenuServices::HideBannerRectangle() {
-    if (hideBannerRectangle) hideBannerRectangle();
+    if (hideBannerRectangle) {
+        hideBannerRectangle();
+        return;
+    }
+    AdsManager::HideBannerRectangle();
 }
 
 void MenuServices::ShowInterstitial(AdDone done, const std::string& placement,
@@ -22,7 +35,11 @@ void MenuServices::ShowInterstitial(AdDone done, const std::string& placement,
         showInterstitial(std::move(done), placement, item, force);
         return;
     }
-    if (done) done(false);
+    AdsManager::ShowInterstitial(
+        [done](AdEvent e, AdType) {
+            if (done) done(e == AdEvent::ShowSuccess);
+        },
+        placement, item, force);
 }
 
 void MenuServices::ShowVideoReward(AdDone done, const std::string& placement,
@@ -31,8 +48,12 @@ void MenuServices::ShowVideoReward(AdDone done, const std::string& placement,
         showVideoReward(std::move(done), placement, item);
         return;
     }
-    Log::Info("[Menu] no rewarded video available for " + placement);
-    if (done) done(false);
+    // Rewards are granted on a video watched to the end only.
+    AdsManager::ShowVideoReward(
+        [done](AdEvent e, AdType) {
+            if (done) done(e == AdEvent::ShowSuccess);
+        },
+        placement, item);
 }
 
 GameObject* MenuServices::SpawnPreviewVehicle(const std::string& name, Vector3 pos,

@@ -1,8 +1,7 @@
 #pragma once
-// What the menus and result screens ask of the ad layer, the analytics events, the car-physics
-// previews and the host (store pages), as replaceable hooks. An empty hook falls back to a
-// safe default: no ad is shown (a rewarded video reports failure, so nothing is granted), a
-// preview is an empty object, the store page is only logged.
+// What the menus and result screens ask of the ad layer, the car-physics previews and the host
+// (store pages), as replaceable hooks. An empty hook goes to the ad manager (a rewarded video
+// grants only on ShowSuccess), makes an empty preview object, or only logs the store page.
 
 #include <functional>
 #include <string>
