@@ -1,6 +1,7 @@
 #include "game/menus/MenuServices.h"
 
 #include "ads/AdsManager.h"
+#include "game/session/VehiclesHealth.h"
 #include "platform/Log.h"
 
 namespace wy {
@@ -65,7 +66,11 @@ GameObject* MenuServices::SpawnPreviewVehicle(const std::string& name, Vector3 p
 }
 
 void MenuServices::InitPreviewHealth(GameObject& preview, int n) {
-    if (initPreviewHealth) initPreviewHealth(preview, n);
+    if (initPreviewHealth) {
+        initPreviewHealth(preview, n);
+        return;
+    }
+    if (auto* h = preview.GetComponent<VehiclesHealth>()) h->InitHealth(n);
 }
 
 GameObject* MenuServices::SpawnCrusherModel(const std::string& name, Vector3 pos, Quaternion rot) {

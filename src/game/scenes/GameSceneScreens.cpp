@@ -1,7 +1,39 @@
 #include "game/scenes/GameSceneScreens.h"
 
+#include "game/menus/ResultLayout.h"
+#include "game/menus/SmallScreens.h"
+#include "game/session/GameManager.h"
+#include "game/session/SessionServices.h"
+
 namespace wy {
 
-void BuildGameSceneScreens(Canvas&, GameManager&) {}
+void BuildGameSceneScreens(Canvas& canvas, GameManager& manager) {
+    auto& root = canvas.gameObject();
+    if (!root.GetComponent<RectTransform>())
+        root.AddComponent<RectTransform>()->sizeDelta = {1920, 1080};
+    if (UIInstance::instance && UIInstance::instance->cameraUI)
+        canvas.worldCamera = UIInstance::instance->cameraUI;
+    if (!SessionServices::cameraUI) {
+        SessionServices::cameraUI = []() -> Camera* {
+            return UIInstance::instance ? UIInstance::instance->cameraUI.get() : nullptr;
+        };
+    }
+
+    auto parts = BuildResultScreens(canvas.transform());
+    Ref<GameManager> gm(&manager);
+    auto& calls = parts.binding->calls;
+    calls.MainMenu = [gm] {
+        if (gm) gm->MainMenu();
+    };
+    calls.NextLevel = [gm] {
+        if (gm) gm->NextLevel();
+    };
+    calls.Restart = [gm] {
+        if (gm) gm->Restart();
+    };
+    calls.PauseToMainMenu = [gm] {
+        if (gm) gm->PauseToMainMenu();
+    };
+}
 
 }  // namespace wy
