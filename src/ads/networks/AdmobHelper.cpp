@@ -92,6 +92,28 @@ class AdmobNetwork final : public IAdNetwork {
 
 // ------------------------------------------------------------------ lifecycle
 
+AdmobHelper* AdmobHelper::Create(Transform* parent) {
+    auto* go = GameObject::Create("AdmobHelper", parent);
+    auto* helper = go->AddComponent<AdmobHelper>();
+    auto* rect = GameObject::Create("AdmobBannerRectangle", &go->transform())
+                     ->AddComponent<AdmobBannerRectangle>();
+    auto* interGo = GameObject::Create("AdmobBannerInterstitial", &go->transform());
+    auto* inter = interGo->AddComponent<AdmobBannerInterstitial>();
+    auto* content = GameObject::Create("Content", &interGo->transform());
+    content->AddComponent<Image>()->color = Color{0, 0, 0, 0.85f};
+    inter->content = content->AddComponent<CanvasGroup>();
+    inter->timeEnableCloseStatus =
+        GameObject::Create("TimeEnableCloseStatus", &content->transform())->AddComponent<Text>();
+    inter->closeButton =
+        GameObject::Create("CloseButton", &content->transform())->AddComponent<Button>();
+    auto* appOpen =
+        GameObject::Create("AdmobAppOpen", &go->transform())->AddComponent<AdmobAppOpen>();
+    helper->bannerRectangle = rect;
+    helper->admobBannerInterstitial = inter;
+    helper->admobAppOpen = appOpen;
+    return helper;
+}
+
 void AdmobHelper::Awake() {
     AdsBase::Awake();
     AdRunCounters::Attach();

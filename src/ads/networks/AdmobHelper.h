@@ -52,6 +52,10 @@ class AdmobHelper : public AdsBase<AdmobHelper> {
     Ref<AdmobBannerInterstitial> admobBannerInterstitial;
     Ref<AdmobAppOpen> admobAppOpen;
 
+    // The adapter on its own object under `parent`, with the rectangle, the banner-interstitial
+    // (its panel, countdown label and close button) and the app-open ad beside it, wired.
+    static AdmobHelper* Create(Transform* parent);
+
     void Awake() override;
     void OnDestroy() override;
 

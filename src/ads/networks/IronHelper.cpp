@@ -88,6 +88,10 @@ class IronNetwork final : public IAdNetwork {
 
 }  // namespace
 
+IronHelper* IronHelper::Create(Transform* parent) {
+    return GameObject::Create("IronHelper", parent)->AddComponent<IronHelper>();
+}
+
 void IronHelper::Awake() {
     AdsBase::Awake();
     AdRunCounters::Attach();

@@ -30,6 +30,9 @@ class IronHelper : public AdsBase<IronHelper> {
     double dateTimeFirstLoadInterstitial = 0;
     bool firstTimeLoadInterstitial = true;
 
+    // The adapter on its own object under `parent`.
+    static IronHelper* Create(Transform* parent);
+
     void Awake() override;
     void OnDestroy() override;
 

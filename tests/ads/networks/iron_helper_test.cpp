@@ -134,3 +134,45 @@ TEST_F(IronHelperTest, InitWithoutAdapterOrKey) {
 
 }  // namespace
 }  // namespace wy::test
+
+namespace wy::test {
+namespace {
+
+// The policy in front of both real adapters.
+TEST_F(IronHelperTest, ManagerFallsBackFromIronToAdmobAndCountsOnce) {
+    config.ironsource.fillRate = 0;
+    settings->ironAndroidAppKey = "key";
+    settings->adsNetWork = {AdMediation::IRON, AdMediation::ADMOB};
+    auto user = std::make_shared<AdsUserData>();
+    user->totalComplete = 3;
+    auto cfg = std::make_shared<AdsGameConfig>();
+    cfg->adUseBackup = true;
+    AdsData::Bind({[user] { return user; }, [cfg] { return cfg; }, [] {}});
+    StartServices();
+    IronHelper::Create(nullptr);
+    AdmobHelper::Create(nullptr);
+    RunFrames(1);
+    AdsManager::StartDOInit();
+    RunFor(2);
+    AdmobHelper::InitInter();  // the backup is started by the first failure; make it ready now
+    ASSERT_TRUE(RunUntil([] { return AdmobHelper::InterIsReady(); }, 3));
+    EXPECT_FALSE(IronHelper::InterIsReady());
+
+    AdsManager::ShowInterstitial(Recorder(), "ShowInterComplete", "default", false);
+    ASSERT_TRUE(RunUntil([this] { return answers.size() == 2; }, 10));
+    EXPECT_EQ(answers, (std::vector<std::string>{"Show Inter", "ShowSuccess Inter"}));
+    EXPECT_EQ(CountSent("ad_Inter_iron_admob_inter"), 1u);
+    RunFor(6);
+    EXPECT_EQ(Counters::Get("ads.inter_shown"), 1);
+    EXPECT_EQ(user->adInterstitial(), 1);
+    EXPECT_EQ(Time::timeScale(), 1);
+
+    // Right after the close the pacing refuses the next one, and the game goes on at once.
+    answers.clear();
+    AdsManager::ShowInterstitial(Recorder(), "ShowInterComplete", "default", false);
+    EXPECT_EQ(answers, (std::vector<std::string>{"ShowNotTime Inter"}));
+    AdsData::Unbind();
+}
+
+}  // namespace
+}  // namespace wy::test
