@@ -877,7 +877,7 @@ Routine AdmobHelper::ShowAppOpen(AdCallback result, std::string placement, std::
     auto done = std::make_shared<bool>(false);
     appOpen->StartRoutine(
         RunAndFlag(appOpen->WaitUntilShow(std::move(result), placement, item, 8.6f), done));
-    co_await Until([done, appOpen] { return *done || !appOpen; });
+    while (!*done && appOpen) co_await NextFrame();
 }
 
 }  // namespace wy
