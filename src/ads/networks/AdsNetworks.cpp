@@ -2,6 +2,8 @@
 
 #include "ads/AdsManager.h"
 #include "ads/AdsToast.h"
+#include "ads/networks/AdmobHelper.h"
+#include "ads/networks/IronHelper.h"
 #include "ads/networks/MaxHelper.h"
 
 namespace wy {
@@ -14,6 +16,8 @@ Prefab AdsNetworks::ManagerTemplate() {
     return Prefab{AdsManager::kTemplateName, [](GameObject& go) {
                       go.AddComponent<AdsManager>();
                       GameObject::Create("MaxHelper", &go.transform())->AddComponent<MaxHelper>();
+                      IronHelper::Create(&go.transform());
+                      AdmobHelper::Create(&go.transform());
                       AdsToast::Create(&go.transform());
                   }};
 }

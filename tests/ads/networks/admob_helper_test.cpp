@@ -208,7 +208,7 @@ TEST_F(AdmobHelperTest, NoAdapterAnswersNotAvailable) {
     EXPECT_EQ(answers,
               (std::vector<std::string>{"ShowNotAvailable Reward", "ShowNotAvailable Inter",
                                         "ShowNotAvailable InterReward"}));
-    EXPECT_EQ(log.Count("ADMOB instance NULL"), 3u);
+    EXPECT_EQ(log.Count(AdmobHelper::TAG + "instance NULL"), 3u);
 }
 
 }  // namespace

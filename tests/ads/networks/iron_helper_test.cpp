@@ -119,7 +119,7 @@ TEST_F(IronHelperTest, BannerPositionsAndNoAdsPlayers) {
 
 TEST_F(IronHelperTest, InitWithoutAdapterOrKey) {
     IronHelper::Init(false);
-    EXPECT_TRUE(log.Contains("IRON instance NULL"));
+    EXPECT_TRUE(log.Contains(IronHelper::TAG + "instance NULL"));
 
     StartServices();  // no app key configured
     GameObject::Create("IronHelper")->AddComponent<IronHelper>();
