@@ -356,6 +356,9 @@ Routine AdmobHelper::RewardShowSequence(AdCallback callback, std::string placeme
                     self->RewardOnShowSuscess({});
                 });
             });
+        } else {
+            // The ad went away during the wait: end the show so the game does not stay paused.
+            RewardOnShowFailed();
         }
     } else {
         StatusReward(AdsManager::IsConnected() ? AdEvent::ShowNotAvailable
@@ -503,6 +506,9 @@ Routine AdmobHelper::InterShowSequence(AdCallback callback, std::string placemen
                 AdNetworkClients::OnGameThread([v] { OnAdPaid(v); });
             });
             ad->Show();
+        } else {
+            // The ad went away during the wait: end the show so the game does not stay paused.
+            InterOnShowFailed();
         }
     } else {
         StatusInter(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable : AdEvent::LoadNoInternet);
@@ -654,6 +660,9 @@ Routine AdmobHelper::RewardInterShowSequence(AdCallback callback, std::string pl
                         cb(AdEvent::ShowSuccess, AdType::Reward);
                 });
             });
+        } else {
+            // The ad went away during the wait: end the show so the game does not stay paused.
+            RewardInterOnShowFailed();
         }
     } else {
         RewardInterStatus(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable

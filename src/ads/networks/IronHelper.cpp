@@ -298,7 +298,10 @@ Routine IronHelper::RewardShowSequence(AdCallback callback, std::string placemen
     if (RewardIsReady()) {
         AdsManager::Log(TAG + "ShowRewarded -> Ready");
         co_await RewardShow(callback);
-        if (auto* client = AdNetworkClients::Iron()) client->ShowRewardedVideo(rewardPlacementName);
+        if (auto* client = AdNetworkClients::Iron())
+            client->ShowRewardedVideo(rewardPlacementName);
+        else
+            RewardOnShowFailed();  // nothing will close it: do not leave the game paused
     } else {
         StatusReward(AdsManager::IsConnected() ? AdEvent::ShowNotAvailable
                                                : AdEvent::ShowNoInternet);
@@ -424,7 +427,10 @@ Routine IronHelper::InterShowSequence(AdCallback callback, std::string placement
     if (InterIsReady()) {
         AdsManager::Log(TAG + "ShowInterstitial -> Ready");
         co_await InterShow(callback);
-        if (auto* client = AdNetworkClients::Iron()) client->ShowInterstitial(interPlacemenetName);
+        if (auto* client = AdNetworkClients::Iron())
+            client->ShowInterstitial(interPlacemenetName);
+        else
+            InterOnShowFailed();  // nothing will close it: do not leave the game paused
     } else {
         StatusInter(AdsManager::IsConnected() ? AdEvent::ShowNotAvailable
                                               : AdEvent::ShowNoInternet);

@@ -65,6 +65,21 @@ TEST_F(AdmobHelperTest, RewardedVideoClosedEarlyAnswersShowOnceAtClose) {
     EXPECT_EQ(Time::timeScale(), 1);
 }
 
+TEST_F(AdmobHelperTest, AnAdGoneBeforeItOpensEndsTheShowAndResumesTheGame) {
+    StartAdmob();
+    ASSERT_TRUE(
+        RunUntil([] { return AdmobHelper::RewardIsReady() && AdmobHelper::InterIsReady(); }, 2));
+    AdmobHelper::ShowVideoRewarded(Recorder(), "default", "default");
+    AdmobHelper::rewardedAd.reset();
+    RunFor(1);
+    AdmobHelper::ShowInterstitial(Recorder(), "default", "default");
+    AdmobHelper::interstitialAd.reset();
+    RunFor(1);
+    EXPECT_EQ(answers, (std::vector<std::string>{"Show Reward", "ShowFailed Reward", "Show Inter",
+                                                 "ShowFailed Inter"}));
+    EXPECT_EQ(Time::timeScale(), 1);
+}
+
 TEST_F(AdmobHelperTest, InterstitialImpressionCountsAndClosesBackToPlay) {
     StartAdmob();
     ASSERT_TRUE(RunUntil([] { return AdmobHelper::InterIsReady(); }, 2));
