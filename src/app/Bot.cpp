@@ -6,6 +6,8 @@
 #include "core/GameStateManager.h"
 #include "core/GarvoData.h"
 #include "game/scenes/GameSceneBuilder.h"
+#include "game/scenes/MainMenuBuilder.h"
+#include "game/scenes/SplashBuilder.h"
 #include "game/session/DriveControls.h"
 #include "game/session/GameManager.h"
 #include "game/session/LevelBuilder.h"
@@ -16,82 +18,128 @@
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
+#include "ui/UIAnim.h"
 
 namespace wy {
+
+namespace {
+// Longer than this in one menu step means the bot cannot find its way.
+constexpr double kMenuLimit = 60;
+}  // namespace
 
 Bot::Bot(const Options& options) : options_(options) {}
 
 Bot::~Bot() {
     if (stateToken_) GameStateManager::OnGameStateChanged.Remove(stateToken_);
+    if (sceneToken_) SceneManager::sceneLoaded().Remove(sceneToken_);
 }
 
 void Bot::Begin() {
-    RegisterGameScene();
-    int vehicle = Settings::GetInt("bot.vehicle", -1);
-    auto* g = GarvoData::Instances;
-    if (vehicle >= 0 && g && vehicle < g->VehicleCount()) {
-        GameDefault::SetVehicleOpen(vehicle);
-        GameDefault::SelectVehicle(vehicle);
-    }
+    trace_ = Settings::GetBool("bot.trace", false);
     limit_ = std::max(30, Settings::GetInt("bot.level_seconds", 240));
+    auto* g = GarvoData::Instances;
+    const int total = g ? g->totalLevel : 0;
+    // Carry on where an earlier run on this data stopped: the range keeps its length.
+    const int count = std::max(1, options_.levelTo - options_.levelFrom + 1);
+    const int firstOpen = GameDefault::LevelOpen() + 1;
+    first_ = std::max(options_.levelFrom, std::min(firstOpen, total > 0 ? total : firstOpen));
+    if (first_ > options_.levelFrom)
+        Log::Infof("[Bot] levels up to {} are already completed; carrying on from level {}",
+                   first_ - 1, first_);
+    last_ = first_ + count - 1;
+    if (total > 0) last_ = std::min(last_, total);
+    level_ = first_;
     stateToken_ = GameStateManager::OnGameStateChanged.Add(
         [this](GameState c, GameState l, const StateData& d) { OnState(c, l, d); });
-    level_ = options_.levelFrom;
-    StartLevel(level_);
+    sceneToken_ = SceneManager::sceneLoaded().Add([this](const Scene&) { ++sceneLoads_; });
+    if (first_ > last_ || (total > 0 && first_ > total)) {
+        Log::Info("[Bot] every level is already completed");
+        phase_ = Phase::Done;
+        done_ = true;
+        return;
+    }
+    StartMenuScenes();
+    phase_ = Phase::Menu;
+    phaseStart_ = Time::unscaledTime();
 }
 
 void Bot::OnState(GameState current, GameState, const StateData&) {
     if (current == GameState::Complete && phase_ == Phase::Driving) completeSeen_ = true;
 }
 
-void Bot::StartLevel(int number) {
-    auto* g = GarvoData::Instances;
-    int total = g ? g->totalLevel : 0;
-    if (number > options_.levelTo || number < 1 || (total > 0 && number > total)) {
-        phase_ = Phase::Done;
-        done_ = true;
-        return;
-    }
-    GameDefault::LevelSelection(number - 1);
+int Bot::NextToOpen() const {
+    return std::min(level_, GameDefault::LevelOpen() + 1);
+}
+
+void Bot::Finish(const char* why) {
+    Log::Info(std::string("[Bot] done: ") + why);
+    phase_ = Phase::Done;
+    done_ = true;
+}
+
+void Bot::LevelRequested() {
+    loadsAtRequest_ = sceneLoads_;
     completeSeen_ = false;
     wasOver_ = false;
     falls_ = 0;
-    Time::timeScale(1);
-    if (!SceneManager::LoadScene("GameScene")) {
-        Log::Error("[Bot] GameScene cannot be loaded; stopping");
-        phase_ = Phase::Done;
-        done_ = true;
-        return;
-    }
-    ++stats_.levelsPlayed;
     phase_ = Phase::Loading;
-    levelStart_ = Time::time();
+    phaseStart_ = Time::unscaledTime();
 }
 
 void Bot::EndLevel(bool completed) {
     BotLevelResult r;
-    r.level = level_;
+    r.level = GameDefault::LevelSelection() + (completed ? 0 : 1);
     r.completed = completed;
     r.gameSeconds = Time::time() - levelStart_;
     r.flips = driver_.flips();
     r.falls = falls_;
     stats_.levels.push_back(r);
     if (completed) ++stats_.levelsCompleted;
-    Log::Infof("[Bot] Level {} {} in {:.1f} s of game time ({} falls, {} flips)", level_,
+    Log::Infof("[Bot] Level {} {} in {:.1f} s of game time ({} falls, {} flips)", r.level,
                completed ? "completed" : "not completed", r.gameSeconds, falls_, r.flips);
-    ++level_;
-    StartLevel(level_);
 }
 
 void Bot::Tick() {
     if (phase_ == Phase::Done || phase_ == Phase::Idle) return;
+    const double now = Time::unscaledTime();
+    if (phase_ == Phase::Menu || phase_ == Phase::Closing) {
+        if (phase_ == Phase::Closing) {
+            // Back in the garage after the last level: the run is over.
+            auto ui = FindMenuUI();
+            if (ui.garageAnim && ui.garageAnim->status() == UIAnimStatus::IsShow)
+                Finish(closingWhy_.c_str());
+            else if (now - phaseStart_ > kMenuLimit)
+                Finish("the menu did not come back");
+            return;
+        }
+        const int target = NextToOpen();
+        switch (pilot_.StartLevel(target)) {
+            case MenuPilot::Result::Requested:
+                Log::Infof("[Bot] starting level {} from the menu", target);
+                ++stats_.levelsPlayed;
+                LevelRequested();
+                return;
+            case MenuPilot::Result::Failed:
+                Finish("the level list refused the level");
+                return;
+            case MenuPilot::Result::Working:
+                break;
+        }
+        if (now - phaseStart_ > kMenuLimit)
+            Finish(("the menu is stuck after '" + pilot_.lastAction() + "'").c_str());
+        return;
+    }
     auto* gm = GameManager::Instance;
     if (phase_ == Phase::Loading) {
+        if (sceneLoads_ == loadsAtRequest_ || SceneManager::GetActiveScene().name != "GameScene") {
+            if (now - phaseStart_ > kMenuLimit) Finish("the level scene did not load");
+            return;
+        }
         if (!gm || !gm->levels) {
             // the level could not be built: the session went back to the menu
-            if (Time::time() - levelStart_ > 2) {
+            if (now - phaseStart_ > kMenuLimit) {
                 Log::Errorf("[Bot] Level {} did not start", level_);
-                EndLevel(false);
+                Finish("a level did not start");
             }
             return;
         }
@@ -108,6 +156,7 @@ void Bot::Tick() {
         }
         driver_ = BotDriver();
         driver_.SetPath(std::move(path));
+        levelStart_ = Time::time();
         phase_ = Phase::Driving;
     }
     if (phase_ == Phase::Driving) {
@@ -119,6 +168,8 @@ void Bot::Tick() {
         if (Time::time() - levelStart_ > limit_) {
             Log::Warningf("[Bot] Level {}: giving up after {:.0f} s of game time", level_, limit_);
             EndLevel(false);
+            phase_ = Phase::Leaving;
+            phaseStart_ = now;
             return;
         }
         if (!gm || !gm->player) return;
@@ -136,11 +187,63 @@ void Bot::Tick() {
         view.boostReserve = VehicleBridge::BoostReserve(v);
         view.dt = Time::deltaTime();
         auto d = driver_.Drive(view);
+        if (trace_ && Time::frameCount() % 30 == 0)
+            Log::Infof(
+                "[Bot] t {:.1f} pos ({:.1f}, {:.1f}, {:.1f}) up {:.2f} speed {:.0f}/{:.0f} "
+                "point {} thr {:.2f} brk {:.2f} steer {:.2f} boost {}",
+                Time::time() - levelStart_, view.position.x, view.position.y, view.position.z,
+                view.up.y, view.speedKmh, view.topSpeedKmh, driver_.progress(), d.input.throttle,
+                d.input.brake, d.input.steer, d.input.boost);
         hud.controls->input = d.input;
         if (d.pressFlip && hud.flip) hud.flip->Click();
         return;
     }
-    if (phase_ == Phase::Finishing && Time::time() >= finishAt_) EndLevel(true);
+    if (phase_ == Phase::Finishing) {
+        if (Time::time() < finishAt_) return;
+        EndLevel(true);
+        pilot_.Reset();
+        phase_ = Phase::Result;
+        phaseStart_ = now;
+        return;
+    }
+    if (phase_ == Phase::Result) {
+        const int completedLevel = GameDefault::LevelSelection();  // advanced by the finish
+        const bool more = completedLevel < last_;
+        // The garage only when there is something to buy; otherwise straight on.
+        const bool next = more && !MenuPilot::CanAffordSomething();
+        if (pilot_.FinishCompletion(next)) {
+            level_ = completedLevel + 1;
+            attempts_ = 0;
+            if (!more) {
+                phase_ = Phase::Closing;
+            } else if (next) {
+                ++stats_.levelsPlayed;
+                LevelRequested();
+            } else {
+                phase_ = Phase::Menu;
+            }
+            phaseStart_ = now;
+        } else if (now - phaseStart_ > kMenuLimit) {
+            Finish(("the completion screen is stuck after '" + pilot_.lastAction() + "'").c_str());
+        }
+        return;
+    }
+    if (phase_ == Phase::Leaving) {
+        if (pilot_.LeaveLevel()) {
+            // One more try of a level the bot could not finish, then it stops: the levels
+            // after it stay locked.
+            if (++attempts_ > 1) {
+                closingWhy_ = "a level could not be completed";
+                phase_ = Phase::Closing;
+            } else {
+                pilot_.Reset();
+                phase_ = Phase::Menu;
+            }
+            phaseStart_ = now;
+        } else if (now - phaseStart_ > kMenuLimit) {
+            Finish("the level could not be left");
+        }
+    }
 }
 
 }  // namespace wy

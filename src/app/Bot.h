@@ -1,10 +1,14 @@
 #pragma once
-// The bot behind --autoplay: it plays the requested levels with what a player has. For each
-// level of the range it opens "GameScene", drives with BotDriver, and once the level is
-// complete moves on to the next one itself.
+// The bot behind --autoplay: it plays the requested levels with what a player has, with button
+// presses only: garage -> crusher mode -> level list -> the level, which it drives with
+// BotDriver -> the completion screen (gift vehicle, triple reward) -> the next level. Between
+// levels it goes back to the garage when it can afford a purchase or an upgrade. On a data
+// directory that already holds progress it carries on from the first level not yet completed.
+#include <string>
 #include <vector>
 
 #include "app/BotDriver.h"
+#include "app/MenuPilot.h"
 #include "app/Options.h"
 #include "core/GameState.h"
 #include "platform/Event.h"
@@ -38,28 +42,44 @@ class Bot {
     // True once the bot has played everything it was asked to.
     virtual bool Done() const { return done_; }
     const BotStats& stats() const { return stats_; }
+    // The levels this run plays, after taking the stored progress into account.
+    int firstLevel() const { return first_; }
+    int lastLevel() const { return last_; }
 
   protected:
     Options options_;
 
   private:
-    enum class Phase { Idle, Loading, Driving, Finishing, Done };
-    void StartLevel(int number);
+    enum class Phase { Idle, Menu, Loading, Driving, Finishing, Result, Leaving, Closing, Done };
+    // The level to start from the menu: the target, or the first locked level before it.
+    int NextToOpen() const;
+    void Finish(const char* why);
+    void LevelRequested();
     void EndLevel(bool completed);
     void OnState(GameState current, GameState last, const StateData& data);
 
     Phase phase_ = Phase::Idle;
     BotDriver driver_;
+    MenuPilot pilot_;
     BotStats stats_;
+    int first_ = 1;
+    int last_ = 1;
     int level_ = 0;
+    int attempts_ = 0;
     double levelStart_ = 0;
     double finishAt_ = 0;
+    double phaseStart_ = 0;
     double limit_ = 240;
     bool completeSeen_ = false;
     bool done_ = false;
     bool wasOver_ = false;
+    bool trace_ = false;
     int falls_ = 0;
+    std::string closingWhy_ = "all levels played";
+    int sceneLoads_ = 0;
+    int loadsAtRequest_ = 0;
     EventToken stateToken_ = 0;
+    EventToken sceneToken_ = 0;
 };
 
 }  // namespace wy

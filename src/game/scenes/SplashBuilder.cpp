@@ -1,5 +1,6 @@
 #include "game/scenes/SplashBuilder.h"
 
+#include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/MainMenuBuilder.h"
 #include "platform/GameObject.h"
 #include "platform/Time.h"
@@ -26,6 +27,12 @@ void RegisterMenuScenes() {
     if (!SceneManager::Has("Splash"))
         SceneManager::Register("Splash", kSplashSceneIndex, BuildSplash);
     RegisterMainMenuScene();
+    RegisterGameScene();
+}
+
+void StartMenuScenes() {
+    RegisterMenuScenes();
+    SceneManager::LoadScene("Splash");
 }
 
 }  // namespace wy

@@ -7,7 +7,9 @@ namespace wy {
 
 constexpr int kSplashSceneIndex = 0;
 void BuildSplash(const Scene& scene);
-// Registers "Splash" and "MainMenu" unless they already are.
+// Registers "Splash", "MainMenu" and "GameScene" unless they already are.
 void RegisterMenuScenes();
+// Registers the scenes and opens the splash (at the end of the current frame).
+void StartMenuScenes();
 
 }  // namespace wy

@@ -65,7 +65,6 @@ void MenuTest::Boot() {
     }
     ASSERT_TRUE(garvo->LoadFromResources());
     SceneManager::ClearRegistry();
-    RegisterMenuScenes();
     // A level scene with only its overlay screens; the session's calls are counted.
     SceneManager::Register("GameScene", 2, [this](const Scene&) {
         ++gameSceneLoads;
@@ -79,6 +78,7 @@ void MenuTest::Boot() {
             sessionCalls.push_back("PauseToMainMenu");
         };
     });
+    RegisterMenuScenes();
     LoadMenu();
 }
 

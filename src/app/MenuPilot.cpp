@@ -1,0 +1,258 @@
+#include "app/MenuPilot.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "core/GameDefault.h"
+#include "core/GarvoData.h"
+#include "game/menus/Garage.h"
+#include "game/menus/LevelSelection.h"
+#include "game/menus/MainMenu.h"
+#include "game/menus/ResultLayout.h"
+#include "game/menus/RewardCar.h"
+#include "game/menus/SmallScreens.h"
+#include "game/scenes/GameSceneBuilder.h"
+#include "game/scenes/MainMenuBuilder.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "ui/UIAnim.h"
+
+namespace wy {
+
+namespace {
+
+bool Press(Button* b, std::string& last, const std::string& what) {
+    if (!b || !b->Click()) return false;
+    last = what;
+    return true;
+}
+bool Press(const Ref<Button>& b, std::string& last, const std::string& what) {
+    return Press(b.get(), last, what);
+}
+template <typename C>
+bool Visible(const Ref<C>& c) {
+    return c && c->gameObject().activeInHierarchy();
+}
+bool Settled(const UIAnim* a) {
+    return a && a->status() == UIAnimStatus::IsShow;
+}
+bool Hidden(const UIAnim* a) {
+    return !a || a->status() == UIAnimStatus::IsHide;
+}
+
+// One affordable purchase: its price and the presses that make it.
+struct Purchase {
+    int price = std::numeric_limits<int>::max();
+    std::string what;
+    std::function<bool(UIMenuControler&, std::string&)> make;
+};
+
+int TrackLevel(UpVehicleType t, int n) {
+    switch (t) {
+        case UpVehicleType::Health:
+            return GameDefault::GetLevelHpVehicle(n);
+        case UpVehicleType::Bonus:
+            return GameDefault::GetLevelBonusVehicle(n);
+        case UpVehicleType::Speed:
+            return GameDefault::GetLevelSpeedVehicle(n);
+    }
+    return 0;
+}
+
+bool ToVehicleMode(UIMenuControler& g, std::string& last) {
+    if (!g.crusherMode()) return true;
+    return Press(g.btnBackCrusher, last, "back to vehicles");
+}
+
+bool ToCrusherMode(UIMenuControler& g, std::string& last) {
+    if (g.crusherMode()) return true;
+    return Press(g.btnPlay, last, "crusher mode");
+}
+
+// The cheapest purchase the balance allows, if any.
+Purchase Cheapest() {
+    Purchase best;
+    auto* data = GarvoData::Instances;
+    if (!data || !data->vehiclesData || !data->crusherData) return best;
+    const int coins = GameDefault::Coins();
+    auto consider = [&](int price, std::string what,
+                        std::function<bool(UIMenuControler&, std::string&)> make) {
+        if (price <= coins && price < best.price) best = {price, std::move(what), std::move(make)};
+    };
+    const auto& vehicles = data->vehiclesData->vehicle;
+    for (int n = 0; n < static_cast<int>(vehicles.size()); ++n) {
+        if (vehicles[n].buyType != BuyType::Coins || GameDefault::GetVehicleOpen(n) == 1) continue;
+        consider(vehicles[n].price, "buy vehicle " + std::to_string(n),
+                 [n](UIMenuControler& g, std::string& last) {
+                     return ToVehicleMode(g, last) &&
+                            Press(g.listCar.at(n)->GetComponent<Button>(), last, "preview") &&
+                            Press(g.btnBuy, last, "buy vehicle " + std::to_string(n));
+                 });
+    }
+    const int v = GameDefault::SelectVehicle();
+    if (v >= 0 && v < static_cast<int>(vehicles.size()) && GameDefault::GetVehicleOpen(v) == 1) {
+        for (auto t : {UpVehicleType::Health, UpVehicleType::Bonus, UpVehicleType::Speed}) {
+            const auto& track = vehicles[v].Track(t);
+            const int level = TrackLevel(t, v);
+            if (level + 1 >= static_cast<int>(track.upgrades.size())) continue;
+            consider(track.upgrades[level + 1].coinsUpgrade,
+                     "upgrade " + std::string(Name(t)) + " of vehicle " + std::to_string(v),
+                     [v, t](UIMenuControler& g, std::string& last) {
+                         if (!ToVehicleMode(g, last) ||
+                             !Press(g.listCar.at(v)->GetComponent<Button>(), last, "preview"))
+                             return false;
+                         auto* info = g.carInfomation.get();
+                         if (!info) return false;
+                         auto* row = t == UpVehicleType::Health  ? info->healthView.get()
+                                     : t == UpVehicleType::Bonus ? info->bonusView.get()
+                                                                 : info->maxSpeedView.get();
+                         return row && Press(row->btnUpgrade, last, "upgrade");
+                     });
+        }
+    }
+    const auto& crushers = data->crusherData->crusher;
+    const int c = GameDefault::SelectionCrusher();
+    if (c >= 0 && c < static_cast<int>(crushers.size()) && GameDefault::GetCrusherOpen(c) == 1) {
+        const int level = GameDefault::GetCrusherUp(c);
+        if (level + 1 < static_cast<int>(crushers[c].upgradeInfores.size())) {
+            consider(crushers[c].upgradeInfores[level + 1].coinsUpgrade,
+                     "upgrade crusher " + std::to_string(c),
+                     [c](UIMenuControler& g, std::string& last) {
+                         return ToCrusherMode(g, last) &&
+                                Press(g.listCrusher.at(c)->GetComponent<Button>(), last,
+                                      "preview crusher") &&
+                                g.crusherInfomation &&
+                                Press(g.crusherInfomation->btnBonusUpgrade, last, "upgrade");
+                     });
+        }
+    }
+    for (int n = 1; n < static_cast<int>(crushers.size()); ++n) {
+        if (crushers[n].buyType != BuyType::Coins || GameDefault::GetCrusherOpen(n) == 1) continue;
+        // The shop sells a crusher once the one before it is fully upgraded.
+        if (GameDefault::GetCrusherUp(n - 1) < crushers[n - 1].MaxLevel()) continue;
+        consider(crushers[n].price, "buy crusher " + std::to_string(n),
+                 [n](UIMenuControler& g, std::string& last) {
+                     return ToCrusherMode(g, last) &&
+                            Press(g.listCrusher.at(n)->GetComponent<Button>(), last,
+                                  "preview crusher") &&
+                            Press(g.btnBuy, last, "buy crusher " + std::to_string(n));
+                 });
+    }
+    return best;
+}
+
+}  // namespace
+
+bool MenuPilot::CanAffordSomething() {
+    return static_cast<bool>(Cheapest().make);
+}
+
+void MenuPilot::Reset() {
+    shopped_ = false;
+    giftTaken_ = false;
+    tripleTried_ = false;
+    paused_ = false;
+}
+
+int MenuPilot::Shop() {
+    auto ui = FindMenuUI();
+    if (!ui.garage) return 0;
+    int made = 0;
+    for (int guard = 0; guard < 100; ++guard) {
+        Purchase p = Cheapest();
+        if (!p.make) break;
+        const int before = GameDefault::Coins();
+        if (!p.make(*ui.garage, last_) || GameDefault::Coins() >= before) {
+            Log::Warning("[Bot] could not " + p.what + " in the garage");
+            break;
+        }
+        Log::Infof("[Bot] {} for {} coins ({} left)", p.what, p.price, GameDefault::Coins());
+        ++made;
+    }
+    return made;
+}
+
+MenuPilot::Result MenuPilot::StartLevel(int number) {
+    auto ui = FindMenuUI();
+    if (!ui.garage || !ui.garageAnim || !ui.levels) return Result::Working;
+    if (UILoading::IsShown()) return Result::Working;
+    // The first run opens the language popup: keep English and close it.
+    if (ui.languageAnim && !Hidden(ui.languageAnim)) {
+        if (!Settled(ui.languageAnim)) return Result::Working;
+        if (!languageDone_ && !ui.language->buttons.empty())
+            Press(ui.language->buttons.front()->btn, last_, "English");
+        languageDone_ = true;
+        Press(ui.language->btnClose, last_, "close language");
+        return Result::Working;
+    }
+    if (Settled(ui.garageAnim)) {
+        if (!shopped_) {
+            Shop();
+            shopped_ = true;
+        }
+        if (!ui.garage->crusherMode()) {
+            Press(ui.garage->btnPlay, last_, "crusher mode");
+            return Result::Working;
+        }
+        Press(ui.garage->btnPlay, last_, "level list");
+        return Result::Working;
+    }
+    if (Settled(ui.levelsAnim)) {
+        const int i = number - 1;
+        if (i < 0 || i >= static_cast<int>(ui.levels->levelButtons.size())) return Result::Failed;
+        auto& b = *ui.levels->levelButtons[i];
+        if (!b.isUnlocked()) {
+            Log::Error("[Bot] level " + std::to_string(number) + " is locked");
+            return Result::Failed;
+        }
+        if (!Press(b.btn, last_, "level " + std::to_string(number))) return Result::Working;
+        shopped_ = false;
+        return Result::Requested;
+    }
+    return Result::Working;  // something is still moving
+}
+
+bool MenuPilot::FinishCompletion(bool next) {
+    auto screens = FindResultScreens();
+    auto persistent = FindPersistentUI();
+    if (!screens.complete || !Settled(screens.completeAnim)) return false;
+    // The gift offer sits above the completion screen the first time.
+    if (persistent.rewardAnim && !Hidden(persistent.rewardAnim)) {
+        auto* r = persistent.reward;
+        if (!Settled(persistent.rewardAnim)) return false;
+        if (!giftTaken_ && r->isActivate() && r->intSelect() < 0) {
+            giftTaken_ = Press(r->btnCar1, last_, "gift card");
+            if (giftTaken_) Log::Infof("[Bot] took gift vehicle {}", GameDefault::SelectVehicle());
+        }
+        if (Visible(r->Hide)) Press(r->Hide, last_, "close gift");
+        return false;
+    }
+    if (!screens.complete->finished()) return false;
+    if (!tripleTried_ && Visible(screens.complete->btnX3)) {
+        tripleTried_ = Press(screens.complete->btnX3, last_, "triple");
+        tripleAt_ = Time::unscaledTime();
+        return false;
+    }
+    // A video takes its time; give it a while before moving on without it.
+    if (tripleTried_ && Visible(screens.complete->btnX3) && Time::unscaledTime() - tripleAt_ < 12)
+        return false;
+    if (!Hidden(screens.tripleAnim) && !Settled(screens.tripleAnim)) return false;
+    return next ? Press(screens.complete->btnNext, last_, "next level")
+                : Press(screens.complete->btnHome, last_, "home");
+}
+
+bool MenuPilot::LeaveLevel() {
+    auto screens = FindResultScreens();
+    if (!screens.pause) return false;
+    if (!paused_) {
+        auto hud = FindGameSceneHud();
+        paused_ = Press(hud.pause, last_, "pause");
+        return false;
+    }
+    if (!Settled(screens.pauseAnim)) return false;
+    return Press(screens.pause->btnHome, last_, "leave level");
+}
+
+}  // namespace wy

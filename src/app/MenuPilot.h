@@ -1,0 +1,41 @@
+#pragma once
+// The bot's hands in the menus and on the result screens: it reads what is shown and presses
+// buttons, the way a player would, and nothing else.
+
+#include <string>
+
+namespace wy {
+
+class MenuPilot {
+  public:
+    enum class Result { Working, Requested, Failed };
+
+    // Call every frame in the menu scene: closes the first-run language popup, shops once,
+    // then goes garage -> crusher mode -> level list -> the button of level `number` (1-based).
+    // Requested once that button has been pressed.
+    Result StartLevel(int number);
+    // Call every frame on the completion screen: takes a gift vehicle when offered, tries the
+    // triple reward once, then presses Next (next = true) or Home. True once pressed.
+    bool FinishCompletion(bool next);
+    // Pauses the level and leaves it for the garage. True once Home has been pressed.
+    bool LeaveLevel();
+    // Buys and upgrades what the balance allows, through the garage's buttons; the number of
+    // purchases made.
+    int Shop();
+    // Whether any purchase is affordable now.
+    static bool CanAffordSomething();
+    // Forgets the per-visit state (a new menu visit or a new completion screen).
+    void Reset();
+    const std::string& lastAction() const { return last_; }
+
+  private:
+    bool shopped_ = false;
+    bool languageDone_ = false;
+    bool giftTaken_ = false;
+    bool tripleTried_ = false;
+    double tripleAt_ = 0;
+    bool paused_ = false;
+    std::string last_;
+};
+
+}  // namespace wy

@@ -1,0 +1,209 @@
+// Levels 1-3 from a fresh data directory, played by the bot through the menus with button
+// presses only; then the progress, the volumes and the language survive restarts.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "app/Bot.h"
+#include "audio/MusicManager.h"
+#include "audio/SoundManager.h"
+#include "core/GameDefault.h"
+#include "core/GameStateManager.h"
+#include "core/GarvoData.h"
+#include "game/menus/Localization.h"
+#include "game/menus/MenuServices.h"
+#include "game/menus/ResultLayout.h"
+#include "game/menus/SmallScreens.h"
+#include "game/scenes/MainMenuBuilder.h"
+#include "game/scenes/SplashBuilder.h"
+#include "game/session/GameManager.h"
+#include "game/session/LevelCheckSawTrigger.h"
+#include "game/session/LevelTriggers.h"
+#include "platform/PlayerPrefs.h"
+#include "platform/SceneManager.h"
+#include "platform/Settings.h"
+#include "testkit/Harness.h"
+#include "ui/UIAnim.h"
+#include "util/MainThreadDispatcher.h"
+
+namespace wy {
+namespace {
+
+// What a finish must pay, from the published formula and the state at the finish.
+int ExpectedTotal() {
+    const int L = GameDefault::LevelSelection();
+    const int complete = (L * 50 - 50) * L + 500;
+    const auto& v = GarvoData::Instances->vehiclesData->vehicle[GameDefault::SelectVehicle()];
+    const float bonus =
+        v.Bonus.At(GameDefault::GetLevelBonusVehicle(GameDefault::SelectVehicle())).number;
+    const int vehicleBonus = static_cast<int>(std::nearbyint(bonus * complete / 100.0f));
+    const int health =
+        std::max(0, static_cast<int>(GameDefault::hpVehicleFinish * complete * 0.5f));
+    const auto& c = GarvoData::Instances->crusherData->crusher[GameDefault::SelectionCrusher()];
+    const int crusher = static_cast<int>(
+        c.upgradeInfores[GameDefault::GetCrusherUp(GameDefault::SelectionCrusher())].bonus * 20);
+    return complete + vehicleBonus + health + crusher;
+}
+
+class MenuLoopTest : public test::Harness {
+  protected:
+    void SetUp() override {
+        Harness::SetUp();
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        MenuServices::Reset();
+        SceneManager::ClearRegistry();
+        Settings::Clear();
+    }
+    // A fresh process on the data directory.
+    void Start() {
+        PlayerPrefs::Open(dataDir.path());
+        GameDefault::ResetRuntimeStatics();
+        SoundManager::volume = 1;
+        SoundManager::soundObjList.clear();
+        MusicManager::volume = 0.75f;
+        MusicManager::currrentClip.reset();
+        UIAnimManager::ScreenList.clear();
+        UIAnimManager::PopupList.clear();
+        MenuServices::Reset();
+        // Every rewarded video is watched to the end.
+        MenuServices::showVideoReward = [](MenuServices::AdDone done, const std::string&,
+                                           const std::string&) {
+            if (done) done(true);
+        };
+        Settings::Set("bot.level_seconds", 60);
+        {
+            Engine::BuildScope scope;
+            MainThreadDispatcher::Ensure();
+            GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
+            garvo = GameObject::Create("GarvoData")->AddComponent<GarvoData>();
+        }
+        ASSERT_TRUE(garvo->LoadFromResources());
+        GameStateManager::Main(false, {});
+        SceneManager::ClearRegistry();
+    }
+    void Stop() {
+        Engine::Quit();
+        Engine::Shutdown();
+        PlayerPrefs::Save();
+        PlayerPrefs::Close();
+    }
+    void Restart() {
+        Stop();
+        Engine::Init(std::make_unique<SimulatedClock>());
+        Start();
+    }
+    // Runs the bot to its end. Where the vehicle has not reached the crusher after a while,
+    // it is brought there, the way the level's triggers would take it.
+    void RunBot(Bot& bot) {
+        bot.Begin();
+        double arrivedAt = -1;
+        Ref<GameManager> levelOf;
+        const double limit = Time::unscaledTime() + 1500;
+        while (!bot.Done() && Time::unscaledTime() < limit) {
+            Engine::Step();
+            bot.Tick();
+            auto* gm = GameManager::Instance;
+            if (!gm || !gm->player) continue;
+            if (levelOf.get() != gm) {
+                levelOf = gm;
+                arrivedAt = -1;
+                levelStart = Time::time();
+            }
+            if (arrivedAt < 0 && !gm->isCheckSaw && Time::time() - levelStart > 20) {
+                if (auto* saw = FindObjectOfType<LevelCheckSawTrigger>()) saw->Enter(*gm->player);
+                arrivedAt = Time::time();
+            }
+            if (arrivedAt >= 0 && Time::time() - arrivedAt > 3) {
+                if (auto* end = FindObjectOfType<LevelEndTrigger>(); end && !end->isComplete)
+                    end->Enter(*gm->player);
+            }
+        }
+        ASSERT_TRUE(bot.Done()) << "the bot did not finish";
+    }
+    GarvoData* garvo = nullptr;
+    double levelStart = 0;
+};
+
+TEST_F(MenuLoopTest, ThreeLevelsThroughTheMenusThenRestarts) {
+    std::vector<int> credits, spends, expected;
+    auto coinToken = GameDefault::OnCoinChanged.Add([&, last = 0](int now) mutable {
+        if (now > last) credits.push_back(now - last);
+        if (now < last) spends.push_back(last - now);
+        last = now;
+    });
+    auto stateToken = GameStateManager::OnGameStateChanged.Add(
+        [&](GameState current, GameState, const StateData&) {
+            if (current != GameState::Complete) return;
+            const int total = ExpectedTotal();
+            expected.push_back(total);
+            expected.push_back(total * 2);  // the triple adds twice the total
+        });
+    Options o;
+    o.headless = o.autoplay = true;
+    o.levelFrom = 1;
+    o.levelTo = 3;
+    {
+        Bot bot(o);
+        RunBot(bot);
+        EXPECT_EQ(bot.stats().levelsCompleted, 3);
+    }
+    GameDefault::OnCoinChanged.Remove(coinToken);
+    GameStateManager::OnGameStateChanged.Remove(stateToken);
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(credits, expected);
+    int balance = 0;
+    for (int c : credits) balance += c;
+    for (int s : spends) balance -= s;
+    EXPECT_EQ(GameDefault::Coins(), balance);
+    EXPECT_FALSE(spends.empty()) << "the bot shopped between levels";
+    EXPECT_EQ(GameDefault::LevelOpen(), 3);
+    EXPECT_EQ(GameDefault::RewardVehicleComplete(), 1);
+    int gifts = 0;
+    for (int v : {5, 6, 7}) gifts += GameDefault::GetVehicleOpen(v);
+    EXPECT_EQ(gifts, 1) << "one gift vehicle, taken the first time";
+    EXPECT_EQ(GameDefault::GetVehicleOpen(0), 1);
+    EXPECT_EQ(GameDefault::GetVehicleOpen(GameDefault::SelectVehicle()), 1);
+    const int coins = GameDefault::Coins();
+
+    // Second process: the progress is there; set volumes and language through the settings.
+    Restart();
+    EXPECT_EQ(GameDefault::Coins(), coins);
+    EXPECT_EQ(GameDefault::LevelOpen(), 3);
+    StartMenuScenes();
+    RunFor(1.0);
+    auto ui = FindMenuUI();
+    ASSERT_NE(ui.garage, nullptr);
+    EXPECT_EQ(ui.languageAnim->status(), UIAnimStatus::IsHide) << "only the first run asks";
+    ASSERT_TRUE(ui.btnSettings->Click());
+    RunFor(0.3);
+    ASSERT_TRUE(ui.musicToggle->Click());
+    ASSERT_TRUE(ui.soundToggle->Click());
+    ASSERT_TRUE(ui.settings->btnLanguage->Click());
+    RunFor(0.3);
+    ASSERT_TRUE(ui.language->buttons.at(3)->btn->Click());  // Spanish
+    ASSERT_TRUE(ui.language->btnClose->Click());
+    RunFor(0.3);
+
+    // Third process: the choices held; a bot run carries on with level 4.
+    Restart();
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("MusicManager", -1), 0.0f);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("SoundManager", -1), 0.0f);
+    EXPECT_EQ(Localization::CurrentLanguage(), "Spanish");
+    o.levelTo = 1;
+    Bot again(o);
+    RunBot(again);
+    EXPECT_EQ(again.firstLevel(), 4);
+    EXPECT_EQ(GameDefault::LevelOpen(), 4);
+    EXPECT_FLOAT_EQ(MusicManager::Volume(), 0.0f);
+    EXPECT_FLOAT_EQ(SoundManager::Volume(), 0.0f);
+    EXPECT_FALSE(FindMenuUI().musicToggle->isOn());
+    EXPECT_FALSE(FindMenuUI().soundToggle->isOn());
+}
+
+}  // namespace
+}  // namespace wy
