@@ -152,8 +152,11 @@ TEST_F(IronHelperTest, ManagerFallsBackFromIronToAdmobAndCountsOnce) {
     IronHelper::Create(nullptr);
     AdmobHelper::Create(nullptr);
     RunFrames(1);
-    AdsManager::StartDOInit();
+    // The networks as the manager's start-up starts them with backups on.
+    IronHelper::Init(false);
+    manager->StartRoutine(AdmobHelper::DOInit(nullptr, false));
     RunFor(2);
+    AdsManager::IsInit = true;
     AdmobHelper::InitInter();  // the backup is started by the first failure; make it ready now
     ASSERT_TRUE(RunUntil([] { return AdmobHelper::InterIsReady(); }, 3));
     EXPECT_FALSE(IronHelper::InterIsReady());
