@@ -5,6 +5,7 @@
 #include "ads/networks/AdmobBannerInterstitial.h"
 #include "ads/networks/AdmobBannerRectangle.h"
 #include "ads/networks/AdmobInterstitial.h"
+#include "ads/networks/AdmobNativeUI.h"
 #include "platform/UI.h"
 
 namespace wy::test {
@@ -295,6 +296,30 @@ TEST_F(BannerInterstitialTest, CloseBeforeTheCountdownEndsAndWithoutARectangle) 
     EXPECT_EQ(answers, (std::vector<std::string>{"Close InterBanner"}));
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_EQ(Counters::Get("ads.inter_shown"), 0);
+}
+
+}  // namespace
+}  // namespace wy::test
+
+namespace wy::test {
+namespace {
+
+class AdmobNativeTest : public Harness {};
+
+TEST_F(AdmobNativeTest, PanelHidesItsContentAndPicksItsUnit) {
+    auto* go = GameObject::Create("Native");
+    go->SetActive(false);
+    auto* panel = go->AddComponent<AdmobNativeUI>();
+    auto* content = GameObject::Create("Content", &go->transform());
+    panel->adContent = content;
+    panel->_adUnitId = "ca-app-pub-1234567890123456/1234567890";
+    go->SetActive(true);
+    EXPECT_FALSE(content->activeSelf());
+    EXPECT_EQ(panel->adUnitId(), "ca-app-pub-1234567890123456/1234567890");
+    panel->isTest = true;
+    EXPECT_EQ(panel->adUnitId(),
+              sdk::admob::AdmobClient::TestUnitId(sdk::admob::Format::Native,
+                                                  sdk::admob::DevicePlatform::Android));
 }
 
 }  // namespace
