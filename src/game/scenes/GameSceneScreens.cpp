@@ -1,5 +1,6 @@
 #include "game/scenes/GameSceneScreens.h"
 
+#include "audio/SoundManager.h"
 #include "game/menus/ResultLayout.h"
 #include "game/menus/SmallScreens.h"
 #include "game/session/GameManager.h"
@@ -20,6 +21,18 @@ void BuildGameSceneScreens(Canvas& canvas, GameManager& manager) {
     }
 
     auto parts = BuildResultScreens(canvas.transform());
+    {
+        Engine::BuildScope scope;
+        // The level's own effect manager: named clips and the pool work here too.
+        GameObject::Create("SoundManager")->AddComponent<SoundManager>();
+        // P flips the dashboard (the speed display), as in the menu's debug switch.
+        auto* hide = root.AddComponent<HideUIControler>();
+        Ref<GameObject> dashboard;
+        if (auto* speed = root.transform().Find("Speed")) dashboard = &speed->gameObject();
+        hide->dashboardDisplay = [dashboard](int mode) {
+            if (dashboard) dashboard->SetActive(mode == 0);
+        };
+    }
     Ref<GameManager> gm(&manager);
     auto& calls = parts.binding->calls;
     calls.MainMenu = [gm] {
