@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/ExactRay.h"
@@ -102,7 +103,7 @@ void Body::Build(const BodyDesc& d) {
     sensor_ = d.sensor;
     if (sensor_ && kind_ == BodyKind::Dynamic) kind_ = BodyKind::Kinematic;
     useGravity_ = d.useGravity;
-    mass_ = kind_ == BodyKind::Dynamic ? std::max(d.mass, 1e-3f) : 0.0f;
+    mass_ = std::isfinite(d.mass) ? std::max(d.mass, 1e-3f) : 1.0f;
     user = d.user;
     group = d.group;
     shapesImpl_ = std::make_unique<Shapes>();
@@ -113,7 +114,8 @@ void Body::Build(const BodyDesc& d) {
         object_->setCollisionFlags(object_->getCollisionFlags() |
                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
     } else {
-        btRigidBody::btRigidBodyConstructionInfo info(mass_, nullptr, shapesImpl_->compound.get());
+        btRigidBody::btRigidBodyConstructionInfo info(kind_ == BodyKind::Dynamic ? mass_ : 0.0f,
+                                                      nullptr, shapesImpl_->compound.get());
         info.m_friction = d.friction;
         info.m_restitution = d.restitution;
         info.m_linearDamping = d.linearDamping;
@@ -168,6 +170,8 @@ void Body::ApplyMassProps() {
     btVector3 inertia(0, 0, 0);
     if (kind_ == BodyKind::Dynamic && !shapes_.empty())
         shapesImpl_->compound->calculateLocalInertia(mass_, inertia);
+    else if (kind_ == BodyKind::Dynamic)
+        inertia = btVector3(mass_, mass_, mass_) * 0.4f;  // no shapes yet: a unit ball
     rb->setMassProps(kind_ == BodyKind::Dynamic ? mass_ : 0, inertia);
     rb->updateInertiaTensor();
 }
@@ -182,7 +186,6 @@ void Body::SetKind(BodyKind kind) {
     if (kind_ == BodyKind::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (kind_ == BodyKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     object_->setCollisionFlags(flags);
-    if (kind_ == BodyKind::Dynamic && mass_ <= 0) mass_ = 1;
     ApplyMassProps();
     if (auto* rb = rigid(); rb && kind_ != BodyKind::Dynamic) {
         rb->setLinearVelocity(btVector3(0, 0, 0));
@@ -210,7 +213,7 @@ void Body::AddToWorld() {
     } else if (kind_ == BodyKind::Kinematic) {
         object_->forceActivationState(DISABLE_DEACTIVATION);
     } else {
-        object_->forceActivationState(ACTIVE_TAG);
+        object_->forceActivationState(neverSleep_ ? DISABLE_DEACTIVATION : ACTIVE_TAG);
         object_->setDeactivationTime(0);
     }
     w.updateSingleAabb(object_);
@@ -302,7 +305,8 @@ void Body::AddImpulse(Vector3 impulse, Vector3 worldPoint) {
     }
 }
 void Body::SetMass(float mass) {
-    mass_ = kind_ == BodyKind::Dynamic ? std::max(mass, 1e-3f) : 0.0f;
+    if (!std::isfinite(mass)) return;
+    mass_ = std::max(mass, 1e-3f);
     ApplyMassProps();
 }
 void Body::SetGravityEnabled(bool on) {
@@ -315,6 +319,18 @@ void Body::SetGravityEnabled(bool on) {
 }
 void Body::SetDamping(float linear, float angular) {
     if (auto* rb = rigid()) rb->setDamping(linear, angular);
+}
+void Body::SetNeverSleep(bool on) {
+    neverSleep_ = on;
+    if (inWorld_ && kind_ == BodyKind::Dynamic)
+        object_->forceActivationState(on ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+}
+void Body::SetGroup(const void* g) {
+    if (g == group) return;
+    bool wasIn = inWorld_;
+    if (wasIn) RemoveFromWorld();
+    group = g;
+    if (wasIn) AddToWorld();
 }
 void Body::SetFriction(float friction) {
     object_->setFriction(friction);

@@ -112,6 +112,10 @@ class Body {
     void SetGravityEnabled(bool on);
     void SetDamping(float linear, float angular);
     void SetFriction(float friction);
+    // Keeps a dynamic body awake (vehicles, whose suspension must act every step).
+    void SetNeverSleep(bool on);
+    // Joins another group (takes the body out and back in so pairs are filtered afresh).
+    void SetGroup(const void* g);
     // Replaces the shapes (the body keeps its identity, its velocity and its Bullet object).
     void SetShapes(const std::vector<ShapeDesc>& shapes);
     size_t shapeCount() const { return shapes_.size(); }
@@ -134,7 +138,8 @@ class Body {
     bool removed_ = false;
     bool inWorld_ = false;
     bool useGravity_ = true;
-    float mass_ = 0;
+    bool neverSleep_ = false;
+    float mass_ = 1;
     Vector3 prevVelocity_;
     btCollisionObject* object_ = nullptr;
     struct Shapes;

@@ -26,11 +26,18 @@ class CarRaycaster : public btVehicleRaycaster {
             Body* b = bt::BodyOf(o);
             return !(b && group_ && b->group == group_);
         };
+        // Start above the mount: a wheel pressed into the road after a hard landing must
+        // still find it and push the body back up, instead of losing the ground for good.
+        btVector3 dir = to - from;
+        btScalar len = dir.length();
+        if (len <= 0) return nullptr;
+        const btScalar lead = 0.5f;
+        btVector3 start = from - dir * (lead / len);
         bt::ExactRayResult hit;
-        if (!bt::ExactRaycast(world_, from, to, accept, hit)) return nullptr;
+        if (!bt::ExactRaycast(world_, start, to, accept, hit)) return nullptr;
         result.m_hitPointInWorld = hit.point;
         result.m_hitNormalInWorld = hit.normal;
-        result.m_distFraction = hit.fraction;
+        result.m_distFraction = std::max<btScalar>(0, (hit.fraction * (len + lead) - lead) / len);
         return const_cast<btRigidBody*>(btRigidBody::upcast(hit.object));
     }
 
@@ -71,7 +78,7 @@ RaycastCar::RaycastCar(PhysicsWorld& world, Body& chassis, const VehicleTemplate
     : world_(&world), chassis_(&chassis), tpl_(tpl), impl_(std::make_unique<Impl>()) {
     btRigidBody* rb = chassis.rigid();
     if (!rb || chassis.removed()) return;
-    rb->setActivationState(DISABLE_DEACTIVATION);
+    chassis.SetNeverSleep(true);
     auto& dw = world.bt();
     impl_->raycaster = std::make_unique<CarRaycaster>(dw, rb, chassis.group);
     const auto& s = tpl_.suspension;

@@ -1,0 +1,320 @@
+#include "platform/physics/Vehicle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+namespace wy {
+
+namespace {
+
+Ref<VehicleController>& ActiveRef() {
+    static Ref<VehicleController> active;
+    return active;
+}
+
+GameObject* Child(GameObject& parent, const std::string& name, Vector3 localPosition = {}) {
+    GameObject* go = GameObject::Create(name, &parent.transform());
+    go->transform().localPosition(localPosition);
+    return go;
+}
+
+MeshPart* AddMesh(GameObject& go, Vector3 size) {
+    auto* m = go.AddComponent<MeshPart>();
+    m->SetMesh(MakeBoxMesh(size, 4));
+    return m;
+}
+
+void BuildVehicle(GameObject& root, const std::shared_ptr<const VehicleTemplate>& tpl) {
+    const VehicleTemplate& t = *tpl;
+    auto* rb = root.AddComponent<Rigidbody>(t.mass, true);  // held still until it is driven
+    rb->drag(t.linearDrag);
+    rb->angularDrag(t.angularDrag);
+    auto* ctrl = root.AddComponent<VehicleController>();
+    ctrl->Setup(tpl);
+    ctrl->engineRunning = false;
+    ctrl->canControl = false;
+    auto* deformer = root.AddComponent<MeshDeformer>();
+    deformer->params.radius = t.deformRadius;
+    deformer->params.maxDisplacement = t.maxDeform;
+    deformer->depthPerImpulse = t.deformPerImpulse;
+
+    GameObject* body = Child(root, "Body", t.chassisCenter);
+    body->AddComponent<BoxCollider>(t.chassisSize);
+
+    GameObject* wheels = Child(root, "Wheels");
+    for (const auto& w : t.wheels) {
+        GameObject* go =
+            Child(*wheels, w.name, w.position - Vector3{0, t.suspension.restLength, 0});
+        ctrl->wheels.emplace_back(go);
+    }
+    GameObject* parts = Child(root, "Parts");
+    for (const auto& p : t.parts) {
+        GameObject* go = Child(*parts, p.name, p.position);
+        go->AddComponent<BoxCollider>(p.size);
+        auto* part = go->AddComponent<DetachablePart>();
+        part->mass = p.mass;
+        ctrl->detachableParts.emplace_back(part);
+        ctrl->meshParts.emplace_back(AddMesh(*go, p.size));
+    }
+    GameObject* armour = Child(root, "Armour");
+    for (const auto& a : t.armour) {
+        GameObject* set = Child(*armour, a.name);
+        set->SetActive(false);
+        for (const auto& p : a.pieces) {
+            GameObject* go = Child(*set, p.name, p.position);
+            go->AddComponent<BoxCollider>(p.size);
+            go->AddComponent<DetachablePart>()->mass = p.mass;
+            ctrl->meshParts.emplace_back(AddMesh(*go, p.size));
+        }
+        ctrl->armour.emplace_back(set);
+    }
+    GameObject* meshes = Child(root, "Meshes");
+    for (const auto& m : t.meshes) {
+        GameObject* go = Child(*meshes, m.name, m.position);
+        ctrl->meshParts.emplace_back(AddMesh(*go, m.size));
+    }
+}
+
+}  // namespace
+
+// ---- parts and meshes -----------------------------------------------------------------------
+
+Rigidbody* DetachablePart::Detach() {
+    if (detached_) return nullptr;
+    detached_ = true;
+    Rigidbody* from = nullptr;
+    for (Transform* t = transform().parent(); t && !from; t = t->parent())
+        from = t->gameObject().GetComponent<Rigidbody>();
+    Vector3 vel = from ? from->GetPointVelocity(transform().position()) : Vector3{};
+    transform().SetParent(nullptr, true);
+    auto* rb = gameObject().AddComponent<Rigidbody>(mass);
+    rb->velocity(vel);
+    if (from) rb->IgnoreCollisionsWith(from, 1.0f);
+    return rb;
+}
+
+int MeshPart::Dent(Vector3 worldPoint, Vector3 worldDirection, const DentParams& params) {
+    Vector3 p = transform().InverseTransformPoint(worldPoint);
+    Vector3 d = transform().rotation().Inverse() * worldDirection;
+    return wy::Dent(mesh.vertices, original, p, d, params);
+}
+
+void MeshDeformer::Setup(const std::vector<MeshPart*>& meshes) {
+    meshes_.clear();
+    for (auto* m : meshes)
+        if (m) meshes_.emplace_back(m);
+    setUp_ = true;
+}
+
+int MeshDeformer::Feed(const Collision& c) {
+    if (!setUp_ || c.contactCount == 0) return 0;
+    DentParams p = params;
+    p.depth = std::min(c.impulseMagnitude * depthPerImpulse, p.maxDisplacement);
+    if (!(p.depth > 0)) return 0;
+    Vector3 dir = c.impulse.normalized();
+    if (dir.sqrMagnitude() == 0) dir = c.contacts[0].normal;
+    int moved = 0;
+    for (int i = 0; i < c.contactCount; ++i)
+        for (auto& m : meshes_)
+            if (auto* mp = m.get())
+                moved += mp->Dent(c.contacts[static_cast<size_t>(i)].point, dir, p);
+    return moved;
+}
+
+// ---- controller -----------------------------------------------------------------------------
+
+Event<VehicleController*>& VehicleController::OnVehicleEnabled() {
+    static Event<VehicleController*> e;
+    return e;
+}
+
+VehicleController* VehicleController::ActivePlayer() {
+    return ActiveRef().get();
+}
+
+void VehicleController::SetActivePlayer(VehicleController* vehicle) {
+    ActiveRef() = Ref<VehicleController>(vehicle);
+}
+
+void VehicleController::Setup(std::shared_ptr<const VehicleTemplate> tpl) {
+    tpl_ = std::move(tpl);
+    if (tpl_) defaultTopSpeed = maxspeed = tpl_->topSpeed;
+}
+
+void VehicleController::RegisterAsPlayer() {
+    gameObject().tag = "Player";
+    if (auto* rb = rb_.get()) rb->isKinematic(false);
+    SetActivePlayer(this);
+    EnsureCar();
+}
+
+void VehicleController::Awake() {
+    rb_ = Ref<Rigidbody>(GetComponent<Rigidbody>());
+    deformer_ = Ref<MeshDeformer>(GetComponent<MeshDeformer>());
+}
+
+void VehicleController::OnEnable() {
+    EnsureCar();
+    OnVehicleEnabled().Invoke(this);
+}
+
+void VehicleController::OnDisable() {
+    car_.reset();
+    carBody_ = nullptr;
+}
+
+void VehicleController::OnDestroy() {
+    car_.reset();
+    carBody_ = nullptr;
+}
+
+bool VehicleController::EnsureCar() {
+    Rigidbody* rb = rb_.get();
+    Body* body = rb ? rb->body() : nullptr;
+    // Only a simulated body can ride on suspension; a held preview has none.
+    if (!tpl_ || !body || rb->isKinematic()) {
+        car_.reset();
+        carBody_ = nullptr;
+        return false;
+    }
+    if (car_ && carBody_ == body && car_->alive()) return true;
+    std::vector<bool> off;
+    float reserve = tpl_->boostCapacity;
+    if (car_) {
+        for (size_t i = 0; i < car_->wheelCount(); ++i) off.push_back(!car_->wheelAttached(i));
+        reserve = car_->boostReserve();
+    }
+    car_ = std::make_unique<RaycastCar>(Physics::World(), *body, *tpl_);
+    carBody_ = body;
+    car_->boostReserve(reserve);
+    for (size_t i = 0; i < off.size(); ++i) {
+        Pose p;
+        Vector3 v;
+        if (off[i]) car_->RemoveWheel(i, p, v);
+    }
+    return true;
+}
+
+void VehicleController::FixedUpdate() {
+    if (!EnsureCar()) return;
+    auto& in = car_->input;
+    in.throttle = throttleInput;
+    in.brake = brakeInput;
+    in.steer = steerInput;
+    in.boost = boostInput;
+    in.handbrake = handbrakeInput;
+    car_->engineRunning = engineRunning;
+    car_->controllable = canControl;
+    car_->defaultTopSpeed = defaultTopSpeed;
+    car_->Drive(Time::fixedDeltaTime());
+    maxspeed = car_->maxspeed;
+}
+
+void VehicleController::LateUpdate() {
+    if (!car_) return;
+    for (size_t i = 0; i < wheels.size() && i < car_->wheelCount(); ++i) {
+        if (!car_->wheelAttached(i)) continue;
+        if (GameObject* w = wheels[i].get()) {
+            Pose p = car_->WheelPose(i);
+            w->transform().SetPositionAndRotation(p.position, p.rotation);
+        }
+    }
+}
+
+void VehicleController::OnCollisionEnter(const Collision& c) {
+    collided.Invoke(c);
+}
+
+float VehicleController::speed() const {
+    if (car_) return car_->SpeedKmh();
+    return rb_ ? rb_->velocity().magnitude() * 3.6f : 0.0f;
+}
+
+float VehicleController::forwardSpeed() const {
+    if (car_) return car_->ForwardSpeedKmh();
+    if (!rb_) return 0;
+    return Vector3::Dot(rb_->velocity(), transform().forward()) * 3.6f;
+}
+
+float VehicleController::boostReserve() const {
+    return car_ ? car_->boostReserve() : (tpl_ ? tpl_->boostCapacity : 0.0f);
+}
+
+bool VehicleController::boosting() const {
+    return car_ && car_->boosting();
+}
+
+bool VehicleController::DetachWheel(size_t i) {
+    if (i >= wheels.size() || !tpl_ || i >= tpl_->wheels.size()) return false;
+    GameObject* go = wheels[i].get();
+    Pose pose;
+    Vector3 vel;
+    EnsureCar();
+    if (car_) {
+        if (!car_->RemoveWheel(i, pose, vel)) return false;
+    } else {
+        if (!go || !go->transform().parent()) return false;  // already off
+        pose = {go->transform().position(), go->transform().rotation()};
+    }
+    if (!go) return true;
+    const auto& spec = tpl_->wheels[i];
+    go->transform().SetParent(nullptr, true);
+    go->transform().SetPositionAndRotation(pose.position, pose.rotation);
+    go->AddComponent<CylinderCollider>(spec.radius, spec.width);
+    auto* rb = go->AddComponent<Rigidbody>(spec.mass);
+    rb->velocity(vel);
+    if (rb_) rb->IgnoreCollisionsWith(rb_.get(), 1.0f);
+    return true;
+}
+
+void VehicleController::DetachWheels() {
+    for (size_t i = 0; i < wheels.size(); ++i) DetachWheel(i);
+}
+
+void VehicleController::DetachParts() {
+    for (auto& p : detachableParts) {
+        if (auto* part = p.get()) part->Detach();
+        p.reset();
+    }
+}
+
+// ---- spawning -------------------------------------------------------------------------------
+
+Prefab VehiclePrefab(std::shared_ptr<const VehicleTemplate> tpl) {
+    Prefab p;
+    if (!tpl) return p;
+    p.name = tpl->name;
+    p.build = [tpl](GameObject& root) { BuildVehicle(root, tpl); };
+    return p;
+}
+
+VehicleController* SpawnVehicle(const std::shared_ptr<const VehicleTemplate>& tpl, Vector3 position,
+                                Quaternion rotation, VehicleSpawnMode mode, Transform* parent) {
+    if (!tpl) {
+        Log::Error("[Vehicle] Nothing to spawn: no template");
+        return nullptr;
+    }
+    GameObject* go = Instantiate(VehiclePrefab(tpl), position, rotation, parent);
+    auto* ctrl = go->GetComponent<VehicleController>();
+    if (mode == VehicleSpawnMode::Player) {
+        ctrl->engineRunning = true;
+        ctrl->canControl = true;
+        ctrl->RegisterAsPlayer();
+    }
+    return ctrl;
+}
+
+VehicleController* VehicleDashboard::target() const {
+    if (auto* v = vehicle.get()) return v;
+    return VehicleController::ActivePlayer();
+}
+
+float VehicleDashboard::KMH() const {
+    auto* t = target();
+    return t ? t->speed() : 0.0f;
+}
+
+}  // namespace wy

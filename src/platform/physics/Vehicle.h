@@ -1,0 +1,162 @@
+#pragma once
+// The vehicle package as components. A vehicle is spawned from its template either as the
+// player's vehicle (tagged "Player", simulated, controllable, engine running) or as an inert
+// preview (held still, no control, engine off). Its object tree:
+//
+//   <template name>          Rigidbody, VehicleController, MeshDeformer
+//     Body                   BoxCollider (the chassis), MeshPart
+//     Wheels / <wheel>       posed from the suspension every frame; DetachWheels frees them
+//     Parts / <part>         BoxCollider, DetachablePart, MeshPart
+//     Armour / Armour N      inactive; one per health upgrade level, pieces as children
+//                            (BoxCollider, DetachablePart, MeshPart)
+//     Meshes / <mesh>        MeshPart: deformable panels
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Event.h"
+#include "platform/GameObject.h"
+#include "platform/physics/Deformation.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastCar.h"
+#include "platform/physics/VehicleTemplate.h"
+
+namespace wy {
+
+// The preference key under which the menu records the vehicle picked for the next level.
+inline constexpr const char* kSelectedVehicleKey = "SelectedVehicle";
+
+// A piece that can break off and fly on its own.
+class DetachablePart : public Component {
+  public:
+    float mass = 10;
+    bool detached() const { return detached_; }
+    // Unparents the piece and gives it a body moving as it moved on the vehicle.
+    Rigidbody* Detach();
+
+  private:
+    bool detached_ = false;
+};
+
+// A deformable mesh: the authored vertices and the dented ones, in the object's space.
+class MeshPart : public Component {
+  public:
+    MeshData mesh;
+    std::vector<Vector3> original;
+    void SetMesh(MeshData m) {
+        mesh = std::move(m);
+        original = mesh.vertices;
+    }
+    // Dents at a world point along a world direction; returns how many vertices moved.
+    int Dent(Vector3 worldPoint, Vector3 worldDirection, const DentParams& params);
+};
+
+// Turns collisions into dents on a set of meshes, one collision at a time.
+class MeshDeformer : public Component {
+  public:
+    DentParams params;  // radius and bound; depth comes from the impulse
+    float depthPerImpulse = 2e-5f;
+
+    bool IsSetUp() const { return setUp_; }
+    void Setup(const std::vector<MeshPart*>& meshes);
+    // Dents every mesh near the contact points, as deep as the impulse says (bounded).
+    int Feed(const Collision& collision);
+    const std::vector<Ref<MeshPart>>& meshes() const { return meshes_; }
+
+  private:
+    bool setUp_ = false;
+    std::vector<Ref<MeshPart>> meshes_;
+};
+
+class VehicleController : public Component {
+  public:
+    // Inputs, read every fixed step.
+    float throttleInput = 0;  // -1 .. 1
+    float brakeInput = 0;     // 0 .. 1
+    float steerInput = 0;     // -1 (left) .. 1 (right)
+    bool boostInput = false;
+    bool handbrakeInput = false;
+
+    float defaultTopSpeed = 0;  // km/h
+    float maxspeed = 0;         // km/h, the top speed in force (raised while boosting)
+    bool engineRunning = true;
+    bool canControl = true;
+    bool useDamage = true;  // collisions dent the body (the game's hook reads this)
+
+    // Runs when a controller is enabled, after its template's values are in place: the place
+    // for the game to set its own top speed.
+    static Event<VehicleController*>& OnVehicleEnabled();
+    static VehicleController* ActivePlayer();
+    static void SetActivePlayer(VehicleController* vehicle);
+
+    void Setup(std::shared_ptr<const VehicleTemplate> tpl);
+    const VehicleTemplate* vehicleTemplate() const { return tpl_.get(); }
+
+    // Makes this the player's vehicle: tagged "Player", simulated, the active player vehicle.
+    void RegisterAsPlayer();
+    void StartEngine() { engineRunning = true; }
+    void KillEngine() { engineRunning = false; }
+    void SetCanControl(bool value) { canControl = value; }
+
+    // Dashboard speed, km/h; and signed speed along the vehicle's nose.
+    float speed() const;
+    float forwardSpeed() const;
+    float boostReserve() const;
+    bool boosting() const;
+
+    Rigidbody* rigidbody() const { return rb_.get(); }
+    RaycastCar* car() const { return car_.get(); }
+    MeshDeformer* deformer() const { return deformer_.get(); }
+    std::vector<Ref<GameObject>> wheels;
+    std::vector<Ref<DetachablePart>> detachableParts;
+    std::vector<Ref<GameObject>> armour;  // entry k - 1 is shown at health level k
+    std::vector<Ref<MeshPart>> meshParts;
+
+    // Frees every wheel still on; each becomes a body of its own.
+    void DetachWheels();
+    bool DetachWheel(size_t index);
+    // Breaks off every registered part still present and clears its slot.
+    void DetachParts();
+
+    // Each collision of the vehicle, with its impulse.
+    Event<const Collision&> collided;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnCollisionEnter(const Collision& c) override;
+
+  private:
+    bool EnsureCar();
+    std::shared_ptr<const VehicleTemplate> tpl_;
+    Ref<Rigidbody> rb_;
+    Ref<MeshDeformer> deformer_;
+    std::unique_ptr<RaycastCar> car_;
+    Body* carBody_ = nullptr;
+};
+
+enum class VehicleSpawnMode { Player, Preview };
+
+// The template as a recipe for Instantiate (spawned inert, like a preview).
+Prefab VehiclePrefab(std::shared_ptr<const VehicleTemplate> tpl);
+
+// Spawns a vehicle at a pose; null when there is no template.
+VehicleController* SpawnVehicle(const std::shared_ptr<const VehicleTemplate>& tpl, Vector3 position,
+                                Quaternion rotation, VehicleSpawnMode mode,
+                                Transform* parent = nullptr);
+
+// The on-screen dashboard's data source.
+class VehicleDashboard : public Component {
+  public:
+    Ref<VehicleController> vehicle;  // the active player vehicle when unset
+    int displayType = 0;             // 0 full … 3 off
+    void SetDisplayType(int type) { displayType = type; }
+    VehicleController* target() const;
+    float KMH() const;
+};
+
+}  // namespace wy

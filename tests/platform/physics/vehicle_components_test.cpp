@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/physics/Physics.h"
+#include "platform/physics/Vehicle.h"
+#include "platform/physics/VehicleCamera.h"
+#include "testkit/Harness.h"
+
+namespace wy {
+namespace {
+
+// Records what reaches the object it sits on.
+class Probe : public Component {
+  public:
+    std::vector<std::string> enters, exits;  // tags of the other colliders
+    std::vector<Collision> hits;
+    void OnTriggerEnter(Collider& other) override { enters.push_back(other.tag()); }
+    void OnTriggerExit(Collider& other) override { exits.push_back(other.tag()); }
+    void OnCollisionEnter(const Collision& c) override { hits.push_back(c); }
+    long Count(const std::vector<std::string>& v, const std::string& tag) const {
+        return std::count(v.begin(), v.end(), tag);
+    }
+};
+
+std::shared_ptr<const VehicleTemplate> TestTemplate(float topSpeed = 100) {
+    VehicleTemplate t;
+    t.name = "Tester";
+    t.chassisSize = {1.8f, 0.5f, 4.0f};
+    t.chassisCenter = {0, 0.25f, 0};
+    t.mass = 1200;
+    t.topSpeed = topSpeed;
+    t.engineForce = 7000;
+    for (float z : {1.3f, -1.3f})
+        for (float x : {-0.8f, 0.8f}) {
+            VehicleWheelSpec w;
+            w.name = std::string(z > 0 ? "F" : "R") + (x < 0 ? "L" : "R");
+            w.position = {x, -0.05f, z};
+            w.steer = z > 0;
+            w.drive = true;
+            t.wheels.push_back(w);
+        }
+    t.parts.push_back({"Bonnet", {0, 0.6f, 1.2f}, {1.4f, 0.06f, 0.9f}, 12});
+    t.armour.push_back({"Armour 1", {{"Plate", {0, 0.25f, 2.1f}, {1.6f, 0.4f, 0.1f}, 20}}});
+    t.meshes.push_back({"Panel", {0, 0.25f, 0}, {1.8f, 0.5f, 4.0f}});
+    return std::make_shared<const VehicleTemplate>(t);
+}
+
+GameObject* StaticBox(const std::string& name, Vector3 at, Vector3 size) {
+    GameObject* go = GameObject::Create(name);
+    go->transform().position(at);
+    go->AddComponent<BoxCollider>(size);
+    return go;
+}
+
+class VehicleComponents : public test::Harness {
+  protected:
+    void SetUp() override {
+        Harness::SetUp();
+        StaticBox("Road", {0, -0.5f, 400}, {40, 1, 1000});
+    }
+    VehicleController* Player(float topSpeed = 100) {
+        return SpawnVehicle(TestTemplate(topSpeed), {0, 0.8f, 0}, {}, VehicleSpawnMode::Player);
+    }
+};
+
+TEST_F(VehicleComponents, BodyFallsAndItsTransformFollows) {
+    GameObject* box = GameObject::Create("Crate");
+    box->transform().position({3, 4, 0});
+    box->AddComponent<BoxCollider>();
+    auto* rb = box->AddComponent<Rigidbody>(5.0f);
+    RunFor(3);
+    EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
+    // Moving the transform moves the body (a respawn).
+    box->transform().position({3, 2, 10});
+    RunFor(0.05);
+    EXPECT_NEAR(box->transform().position().z, 10, 0.01f);
+    EXPECT_LT(box->transform().position().y, 2.0f);
+    EXPECT_EQ(rb->colliders().size(), 1u);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 10, 10}, {0, -1, 0}, hit));
+    EXPECT_EQ(&hit.collider->gameObject(), box);
+    EXPECT_EQ(hit.rigidbody, rb);
+}
+
+TEST_F(VehicleComponents, PlayerVehicleDrivesToItsTopSpeedAndShowsItOnTheDashboard) {
+    int hooked = 0;
+    auto token = VehicleController::OnVehicleEnabled().Add([&](VehicleController* v) {
+        ++hooked;
+        v->defaultTopSpeed = v->maxspeed = 60;  // the game's own top speed
+    });
+    VehicleController* car = Player();
+    VehicleController::OnVehicleEnabled().Remove(token);
+    EXPECT_EQ(hooked, 1);
+    EXPECT_EQ(VehicleController::ActivePlayer(), car);
+    EXPECT_EQ(car->gameObject().tag, "Player");
+    EXPECT_FALSE(car->rigidbody()->isKinematic());
+    GameObject* dash = GameObject::Create("Dashboard");
+    auto* dashboard = dash->AddComponent<VehicleDashboard>();
+    car->throttleInput = 1;
+    float top = 0;
+    for (int s = 0; s < 30; ++s) {
+        RunFor(1);
+        top = std::max(top, dashboard->KMH());
+    }
+    EXPECT_GT(dashboard->KMH(), 57.0f);
+    EXPECT_LE(top, 60.5f);
+    EXPECT_FLOAT_EQ(dashboard->KMH(), car->speed());
+    EXPECT_GT(car->transform().position().z, 200.0f);
+    // The wheel objects ride along under the body.
+    Vector3 wheel = car->wheels[0]->transform().position();
+    EXPECT_NEAR(wheel.z, car->transform().position().z + 1.3f, 0.1f);
+    EXPECT_LT(wheel.y, car->transform().position().y);
+}
+
+TEST_F(VehicleComponents, PreviewStaysPutWithoutControl) {
+    auto* preview =
+        SpawnVehicle(TestTemplate(), {0, 20, 0}, {}, VehicleSpawnMode::Preview);  // in the air
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->gameObject().tag, "Untagged");
+    EXPECT_FALSE(preview->engineRunning);
+    EXPECT_FALSE(preview->canControl);
+    EXPECT_EQ(VehicleController::ActivePlayer(), nullptr);
+    preview->throttleInput = 1;
+    RunFor(2);
+    EXPECT_EQ(preview->transform().position(), (Vector3{0, 20, 0}));
+    EXPECT_EQ(preview->speed(), 0.0f);
+    // Registered later (the menu's play button), it drops and drives.
+    preview->StartEngine();
+    preview->SetCanControl(true);
+    preview->RegisterAsPlayer();
+    RunFor(4);
+    EXPECT_LT(preview->transform().position().y, 1.0f);
+    EXPECT_GT(preview->speed(), 10.0f);
+}
+
+TEST_F(VehicleComponents, TriggerSeesTheVehicleEnterOnceAndLeaveOnce) {
+    GameObject* gate = StaticBox("Checkpoint", {0, 1, 60}, {12, 4, 2});
+    gate->GetComponent<BoxCollider>()->isTrigger(true);
+    auto* gateProbe = gate->AddComponent<Probe>();
+    VehicleController* car = Player();
+    // The level gives the vehicle a box trigger of its own, tagged like the vehicle.
+    auto* box = car->gameObject().AddComponent<BoxCollider>(Vector3{2, 1.5f, 4.4f}, true);
+    box->center = {0, 0.4f, 0};
+    box->Refresh();
+    auto* carProbe = car->gameObject().AddComponent<Probe>();
+    car->throttleInput = 1;
+    ASSERT_TRUE(RunUntil([&] { return car->transform().position().z > 90; }, 30));
+    RunFor(0.5);
+    EXPECT_EQ(gateProbe->Count(gateProbe->enters, "Player"), 1);
+    EXPECT_EQ(gateProbe->Count(gateProbe->exits, "Player"), 1);
+    // Each collider reports for itself: the body and the bonnet sit on untagged children, so
+    // triggers that look for the tag hear of the vehicle once.
+    EXPECT_EQ(gateProbe->Count(gateProbe->enters, "Untagged"), 2);
+    EXPECT_EQ(gateProbe->Count(gateProbe->exits, "Untagged"), 2);
+    EXPECT_EQ(carProbe->Count(carProbe->enters, "Untagged"), 3) << "the gate twice, the road";
+}
+
+// Drives into a wall at a given speed; returns the impulse the vehicle reported.
+float HitWall(VehicleController* car, float kmh) {
+    StaticBox("Wall", {0, 1.5f, 50}, {30, 3, 1});
+    auto* probe = car->gameObject().AddComponent<Probe>();
+    float reported = 0;
+    car->collided.Add([&](const Collision& c) { reported += c.impulseMagnitude; });
+    car->defaultTopSpeed = kmh;
+    car->throttleInput = 1;
+    for (int i = 0; i < 60 * 40 && probe->hits.empty(); ++i) Engine::Step();
+    EXPECT_EQ(probe->hits.size(), 1u);
+    if (probe->hits.empty()) return 0;
+    const Collision& c = probe->hits[0];
+    EXPECT_EQ(c.gameObject->name, "Wall");
+    EXPECT_EQ(c.rigidbody, nullptr);
+    EXPECT_EQ(c.thisCollider->gameObject().name, "Body");
+    EXPECT_LT(c.impulse.z, 0.0f) << "pushed back";
+    EXPECT_GT(c.contactCount, 0);
+    EXPECT_FLOAT_EQ(reported, c.impulseMagnitude);
+    return c.impulseMagnitude;
+}
+
+TEST_F(VehicleComponents, WallImpulseGrowsWithSpeed) {
+    float slow = HitWall(Player(), 20);
+    Engine::Shutdown();
+    Engine::Init(std::make_unique<SimulatedClock>());
+    StaticBox("Road", {0, -0.5f, 400}, {40, 1, 1000});
+    float fast = HitWall(Player(), 60);
+    EXPECT_GT(slow, 1200 * 20 / 3.6f * 0.5f);
+    EXPECT_GT(fast, slow * 2);
+}
+
+TEST_F(VehicleComponents, CollisionFeedsTheDeformer) {
+    VehicleController* car = Player();
+    MeshDeformer* d = car->deformer();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->IsSetUp());
+    std::vector<MeshPart*> meshes;
+    for (auto& m : car->meshParts) meshes.push_back(m.get());
+    d->Setup(meshes);
+    int dents = 0;
+    car->collided.Add([&](const Collision& c) { dents += d->Feed(c); });
+    StaticBox("Wall", {0, 1.5f, 60}, {30, 3, 1});
+    car->throttleInput = 1;
+    RunFor(8);
+    EXPECT_GT(dents, 0);
+    float most = 0;
+    for (auto& m : car->meshParts)
+        for (size_t i = 0; i < m->mesh.vertices.size(); ++i)
+            most = std::max(most, (m->mesh.vertices[i] - m->original[i]).magnitude());
+    EXPECT_GT(most, 0.0f);
+    EXPECT_LE(most, car->vehicleTemplate()->maxDeform + 1e-5f);
+}
+
+TEST_F(VehicleComponents, WheelsAndPartsBreakOffIntoFreeBodies) {
+    VehicleController* car = Player();
+    car->throttleInput = 1;
+    RunFor(4);
+    float v = car->rigidbody()->velocity().z;
+    ASSERT_GT(v, 8.0f);
+    // Armour shown: its pieces ride on the body.
+    car->armour[0]->SetActive(true);
+    RunFrames(1);
+    EXPECT_EQ(car->rigidbody()->colliders().size(), 3u);  // body, bonnet, plate
+    car->DetachWheels();
+    car->DetachParts();
+    EXPECT_FALSE(car->detachableParts[0]) << "slot cleared";
+    GameObject* plate = car->armour[0]->transform().GetChild(0)->gameObject().transform().parent()
+                            ? &car->armour[0]->transform().GetChild(0)->gameObject()
+                            : nullptr;
+    ASSERT_NE(plate, nullptr);
+    plate->GetComponent<DetachablePart>()->Detach();
+    RunFrames(1);
+    EXPECT_EQ(car->rigidbody()->colliders().size(), 1u);
+    for (auto& w : car->wheels) {
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->transform().parent(), nullptr);
+        auto* rb = w->GetComponent<Rigidbody>();
+        ASSERT_NE(rb, nullptr);
+        EXPECT_NEAR(rb->velocity().z, v, 2.0f);
+    }
+    EXPECT_EQ(car->car()->attachedWheelCount(), 0u);
+    EXPECT_NE(plate->GetComponent<Rigidbody>(), nullptr);
+    RunFor(3);
+    // The body grinds along on its belly; the wheels go their own way.
+    EXPECT_LT(car->transform().position().y, 0.3f);
+    Vector3 mount = car->transform().TransformPoint({-0.8f, -0.35f, 1.3f});
+    EXPECT_GT(Vector3::Distance(car->wheels[0]->transform().position(), mount), 1.0f);
+}
+
+TEST_F(VehicleComponents, KinematicLiftRaisesTheVehicle) {
+    GameObject* lift = GameObject::Create("Lift");
+    lift->transform().position({0, -0.2f, 30});
+    lift->AddComponent<BoxCollider>(Vector3{4, 0.4f, 6});
+    lift->AddComponent<Rigidbody>(1.0f, true);
+    VehicleController* car =
+        SpawnVehicle(TestTemplate(), {0, 1.0f, 30}, {}, VehicleSpawnMode::Player);
+    RunFor(1);
+    for (int i = 0; i < 120; ++i) {
+        lift->transform().position({0, -0.2f + 3.0f * static_cast<float>(i) / 120.0f, 30});
+        RunFrames(1);
+    }
+    RunFor(0.5);
+    EXPECT_GT(car->transform().position().y, 3.2f);
+}
+
+TEST_F(VehicleComponents, ChaseCameraSitsBehindAndAbove) {
+    VehicleController* car = Player();
+    GameObject* cam = GameObject::Create("Camera");
+    auto* vc = cam->AddComponent<VehicleCamera>();
+    car->throttleInput = 1;
+    RunFor(5);
+    Vector3 c = cam->transform().position(), p = car->transform().position();
+    EXPECT_LT(c.z, p.z - 3);
+    EXPECT_GT(c.y, p.y + 1);
+    Vector3 look = cam->transform().rotation() * Vector3::forward();
+    EXPECT_GT(look.z, 0.8f);
+    vc->ChangeCamera();
+    RunFor(3);
+    EXPECT_GT(cam->transform().position().y, c.y + 0.5f) << "the far view is higher";
+}
+
+TEST_F(VehicleComponents, SameInputsGiveTheSamePoseBitForBit) {
+    auto run = [this] {
+        Engine::Shutdown();
+        Engine::Init(std::make_unique<SimulatedClock>());
+        StaticBox("Road", {0, -0.5f, 400}, {40, 1, 1000});
+        StaticBox("Wall", {3, 1.5f, 80}, {4, 3, 1});
+        VehicleController* car = Player();
+        for (int i = 0; i < 900; ++i) {
+            car->throttleInput = (i / 100) % 3 ? 1.0f : 0.3f;
+            car->steerInput = std::sin(static_cast<float>(i) * 0.01f) * 0.4f;
+            car->boostInput = i > 400 && i < 460;
+            Engine::Step();
+        }
+        return std::make_pair(car->transform().position(), car->transform().rotation());
+    };
+    auto a = run();
+    auto b = run();
+    EXPECT_EQ(std::memcmp(&a.first, &b.first, sizeof(Vector3)), 0);
+    EXPECT_EQ(std::memcmp(&a.second, &b.second, sizeof(Quaternion)), 0);
+}
+
+}  // namespace
+}  // namespace wy
