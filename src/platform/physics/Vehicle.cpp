@@ -162,6 +162,7 @@ void VehicleController::OnEnable() {
 }
 
 void VehicleController::OnDisable() {
+    if (car_) reserve_ = car_->boostReserve();
     car_.reset();
     carBody_ = nullptr;
 }
@@ -176,24 +177,20 @@ bool VehicleController::EnsureCar() {
     Body* body = rb ? rb->body() : nullptr;
     // Only a simulated body can ride on suspension; a held preview has none.
     if (!tpl_ || !body || rb->isKinematic()) {
+        if (car_) reserve_ = car_->boostReserve();
         car_.reset();
         carBody_ = nullptr;
         return false;
     }
     if (car_ && carBody_ == body && car_->alive()) return true;
-    std::vector<bool> off;
-    float reserve = tpl_->boostCapacity;
-    if (car_) {
-        for (size_t i = 0; i < car_->wheelCount(); ++i) off.push_back(!car_->wheelAttached(i));
-        reserve = car_->boostReserve();
-    }
+    if (car_) reserve_ = car_->boostReserve();
     car_ = std::make_unique<RaycastCar>(Physics::World(), *body, *tpl_);
     carBody_ = body;
-    car_->boostReserve(reserve);
-    for (size_t i = 0; i < off.size(); ++i) {
+    if (reserve_ >= 0) car_->boostReserve(reserve_);
+    for (size_t i = 0; i < wheelOff_.size() && i < car_->wheelCount(); ++i) {
         Pose p;
         Vector3 v;
-        if (off[i]) car_->RemoveWheel(i, p, v);
+        if (wheelOff_[i]) car_->RemoveWheel(i, p, v);
     }
     return true;
 }
@@ -252,13 +249,15 @@ bool VehicleController::DetachWheel(size_t i) {
     GameObject* go = wheels[i].get();
     Pose pose;
     Vector3 vel;
+    if (wheelOff_.size() < wheels.size()) wheelOff_.resize(wheels.size(), false);
+    if (wheelOff_[i]) return false;
     EnsureCar();
     if (car_) {
-        if (!car_->RemoveWheel(i, pose, vel)) return false;
-    } else {
-        if (!go || !go->transform().parent()) return false;  // already off
+        car_->RemoveWheel(i, pose, vel);
+    } else if (go) {
         pose = {go->transform().position(), go->transform().rotation()};
     }
+    wheelOff_[i] = true;
     if (!go) return true;
     const auto& spec = tpl_->wheels[i];
     go->transform().SetParent(nullptr, true);

@@ -137,6 +137,8 @@ class VehicleController : public Component {
     Ref<MeshDeformer> deformer_;
     std::unique_ptr<RaycastCar> car_;
     Body* carBody_ = nullptr;
+    std::vector<bool> wheelOff_;  // survives the car being rebuilt (disable, kinematic phases)
+    float reserve_ = -1;          // boost reserve carried over a rebuild; < 0: full
 };
 
 enum class VehicleSpawnMode { Player, Preview };

@@ -134,6 +134,14 @@ TEST_F(VehicleComponents, PreviewStaysPutWithoutControl) {
     EXPECT_GT(preview->speed(), 10.0f);
 }
 
+TEST_F(VehicleComponents, NothingSpawnsFromARefusedTemplate) {
+    auto tpl = VehicleTemplate::Load("No Such Vehicle");
+    EXPECT_EQ(tpl, nullptr);
+    EXPECT_EQ(SpawnVehicle(tpl, {}, {}, VehicleSpawnMode::Player), nullptr);
+    EXPECT_TRUE(log.Contains("[Vehicle] Nothing to spawn: no template"));
+    EXPECT_EQ(VehicleController::ActivePlayer(), nullptr);
+}
+
 TEST_F(VehicleComponents, TriggerSeesTheVehicleEnterOnceAndLeaveOnce) {
     GameObject* gate = StaticBox("Checkpoint", {0, 1, 60}, {12, 4, 2});
     gate->GetComponent<BoxCollider>()->isTrigger(true);
@@ -237,7 +245,14 @@ TEST_F(VehicleComponents, WheelsAndPartsBreakOffIntoFreeBodies) {
         EXPECT_NEAR(rb->velocity().z, v, 2.0f);
     }
     EXPECT_EQ(car->car()->attachedWheelCount(), 0u);
+    EXPECT_FALSE(car->DetachWheel(0)) << "asking again changes nothing";
     EXPECT_NE(plate->GetComponent<Rigidbody>(), nullptr);
+    // Switched off and on again, the vehicle still has no wheels.
+    car->gameObject().SetActive(false);
+    car->gameObject().SetActive(true);
+    RunFrames(1);
+    ASSERT_NE(car->car(), nullptr);
+    EXPECT_EQ(car->car()->attachedWheelCount(), 0u);
     RunFor(3);
     // The body grinds along on its belly; the wheels go their own way.
     EXPECT_LT(car->transform().position().y, 0.3f);

@@ -1,0 +1,1 @@
+wy_bench(physics_bench DEPS wy_physics)
