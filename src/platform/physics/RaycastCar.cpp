@@ -159,6 +159,10 @@ void RaycastCar::Drive(float dt) {
     float brake = controllable ? std::clamp(input.brake, 0.0f, 1.0f) : 0.0f;
     if (!std::isfinite(throttle)) throttle = 0;
     if (!std::isfinite(brake)) brake = 0;
+    if (input.brakeReverses && canDrive && brake > 0 && throttle <= 0 && fwd < 1) {
+        throttle = -brake;
+        brake = 0;
+    }
     float engine = 0;
     if (throttle > 0) {
         if (fwd < -2)

@@ -19,6 +19,7 @@ struct DriveInput {
     float steer = 0;     // -1 (left) .. 1 (right)
     bool boost = false;
     bool handbrake = false;
+    bool brakeReverses = false;  // braking while stopped backs the vehicle up
 };
 
 class RaycastCar {

@@ -109,6 +109,16 @@ void MeshDeformer::Setup(const std::vector<MeshPart*>& meshes) {
     setUp_ = true;
 }
 
+int MeshDeformer::Feed(Vector3 worldPoint, Vector3 impulse) {
+    Collision c;
+    c.impulse = impulse;
+    c.impulseMagnitude = impulse.magnitude();
+    c.contactCount = 1;
+    c.contacts[0].point = worldPoint;
+    c.contacts[0].normal = impulse.normalized();
+    return Feed(c);
+}
+
 int MeshDeformer::Feed(const Collision& c) {
     if (!setUp_ || c.contactCount == 0) return 0;
     DentParams p = params;
@@ -203,6 +213,7 @@ void VehicleController::FixedUpdate() {
     in.steer = steerInput;
     in.boost = boostInput;
     in.handbrake = handbrakeInput;
+    in.brakeReverses = brakeReverses;
     car_->engineRunning = engineRunning;
     car_->controllable = canControl;
     car_->defaultTopSpeed = defaultTopSpeed;
@@ -269,15 +280,38 @@ bool VehicleController::DetachWheel(size_t i) {
     return true;
 }
 
+void VehicleController::Teleport(Vector3 position, Quaternion rotation, bool stopMotion) {
+    transform().SetPositionAndRotation(position, rotation);
+    if (!stopMotion) return;
+    if (auto* rb = rb_.get()) {
+        rb->velocity({});
+        rb->angularVelocity({});
+    }
+}
+
+size_t VehicleController::attachedWheelCount() const {
+    size_t n = 0;
+    for (size_t i = 0; i < wheels.size(); ++i) n += (i < wheelOff_.size() && wheelOff_[i]) ? 0 : 1;
+    return n;
+}
+
+int VehicleController::attachedPartCount() const {
+    int n = 0;
+    for (const auto& p : detachableParts) n += (p && !p->detached()) ? 1 : 0;
+    return n;
+}
+
 void VehicleController::DetachWheels() {
     for (size_t i = 0; i < wheels.size(); ++i) DetachWheel(i);
 }
 
-void VehicleController::DetachParts() {
+int VehicleController::DetachParts() {
+    int n = 0;
     for (auto& p : detachableParts) {
-        if (auto* part = p.get()) part->Detach();
+        if (auto* part = p.get()) n += part->Detach() ? 1 : 0;
         p.reset();
     }
+    return n;
 }
 
 // ---- spawning -------------------------------------------------------------------------------

@@ -62,6 +62,8 @@ class MeshDeformer : public Component {
     void Setup(const std::vector<MeshPart*>& meshes);
     // Dents every mesh near the contact points, as deep as the impulse says (bounded).
     int Feed(const Collision& collision);
+    // The same for one blow: a world point and the impulse on this vehicle.
+    int Feed(Vector3 worldPoint, Vector3 impulse);
     const std::vector<Ref<MeshPart>>& meshes() const { return meshes_; }
 
   private:
@@ -77,6 +79,7 @@ class VehicleController : public Component {
     float steerInput = 0;     // -1 (left) .. 1 (right)
     bool boostInput = false;
     bool handbrakeInput = false;
+    bool brakeReverses = false;  // the brake input backs up once the vehicle has stopped
 
     float defaultTopSpeed = 0;  // km/h
     float maxspeed = 0;         // km/h, the top speed in force (raised while boosting)
@@ -113,11 +116,17 @@ class VehicleController : public Component {
     std::vector<Ref<GameObject>> armour;  // entry k - 1 is shown at health level k
     std::vector<Ref<MeshPart>> meshParts;
 
+    // Puts the vehicle at a pose; with stopMotion its velocity and spin are cleared too.
+    void Teleport(Vector3 position, Quaternion rotation, bool stopMotion = true);
+
     // Frees every wheel still on; each becomes a body of its own.
     void DetachWheels();
     bool DetachWheel(size_t index);
-    // Breaks off every registered part still present and clears its slot.
-    void DetachParts();
+    size_t wheelCount() const { return wheels.size(); }
+    size_t attachedWheelCount() const;
+    // Breaks off every registered part still present and clears its slot; returns how many.
+    int DetachParts();
+    int attachedPartCount() const;
 
     // Each collision of the vehicle, with its impulse.
     Event<const Collision&> collided;

@@ -117,6 +117,12 @@ TEST(RaycastCar, BrakingStops) {
     t.car->input.brake = 1;
     t.Run(5);
     EXPECT_LT(t.car->SpeedKmh(), 1.0f);
+    EXPECT_GT(t.car->ForwardSpeedKmh(), -1.0f) << "plain braking never backs up";
+    // Asked to, the same brake backs up once stopped, no faster than reverse allows.
+    t.car->input.brakeReverses = true;
+    t.Run(6);
+    EXPECT_LT(t.car->ForwardSpeedKmh(), -20.0f);
+    EXPECT_GT(t.car->ForwardSpeedKmh(), -30.5f);
 }
 
 TEST(RaycastCar, SteeringTurnsTheWayAsked) {

@@ -111,6 +111,13 @@ TEST_F(VehicleComponents, PlayerVehicleDrivesToItsTopSpeedAndShowsItOnTheDashboa
     Vector3 wheel = car->wheels[0]->transform().position();
     EXPECT_NEAR(wheel.z, car->transform().position().z + 1.3f, 0.1f);
     EXPECT_LT(wheel.y, car->transform().position().y);
+    // A put-back stops it where it is put.
+    car->throttleInput = 0;
+    car->Teleport({0, 0.7f, 10}, Quaternion::AngleAxis(180, Vector3::up()));
+    RunFor(0.5);
+    EXPECT_LT(car->speed(), 2.0f);
+    EXPECT_NEAR(car->transform().position().z, 10, 0.2f);
+    EXPECT_LT(car->transform().forward().z, -0.99f);
 }
 
 TEST_F(VehicleComponents, PreviewStaysPutWithoutControl) {
@@ -227,8 +234,12 @@ TEST_F(VehicleComponents, WheelsAndPartsBreakOffIntoFreeBodies) {
     car->armour[0]->SetActive(true);
     RunFrames(1);
     EXPECT_EQ(car->rigidbody()->colliders().size(), 3u);  // body, bonnet, plate
+    EXPECT_EQ(car->attachedPartCount(), 1);
     car->DetachWheels();
-    car->DetachParts();
+    EXPECT_EQ(car->attachedWheelCount(), 0u);
+    EXPECT_EQ(car->DetachParts(), 1);
+    EXPECT_EQ(car->DetachParts(), 0);
+    EXPECT_EQ(car->attachedPartCount(), 0);
     EXPECT_FALSE(car->detachableParts[0]) << "slot cleared";
     GameObject* plate = car->armour[0]->transform().GetChild(0)->gameObject().transform().parent()
                             ? &car->armour[0]->transform().GetChild(0)->gameObject()
