@@ -51,6 +51,15 @@ std::string UILoading::TipTrick() {
 void UILoading::Show(Action onDone, float value, const std::string& statusText) {
     auto* l = instance.get();
     if (!l) return;
+    if (l->anim && l->anim->isAnimation()) {
+        // Still coming in or going out: show once it has settled. The persistent root runs the
+        // wait, since the screen's own object goes inactive at the end of a hide.
+        Component* owner = UIInstance::instance
+                               ? static_cast<Component*>(UIInstance::instance.get())
+                               : static_cast<Component*>(l);
+        owner->StartRoutine(l->ShowWhenSettled(std::move(onDone), value, statusText));
+        return;
+    }
     if (!l->sprites.empty()) {
         indexSprite %= static_cast<int>(l->sprites.size());
         if (l->imageBackground) l->imageBackground->sprite = l->sprites[indexSprite];
@@ -65,7 +74,6 @@ void UILoading::Show(Action onDone, float value, const std::string& statusText) 
         SetProcess(std::move(onDone), value, text);
         return;
     }
-    if (l->anim->status() != UIAnimStatus::IsHide) l->anim->Hide({}, true);
     l->anim->Show({}, [onDone, value, text] { SetProcess(onDone, value, text); });
 }
 
@@ -90,6 +98,11 @@ void UILoading::Hide() {
     l->StartRoutine(l->Fill(1, 0.5f, [self] {
         if (self && self->anim) self->anim->Hide();
     }));
+}
+
+Routine UILoading::ShowWhenSettled(Action onDone, float value, std::string statusText) {
+    co_await Until([this] { return !anim || !anim->isAnimation(); });
+    Show(std::move(onDone), value, statusText);
 }
 
 // The bar fills in real time: scene changes start from paused screens too.

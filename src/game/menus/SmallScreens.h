@@ -52,6 +52,7 @@ class UILoading : public Component {
   private:
     void StopWork();
     Routine Fill(float to, float seconds, Action then);
+    Routine ShowWhenSettled(Action onDone, float value, std::string status);
 };
 
 class UISettingControler : public Component {

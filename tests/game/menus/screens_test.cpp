@@ -399,6 +399,21 @@ TEST_F(ScreensTest, LoadingScreenRotatesBackgroundsAndFillsBeforeItsAction) {
     EXPECT_EQ(loading->status->text, "Saving");
 }
 
+TEST_F(ScreensTest, LoadingShownWhileItIsStillMovingRunsTheLastAction) {
+    std::vector<std::string> ran;
+    UILoading::Show([&] { ran.push_back("first"); }, 1, "");
+    RunFor(0.1);  // still fading in
+    UILoading::Show([&] { ran.push_back("second"); }, 1, "");
+    RunFor(1.5);
+    EXPECT_EQ(ran, (std::vector<std::string>{"second"}));
+    UILoading::Hide();
+    RunFor(0.1);  // fading out
+    UILoading::Show([&] { ran.push_back("third"); }, 1, "");
+    RunFor(1.6);
+    EXPECT_EQ(ran, (std::vector<std::string>{"second", "third"}));
+    EXPECT_TRUE(UILoading::IsShown());
+}
+
 TEST_F(ScreensTest, DashboardSwitchShowsThenHides) {
     auto* go = GameObject::Create("Hud");
     auto* h = go->AddComponent<HideUIControler>();
