@@ -6,6 +6,8 @@
 #include <cctype>
 
 #include "ads/AdsManager.h"
+#include "analytics/FirebaseManager.h"
+#include "platform/sdk/Services.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
 
@@ -36,10 +38,15 @@ void AdsManager::SendEvent(const std::string& service, const std::string& name,
         gSink(service, name, params);
         return;
     }
-    if (auto* self = instance(); self && self->isDebug) {
-        std::string text = "[AdsManager] " + service + " " + name;
-        for (auto& [k, v] : params) text += " " + k + "=" + v;
-        wy::Log::Info(text);
+    if (service == "firebase") {
+        AnalyticsParams values;
+        values.reserve(params.size());
+        for (auto& [k, v] : params) values.emplace_back(k, AnalyticsValue(v));
+        FirebaseManager::LogEvent(name, values);
+        return;
+    }
+    if (auto* services = sdk::Services::Current()) {
+        services->AppsFlyer().SendEvent(name, params);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/sdk/Services.h"
+#include "debug/DebugMode.h"
 
 namespace wy {
 
@@ -538,7 +539,7 @@ std::string AdsManager::InternetStatus() {
 }
 
 bool AdsManager::DebugModeIsOn() {
-    return gDebugMode && gDebugMode();
+    return gDebugMode ? gDebugMode() : DebugMode::IsOn();
 }
 
 void AdsManager::SetDebugModeSource(std::function<bool()> source) {

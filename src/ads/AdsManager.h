@@ -178,8 +178,8 @@ class AdsManager : public Component {
     static std::string RegexString(std::optional<std::string> value);
     static void LogAppsFlyer(AdType adType, AdEvent adEvent, const std::string& placementName,
                              const std::string& itemName);
-    // Where events go: (service "firebase" or "appsflyer", name, parameters). Until the
-    // analytics front is bound, events are written as debug lines only.
+    // Where events go instead of the analytics front and the attribution client: (service
+    // "firebase" or "appsflyer", name, parameters). Tests and tools capture events with it.
     using AnalyticsSink =
         std::function<void(const std::string&, const std::string&, const AdParams&)>;
     static void SetAnalyticsSink(AnalyticsSink sink);
