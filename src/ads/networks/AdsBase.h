@@ -82,17 +82,20 @@ class AdsBase : public Component {
     virtual void RewardOnReady(const std::any& = {}) = 0;
 
     virtual void RewardOnLoadFailed(const std::any& /*error*/ = {}) {
-        ReleasePause(rewardPauseHeld);
+        // A reload that fails while an ad of this format is up must not end that ad's request.
+        if (!rewardShowing) ReleasePause(rewardPauseHeld);
         StatusReward(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable
                                                : AdEvent::LoadNoInternet);
-        if (auto cb = std::exchange(onRewardShowSuccess, nullptr))
-            cb(StatusReward(), AdType::Reward);
+        if (!rewardShowing)
+            if (auto cb = std::exchange(onRewardShowSuccess, nullptr))
+                cb(StatusReward(), AdType::Reward);
         if (rewardReloadCount < rewardReloadMax) {
             ++rewardReloadCount;
             Invoke("RewardLoad", static_cast<float>(rewardReloadCount) * 5.0f);
         }
     }
     virtual void RewardOnShowFailed(const std::any& /*error*/ = {}) {
+        rewardShowing = false;
         ReleasePause(rewardPauseHeld);
         StatusReward(AdEvent::ShowFailed);
         if (auto cb = std::exchange(onRewardShowSuccess, nullptr))
@@ -101,6 +104,7 @@ class AdsBase : public Component {
     }
     virtual void RewardOnClose(const std::any& = {}) {
         AdsManager::Log(TAG + "RewardOnClose UnPauseApp " + Name(StatusReward()));
+        rewardShowing = false;
         ReleasePause(rewardPauseHeld);
         if (auto cb = std::exchange(onRewardShowSuccess, nullptr))
             cb(StatusReward(), AdType::Reward);
@@ -120,15 +124,18 @@ class AdsBase : public Component {
     virtual void InterOnReady(const std::any& = {}) = 0;
 
     virtual void InterOnLoadFailed(const std::any& /*error*/ = {}) {
-        ReleasePause(interPauseHeld);
+        if (!interShowing) ReleasePause(interPauseHeld);
         StatusInter(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable : AdEvent::LoadNoInternet);
-        if (auto cb = std::exchange(onInterShowSuccess, nullptr)) cb(StatusInter(), AdType::Inter);
+        if (!interShowing)
+            if (auto cb = std::exchange(onInterShowSuccess, nullptr))
+                cb(StatusInter(), AdType::Inter);
         if (interReloadCount < interReloadMax) {
             ++interReloadCount;
             Invoke("InterLoad", static_cast<float>(interReloadCount) * 5.0f);
         }
     }
     virtual void InterOnShowFailed(const std::any& /*error*/ = {}) {
+        interShowing = false;
         ReleasePause(interPauseHeld);
         StatusInter(AdEvent::ShowFailed);
         if (auto cb = std::exchange(onInterShowSuccess, nullptr))
@@ -141,6 +148,7 @@ class AdsBase : public Component {
             cb(AdEvent::ShowSuccess, AdType::Inter);
     }
     virtual void InterOnClose(const std::any& = {}) {
+        interShowing = false;
         ReleasePause(interPauseHeld);
         if (auto cb = std::exchange(onInterShowSuccess, nullptr)) cb(StatusInter(), AdType::Inter);
         StatusInter(AdEvent::Close);
@@ -149,6 +157,7 @@ class AdsBase : public Component {
 
     // ---- show sequences, run as nested steps of the adapter's own show sequence ----
     Routine RewardShow(AdCallback result) {
+        rewardShowing = true;
         StatusReward(AdEvent::Show);
         onRewardShowSuccess = std::move(result);
         if (auto cb = onRewardShowSuccess) cb(StatusReward(), AdType::Reward);
@@ -157,6 +166,7 @@ class AdsBase : public Component {
         HoldPause(rewardPauseHeld);
     }
     Routine InterShow(AdCallback status) {
+        interShowing = true;
         StatusInter(AdEvent::Show);
         onInterShowSuccess = std::move(status);
         if (auto cb = onInterShowSuccess) cb(StatusInter(), AdType::Inter);
@@ -164,6 +174,12 @@ class AdsBase : public Component {
         interReloadCount = 0;
         HoldPause(interPauseHeld);
     }
+
+    // True from the start of a show sequence until its ad closes or fails to show. An ad of a
+    // format that is up cannot be shown again, so adapters count a format as ready only while
+    // this is false.
+    static bool RewardShowing() { return rewardShowing; }
+    static bool InterShowing() { return interShowing; }
 
     // Runs fn on the game thread with the adapter: at once when called there, otherwise through
     // the dispatcher. Dropped when the adapter is gone by then. Safe from any thread.
@@ -192,6 +208,7 @@ class AdsBase : public Component {
         rewardReloadMax = interReloadMax = 3;
         rewardReloadCount = interReloadCount = 0;
         rewardPauseHeld = interPauseHeld = false;
+        rewardShowing = interShowing = false;
     }
 
   protected:
@@ -209,6 +226,8 @@ class AdsBase : public Component {
     }
     static inline bool rewardPauseHeld = false;
     static inline bool interPauseHeld = false;
+    static inline bool rewardShowing = false;
+    static inline bool interShowing = false;
 };
 
 }  // namespace wy

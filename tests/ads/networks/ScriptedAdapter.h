@@ -1,0 +1,135 @@
+#pragma once
+// An adapter on the common base whose network is the test: loads are counted, and the test
+// delivers ready, failure, reward and close events by hand (from any thread through Deliver).
+
+#include "ads/networks/AdsBase.h"
+
+namespace wy::test {
+
+template <int N>
+class ScriptedAdapter : public AdsBase<ScriptedAdapter<N>> {
+    using Base = AdsBase<ScriptedAdapter<N>>;
+
+  public:
+    static inline Ref<ScriptedAdapter> instance;
+    bool interLoaded = false, rewardLoaded = false;
+    int interLoads = 0, rewardLoads = 0;
+    static inline int allInterLoads = 0;  // survives the adapter
+
+    void Awake() override {
+        instance = this;
+        Base::mediation = N == 0 ? AdMediation::IRON : AdMediation::ADMOB;
+        Base::TAG = Name(Base::mediation) + " ";
+        Base::Awake();
+    }
+
+    static bool InterIsReady() {
+        return instance && instance->interLoaded && !Base::InterShowing();
+    }
+    static bool RewardIsReady() {
+        return instance && instance->rewardLoaded && !Base::RewardShowing();
+    }
+
+    void RewardInit() override {
+        Base::IsInitReward = true;
+        RewardLoad();
+    }
+    void RewardLoad() override {
+        Base::StatusReward(AdEvent::LoadRequest);
+        ++rewardLoads;
+    }
+    void RewardOnReady(const std::any& = {}) override {
+        rewardLoaded = true;
+        Base::StatusReward(AdEvent::LoadAvaiable);
+        Base::rewardReloadCount = 0;
+    }
+    void InterInit() override {
+        Base::IsInitInter = true;
+        InterLoad();
+    }
+    void InterLoad() override {
+        Base::StatusInter(AdEvent::LoadRequest);
+        ++interLoads;
+        ++allInterLoads;
+    }
+    void InterOnReady(const std::any& = {}) override {
+        interLoaded = true;
+        Base::StatusInter(AdEvent::LoadAvaiable);
+        Base::interReloadCount = 0;
+    }
+
+    // The adapter's show sequence: base sequence when loaded, the not-ready answer otherwise.
+    Routine Show(AdCallback cb, std::string placement, std::string item, bool reward) {
+        if (reward) {
+            Base::rewardPlacementName = placement;
+            Base::rewardItemName = item;
+            if (RewardIsReady()) {
+                rewardLoaded = false;
+                co_await Base::RewardShow(std::move(cb));
+                co_return;
+            }
+            Base::StatusReward(AdsManager::IsConnected() ? AdEvent::ShowNotAvailable
+                                                         : AdEvent::ShowNoInternet);
+            if (cb) cb(Base::StatusReward(), AdType::Reward);
+            Base::rewardReloadCount = 0;
+            RewardLoad();
+        } else {
+            Base::interPlacemenetName = placement;
+            Base::interItemName = item;
+            if (InterIsReady()) {
+                interLoaded = false;
+                co_await Base::InterShow(std::move(cb));
+                co_return;
+            }
+            Base::StatusInter(AdsManager::IsConnected() ? AdEvent::ShowNotAvailable
+                                                        : AdEvent::ShowNoInternet);
+            if (cb) cb(Base::StatusInter(), AdType::Inter);
+            InterLoad();
+        }
+        co_await NextFrame();
+    }
+
+    static void ResetClassState() {
+        Base::ResetBaseState();
+        allInterLoads = 0;
+        Base::TAG = "[ADS] ";
+        Base::mediation = AdMediation::NONE;
+    }
+};
+
+// The manager's entry points for a scripted adapter.
+template <int N>
+class ScriptedEntry : public IAdNetwork {
+    using A = ScriptedAdapter<N>;
+
+  public:
+    bool InterIsReady() override { return A::InterIsReady(); }
+    bool RewardIsReady() override { return A::RewardIsReady(); }
+    void ShowInterstitial(AdCallback cb, const std::string& p, const std::string& i) override {
+        Start(std::move(cb), p, i, false);
+    }
+    void ShowVideoRewarded(AdCallback cb, const std::string& p, const std::string& i) override {
+        Start(std::move(cb), p, i, true);
+    }
+    bool IsInitInter() override { return A::IsInitInter; }
+    bool IsInitReward() override { return A::IsInitReward; }
+    void InitInter() override {
+        if (A::instance) A::instance->InterInit();
+    }
+    void InitReward() override {
+        if (A::instance) A::instance->RewardInit();
+    }
+
+  private:
+    static void Start(AdCallback cb, const std::string& p, const std::string& i, bool reward) {
+        auto* a = A::instance.get();
+        if (!a) {
+            if (cb) cb(AdEvent::ShowNotAvailable, reward ? AdType::Reward : AdType::Inter);
+            Log::Error(A::TAG + "instance NULL");
+            return;
+        }
+        a->StartRoutine(a->Show(std::move(cb), p, i, reward));
+    }
+};
+
+}  // namespace wy::test
