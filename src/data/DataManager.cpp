@@ -53,6 +53,7 @@ void DataManager::ResetStatics() {
     userData_.reset();
     isLoaded_ = false;
     instance = nullptr;
+    catalogues = std::make_unique<DataCatalogues>();
 }
 
 void DataManager::Load() {
@@ -107,7 +108,7 @@ void DataManager::Save() {
     if (!gameData_) return;
     gameData_->gameConfig = gameConfig_;
     gameData_->userData = userData_;
-    instance->catalogues->RefreshSaveLists(*gameData_);
+    catalogues->RefreshSaveLists(*gameData_);
     instance->Save(*gameData_, [](const std::exception&) {});
 }
 

@@ -46,8 +46,9 @@ class DataManager : public DataManagerBase {
     std::shared_ptr<wy::GameData> _gameData = std::make_shared<wy::GameData>();
     ActionList onLoadCompleted;
     Ref<Text> playerInfo;
-    std::unique_ptr<DataCatalogues> catalogues = std::make_unique<DataCatalogues>();
 
+    // The catalogue working copies live with the data, across scene loads and roots.
+    static inline std::unique_ptr<DataCatalogues> catalogues = std::make_unique<DataCatalogues>();
     static inline DataManager* instance = nullptr;
     static Event<> OnLoaded;
 

@@ -711,7 +711,12 @@ class JsonDump {
   public:
     explicit JsonDump(const nrbf::Document& doc) : doc_(doc) {}
 
+    // Shared objects are printed at each place they are used, so a small hostile file could
+    // unfold into a huge text; the printout is bounded.
+    static constexpr size_t kMaxText = 256u << 20;
+
     void Value(const nrbf::Value& v) {
+        if (out_.size() > kMaxText) Bad("graph too large to print");
         if (v.kind == nrbf::Value::Kind::Primitive) return Primitive(v);
         const nrbf::Object* o = doc_.Resolve(v);
         if (!o) {

@@ -100,11 +100,13 @@ TEST_F(DataRoot, RestartAfterAnUpdateKeepsTheSavedProfileAndConfiguration) {
 }
 
 TEST_F(DataRoot, GameStatesAreCountedOnlyOnceLoaded) {
-    Root(false);
+    auto* unloaded = Root(false);
     GameStateManager::Ready({});
     GameStateManager::Play({});
     GameStateManager::Complete({});
     EXPECT_EQ(DataManager::UserData(), nullptr);
+    Destroy(&unloaded->gameObject());
+    RunFrames(1);
 
     struct Case {
         std::vector<GameState> states;
@@ -168,6 +170,21 @@ TEST_F(DataRoot, FinishedLevelsReportLevelUp) {
     auto plays = SinkEvents("total_play");
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0]["params"]["value"], "1");
+}
+
+TEST_F(DataRoot, ASecondRootTakesOverWithoutLoadingAgain) {
+    auto* first = Root();
+    auto user = DataManager::UserData();
+    auto* second = Root();
+    EXPECT_EQ(DataManager::instance, second);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(DataManager::UserData(), user);
+    Destroy(&first->gameObject());
+    RunFrames(1);
+    EXPECT_EQ(DataManager::instance, second);
+    GameStateManager::Ready({});
+    GameStateManager::Play({});
+    EXPECT_EQ(user->totalPlay(), 1);  // counted once, by the live root
 }
 
 TEST_F(DataRoot, SaveMomentsFollowTheFlags) {
