@@ -179,6 +179,68 @@ struct Stream {
     Stream& header(int32_t root = 1) { return u8(0).i32(root).i32(-1).i32(1).i32(0); }
 };
 
+// Record kinds the standard writer does not use for our classes, in an order it would not
+// choose: the reader takes them all.
+TEST(NrbfReader, TakesEveryRecordKindInAnyOrder) {
+    Stream s;
+    s.header(1);
+    s.u8(12).i32(2).str("Lib, Version=1.0.0.0");
+    // An untyped system class whose members are self-describing records; the first refers
+    // forward to objects defined further down.
+    s.u8(2)
+        .i32(1)
+        .str("Bag")
+        .i32(6)
+        .str("later")
+        .str("number")
+        .str("nothing")
+        .str("ints")
+        .str("texts")
+        .str("grid");
+    s.u8(9).i32(20);                                    // later: a forward reference
+    s.u8(8).u8(9).i32(7).i32(0);                        // number: an Int64 7
+    s.u8(10);                                           // nothing
+    s.u8(15).i32(3).i32(3).u8(8).i32(1).i32(2).i32(3);  // ints: int[] {1, 2, 3}
+    s.u8(17).i32(4).i32(4).u8(6).i32(5).str("x").u8(13).u8(2).u8(9).i32(5);  // texts
+    // grid: a 2x2 rectangular object array with a null run
+    s.u8(7).i32(6).u8(2).i32(2).i32(2).i32(2).u8(2).u8(14).i32(3).u8(8).u8(1).u8(1);
+    // A typed class from the library, defined after the reference to it; then one more object
+    // of the same class by id.
+    s.u8(5).i32(20).str("Point").i32(2).str("x").str("y").u8(0).u8(0).u8(11).u8(11).i32(2);
+    s.i32(0x3f800000).i32(0x40000000);
+    s.u8(1).i32(21).i32(20).i32(0x40400000).i32(0x40800000);
+    s.u8(11);
+    s.b.push_back(0xee);  // a tail after the end is not read
+    const auto doc = nrbf::Read(s.b);
+    const auto* root = doc.Root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(doc.ClassOf(*root).name, "Bag");
+    const auto v = doc.ValuesOf(*root);
+    const auto* later = doc.Resolve(v[0]);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(doc.ClassOf(*later).name, "Point");
+    EXPECT_EQ(*doc.LibraryName(doc.ClassOf(*later).libraryId), "Lib, Version=1.0.0.0");
+    EXPECT_FLOAT_EQ(doc.ValuesOf(*later)[1].AsSingle(), 2);
+    EXPECT_FLOAT_EQ(doc.ValuesOf(*doc.Find(21))[0].AsSingle(), 3);
+    EXPECT_EQ(v[1].AsInt64(), 7);
+    EXPECT_TRUE(v[2].IsNull());
+    const auto ints = doc.ValuesOf(*doc.Resolve(v[3]));
+    ASSERT_EQ(ints.size(), 3u);
+    EXPECT_EQ(ints[2].AsInt32(), 3);
+    const auto texts = doc.ValuesOf(*doc.Resolve(v[4]));
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(doc.Resolve(texts[0])->text, "x");
+    EXPECT_TRUE(texts[1].IsNull() && texts[2].IsNull());
+    EXPECT_EQ(doc.Resolve(texts[3])->text, "x");  // the same string, by reference
+    const auto grid = doc.ValuesOf(*doc.Resolve(v[5]));
+    ASSERT_EQ(grid.size(), 4u);
+    EXPECT_TRUE(grid[2].IsNull());
+    EXPECT_TRUE(grid[3].AsBool());
+    EXPECT_EQ(doc.endOffset, s.b.size() - 1);
+    // Not a saved graph, so binding refuses it.
+    EXPECT_THROW(SaveGraph::Read(s.b), SaveFormatError);
+}
+
 TEST(SaveGraph, HostileStreamsFailFastWithAClearError) {
     struct Case {
         const char* what;
