@@ -71,6 +71,13 @@ TEST_F(DataRoot, FreshInstallStartsFromTheTemplateAndStampsTheBuild) {
     EXPECT_EQ(user->name, "YOU");
     EXPECT_EQ(DataManager::GameData()->userData, user);
     EXPECT_EQ(DataManager::BundleVersion(), 42);
+    // The analytics front's status log shows the live configuration.
+    DataManager::GameConfig()->adShowInterFTUE = 3;
+    const auto config = nlohmann::json::parse(FirebaseManager::gameConfigJson());
+    EXPECT_EQ(config["adShowInterFTUE"], 3);
+    EXPECT_EQ(config["_FTUE_Character"], "masarati");
+    EXPECT_FALSE(config.contains("GameConfigBase+_FTUE_Character"));
+    EXPECT_TRUE(FirebaseManager::profileExists());
     EXPECT_FALSE(std::filesystem::exists(SavePath()));  // nothing saves by itself
 
     DataManager::Save();
