@@ -7,9 +7,9 @@
 
 #include "ads/AdsManager.h"
 #include "analytics/FirebaseManager.h"
-#include "platform/sdk/Services.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
+#include "platform/sdk/Services.h"
 
 namespace wy {
 

@@ -8,6 +8,7 @@
 
 #include "ads/ATTHelper.h"
 #include "ads/AdsToast.h"
+#include "debug/DebugMode.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
@@ -15,7 +16,6 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/sdk/Services.h"
-#include "debug/DebugMode.h"
 
 namespace wy {
 
@@ -369,11 +369,23 @@ void AdsManager::Awake() {
 }
 
 void AdsManager::Start() {
-    // The profile's VIP and removed-ads notifications are subscribed here once the data root
-    // publishes them.
+    wy::UserData::OnVIPChanged.Add(this, &AdsManager::UserData_OnVIPChanged);
+    wy::UserData::OnRemovedAdsChanged.Add(this, &AdsManager::OnRemovedAdsChanged);
+}
+
+void AdsManager::UserData_OnVIPChanged(bool) {
+    wy::Log::Info("UserData_OnVIPChanged");
+    UpdateBannerArea();
+}
+
+void AdsManager::OnRemovedAdsChanged(bool) {
+    wy::Log::Info("OnRemovedAdsChanged");
+    UpdateBannerArea();
 }
 
 void AdsManager::OnDestroy() {
+    wy::UserData::OnVIPChanged.Remove(this, &AdsManager::UserData_OnVIPChanged);
+    wy::UserData::OnRemovedAdsChanged.Remove(this, &AdsManager::OnRemovedAdsChanged);
     if (instance_.get() == this || !instance_) {
         instance_.reset();
         // A start-up cut short by the manager's end must not hold back the next one.
@@ -384,6 +396,57 @@ void AdsManager::OnDestroy() {
 void AdsManager::OnApplicationPause(bool pause) {
     Log::Info("OnApplicationPause " + B(pause));
     if (auto* iron = Network(AdMediation::IRON)) iron->OnApplicationPause(pause);
+    if (!pause && IsInit) StartRoutine(ShowAdOpen());
+}
+
+namespace {
+void HideToastOnEnd(AdEvent e, AdType) {
+    switch (e) {
+        case AdEvent::LoadNoInternet:
+        case AdEvent::LoadTimeOut:
+        case AdEvent::ShowFailed:
+        case AdEvent::Close:
+        case AdEvent::ShowNoInternet:
+        case AdEvent::ShowNotAvailable:
+            AdsToast::HideLoading();
+            break;
+        default:
+            break;
+    }
+}
+}  // namespace
+
+Routine AdsManager::ShowAdOpen() {
+    co_await EndOfFrame();
+    auto cfg = GameConfig();
+    if (!cfg || !IsTimeToShowAdOpen()) co_return;
+    const float wait = cfg->timeToWaitOpenAd();
+    Log("[AdsManager] ShowAdOpen timeToWaitOpenAd: " + Format::Float(wait * 3));
+    if (IsTimeToShowAdOpen() && wait > 0) {
+        HideBanner();
+        HideBannerRectangle();
+        AdsToast::ShowLoading("Loading... please wait!", wait * 3);
+        if (auto* admob = Network(AdMediation::ADMOB)) {
+            co_await admob->ShowAppOpen(&HideToastOnEnd, "app_open", "default");
+        } else {
+            LogError("instance.admobAppOpen NULL");
+            HideToastOnEnd(AdEvent::Exception, AdType::AppOpen);
+        }
+        co_await EndOfFrame();
+    }
+    Log("[AdsManager] DEFAULT ShowAdOpen adUseOpenBackup: " + B(cfg->adUseOpenBackup) +
+        " InterIsReady: " + B(InterIsReady()));
+    if (IsTimeToShowAdOpen() && cfg->adUseOpenBackup && InterIsReady()) {
+        HideBanner();
+        HideBannerRectangle();
+        ShowInterstitial(&HideToastOnEnd, "app_open_inter", "app_open", true);
+        co_await EndOfFrame();
+        co_await EndOfFrame();
+    } else {
+        co_await EndOfFrame();
+    }
+    AdsToast::HideLoading();
+    ShowBanner();
 }
 
 void AdsManager::CheckInstance() {

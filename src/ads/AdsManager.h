@@ -145,6 +145,8 @@ class AdsManager : public Component {
     static void ShowBannerRectangle(BannerPos position, Vector2Int offsetPosition = {});
     static void HideBannerRectangle();
     static void UpdateBannerArea();
+    // Offers the app-open ad (or an interstitial in its place) when the game comes back.
+    static Routine ShowAdOpen();
 
     // ---- logging ----
     static void Log(const std::string& text);
@@ -207,6 +209,8 @@ class AdsManager : public Component {
     static void ResetClassState();
 
   private:
+    void UserData_OnVIPChanged(bool isVIP);
+    void OnRemovedAdsChanged(bool isRemovedAds);
     static void SendEvent(const std::string& service, const std::string& name,
                           const AdParams& params);
     void StartAdmobWith(void (IAdNetwork::*starter)());

@@ -463,6 +463,39 @@ TEST_F(Policy, TestToolsDriveTheHooks) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "IRON.ShowVideoRewarded"), calls.end());
 }
 
+TEST_F(Policy, VipChangeDestroysTheBanner) {
+    RunFrames(1);
+    user->isVIP(true);
+    EXPECT_TRUE(log.Contains("UserData_OnVIPChanged"));
+    EXPECT_EQ(calls, std::vector<std::string>{"IRON.DestroyBanner"});
+    AdsManager::ShowBanner();
+    AdsManager::ShowBannerRectangle(BannerPos::Center);
+    EXPECT_EQ(calls.size(), 1u);  // no ads for this profile
+}
+
+TEST_F(Policy, ResumeShowsTheBackupInterstitialThenTheBanner) {
+    config->timeToWaitOpenAd(0);
+    config->adUseOpenBackup = true;
+    config->timePlayToShowOpenAd(15);
+    AdsManager::IsInit = true;
+    Engine::SendApplicationPause(true);
+    Engine::SendApplicationPause(false);
+    RunFrames(4);
+    EXPECT_TRUE(log.Contains("OnApplicationPause False"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"IRON.HideBanner", "ADMOB.HideBannerRectangle",
+                                               "IRON.ShowInterstitial", "IRON.ShowBanner"}));
+    EXPECT_EQ(iron.lastPlacement, "app_open_inter");
+    EXPECT_EQ(iron.lastItem, "app_open");
+
+    calls.clear();  // within the app-open gap of the last ad: nothing, banner left alone
+    AdsManager::LastAdEvent = AdEvent::LoadRequest;
+    AdsManager::LastTimeShowAd(AdsManager::Now());
+    Engine::SendApplicationPause(true);
+    Engine::SendApplicationPause(false);
+    RunFrames(4);
+    EXPECT_TRUE(calls.empty());
+}
+
 // ---------------------------------------------------------------- analytics
 
 TEST_F(Policy, EventNamesAndParameters) {
