@@ -151,6 +151,7 @@ void AdmobHelper::ResetClassState() {
     tryLoadBanner = false;
     IsInitBannerInter = false;
     rewardInterPauseHeld = false;
+    rewardInterShowing = false;
     ResetBaseState();
 }
 
@@ -272,6 +273,11 @@ void AdmobHelper::RewardLoad() {
         }
         if (adRewardUnitId.empty()) {
             wy::Log::Warning(TAG + "RewardedAd UnitId NULL or Empty --> return");
+            return;
+        }
+        // A delayed reload must not destroy the ad on screen: its close would never come.
+        if (rewardShowing) {
+            wy::Log::Warning(TAG + "RewardedAd is showing --> return");
             return;
         }
         if (RewardIsReady()) {
@@ -422,6 +428,10 @@ void AdmobHelper::InterLoad() {
             wy::Log::Warning(TAG + "InterstitialAd UnitId NULL or Empty --> return");
             return;
         }
+        if (interShowing) {
+            wy::Log::Warning(TAG + "InterstitialAd is showing --> return");
+            return;
+        }
         if (InterIsReady()) {
             InterOnReady({});
             return;
@@ -570,6 +580,10 @@ void AdmobHelper::RewardInterLoad() {
             wy::Log::Warning(TAG + "RewardedInterstitialAd UnitId NULL or Empty --> return");
             return;
         }
+        if (rewardInterShowing) {
+            wy::Log::Warning(TAG + "RewardedInterstitialAd is showing --> return");
+            return;
+        }
         if (RewardInterIsReady()) {
             RewardInterOnReady();
             return;
@@ -626,6 +640,7 @@ Routine AdmobHelper::RewardInterShowSequence(AdCallback callback, std::string pl
     if (RewardInterIsReady()) {
         AdsManager::Log(TAG + "RewardInterShow -> Ready");
         RewardInterStatus(AdEvent::Show);
+        rewardInterShowing = true;
         rewardInterCountTry = 0;
         onRewardInterShowSuccess = callback;
         co_await Seconds(0.5);
@@ -690,9 +705,12 @@ void AdmobHelper::RewardInterOnLoadFailed(const std::any& error) {
     }
     RewardInterStatus(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable
                                                 : AdEvent::LoadNoInternet);
-    ReleasePause(rewardInterPauseHeld);
-    if (auto cb = std::exchange(onRewardInterShowSuccess, nullptr))
-        cb(RewardInterStatus(), AdType::InterReward);
+    // A reload failing while an ad is up leaves that ad's request alone.
+    if (!rewardInterShowing) {
+        ReleasePause(rewardInterPauseHeld);
+        if (auto cb = std::exchange(onRewardInterShowSuccess, nullptr))
+            cb(RewardInterStatus(), AdType::InterReward);
+    }
     if (rewardInterCountTry < rewardInterCountMax) {
         ++rewardInterCountTry;
         Invoke("RewardInterLoad", static_cast<float>(rewardInterCountTry * 15));
@@ -704,6 +722,7 @@ void AdmobHelper::RewardInterOnShowFailed(const std::any& error) {
     AdsManager::LogError(TAG + "RewardInterOnShowFailed " + adRewardInterUnitId +
                          " Error: " + message + Retry(rewardInterCountTry, rewardInterCountMax));
     RewardInterStatus(AdEvent::ShowFailed);
+    rewardInterShowing = false;
     ReleasePause(rewardInterPauseHeld);
     if (auto cb = std::exchange(onRewardInterShowSuccess, nullptr))
         cb(AdEvent::ShowFailed, AdType::InterReward);
@@ -712,6 +731,7 @@ void AdmobHelper::RewardInterOnShowFailed(const std::any& error) {
 
 void AdmobHelper::RewardInterOnClose() {
     AdsManager::Log(TAG + "RewardInterOnClose: " + Name(RewardInterStatus()));
+    rewardInterShowing = false;
     ReleasePause(rewardInterPauseHeld);
     if (auto cb = std::exchange(onRewardInterShowSuccess, nullptr))
         cb(RewardInterStatus() == AdEvent::ShowSuccess ? AdEvent::ShowSuccess : AdEvent::Close,

@@ -132,6 +132,7 @@ class AdmobHelper : public AdsBase<AdmobHelper> {
 
     static inline AdEvent rewardInterStatus_ = AdEvent::None;
     static inline bool rewardInterPauseHeld = false;
+    static inline bool rewardInterShowing = false;
     std::unique_ptr<IAdNetwork> entry_;
 };
 

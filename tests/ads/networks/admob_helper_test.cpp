@@ -80,6 +80,36 @@ TEST_F(AdmobHelperTest, AnAdGoneBeforeItOpensEndsTheShowAndResumesTheGame) {
     EXPECT_EQ(Time::timeScale(), 1);
 }
 
+TEST_F(AdmobHelperTest, AReloadDuringAShowLeavesTheAdOnScreenAlone) {
+    AdmobHelper* helper = StartAdmob(false);
+    struct Case {
+        const char* close;
+        void (*init)();
+        bool (*ready)();
+        void (*show)(AdCallback, const std::string&, const std::string&);
+        void (AdmobHelper::*reload)();
+    };
+    const std::vector<Case> cases{
+        {"Reward Close", &AdmobHelper::InitReward, &AdmobHelper::RewardIsReady,
+         &AdmobHelper::ShowVideoRewarded, &AdmobHelper::RewardLoad},
+        {"Inter Close", &AdmobHelper::InitInter, &AdmobHelper::InterIsReady,
+         &AdmobHelper::ShowInterstitial, &AdmobHelper::InterLoad},
+        {"InterReward Close", &AdmobHelper::InitRewardInter, &AdmobHelper::RewardInterIsReady,
+         &AdmobHelper::ShowRewardedInterstitial, &AdmobHelper::RewardInterLoad},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.close);
+        c.init();
+        ASSERT_TRUE(RunUntil(c.ready, 2));
+        c.show(Recorder(), "default", "default");
+        ASSERT_TRUE(RunUntil([] { return Time::timeScale() == 0; }, 2));
+        RunFor(1);
+        (helper->*c.reload)();  // as a delayed retry firing while the ad is up would
+        ASSERT_TRUE(RunUntil([] { return Time::timeScale() == 1; }, 10));
+        EXPECT_EQ(CountStatus(c.close), 1u);
+    }
+}
+
 TEST_F(AdmobHelperTest, InterstitialImpressionCountsAndClosesBackToPlay) {
     StartAdmob();
     ASSERT_TRUE(RunUntil([] { return AdmobHelper::InterIsReady(); }, 2));
