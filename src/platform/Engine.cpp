@@ -46,6 +46,7 @@ struct World {
 
     std::vector<std::shared_ptr<GameObject>> objects;
     std::vector<Component*> components;  // creation order
+    std::vector<Component*> scratch;     // per-phase snapshot, reused to keep steps allocation-free
     std::vector<Component*> pendingStart;
     std::vector<Object*> pendingDestroy;
 
@@ -651,24 +652,24 @@ void Engine::Step() {
     while (w.fixedAccumulator + 1e-7 >= fixedDt && steps < 8) {
         w.fixedAccumulator -= fixedDt;
         ++steps;
-        auto snapshot = w.components;
-        for (auto* c : snapshot)
+        w.scratch.assign(w.components.begin(), w.components.end());
+        for (auto* c : w.scratch)
             if (!c->IsDestroying() && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         w.fixedSystems.Invoke(fixedDt);
     }
     if (steps == 8) w.fixedAccumulator = 0;
 
     {
-        auto snapshot = w.components;
-        for (auto* c : snapshot)
+        w.scratch.assign(w.components.begin(), w.components.end());
+        for (auto* c : w.scratch)
             if (!c->IsDestroying() && c->started_ && c->isActiveAndEnabled()) c->Update();
     }
     RunRoutines(false);
     RunInvokes();
     Tweens::Update(Time::deltaTime_, Time::unscaledDeltaTime_);
     {
-        auto snapshot = w.components;
-        for (auto* c : snapshot)
+        w.scratch.assign(w.components.begin(), w.components.end());
+        for (auto* c : w.scratch)
             if (!c->IsDestroying() && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
     }
     RunRoutines(true);

@@ -7,13 +7,15 @@
 
 #include "platform/GameObject.h"
 #include "platform/UI.h"
+#include "platform/physics/Vehicle.h"
 
 namespace wy {
 
 class MainMenu : public Component {
   public:
-    // The car-physics package's selected-vehicle key, written when a level starts.
-    static constexpr const char* kSelectedVehicleKey = "SelectedRCCVehicle";
+    // The car-physics package's selected-vehicle key, written when a level starts (the game
+    // itself never reads it).
+    static constexpr const char* kSelectedVehicleKey = wy::kSelectedVehicleKey;
 
     static inline Ref<MainMenu> Intances;
 

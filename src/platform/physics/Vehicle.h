@@ -25,7 +25,7 @@
 namespace wy {
 
 // The preference key under which the menu records the vehicle picked for the next level.
-inline constexpr const char* kSelectedVehicleKey = "SelectedVehicle";
+inline constexpr const char* kSelectedVehicleKey = "CarPhysics.SelectedVehicle";
 
 // A piece that can break off and fly on its own.
 class DetachablePart : public Component {
