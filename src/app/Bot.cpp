@@ -39,6 +39,12 @@ void Bot::Begin() {
     limit_ = std::max(30, Settings::GetInt("bot.level_seconds", 240));
     auto* g = GarvoData::Instances;
     const int total = g ? g->totalLevel : 0;
+    // A vehicle named by the settings is given to the player and driven (tests, benchmarks).
+    int vehicle = Settings::GetInt("bot.vehicle", -1);
+    if (vehicle >= 0 && g && vehicle < g->VehicleCount()) {
+        GameDefault::SetVehicleOpen(vehicle);
+        GameDefault::SelectVehicle(vehicle);
+    }
     // Carry on where an earlier run on this data stopped: the range keeps its length.
     const int count = std::max(1, options_.levelTo - options_.levelFrom + 1);
     const int firstOpen = GameDefault::LevelOpen() + 1;
@@ -156,6 +162,9 @@ void Bot::Tick() {
         }
         driver_ = BotDriver();
         driver_.SetPath(std::move(path));
+        auto hud = FindGameSceneHud();
+        controls_ = hud.controls;
+        flip_ = hud.flip;
         levelStart_ = Time::time();
         phase_ = Phase::Driving;
     }
@@ -175,8 +184,7 @@ void Bot::Tick() {
         if (!gm || !gm->player) return;
         if (gm->isOver && !wasOver_) ++falls_;
         wasOver_ = gm->isOver;
-        auto hud = FindGameSceneHud();
-        if (!hud.controls || gm->isCheckSaw) return;
+        if (!controls_ || gm->isCheckSaw) return;
         auto& v = *gm->player;
         BotDriver::View view;
         view.position = v.transform().position();
@@ -194,8 +202,8 @@ void Bot::Tick() {
                 Time::time() - levelStart_, view.position.x, view.position.y, view.position.z,
                 view.up.y, view.speedKmh, view.topSpeedKmh, driver_.progress(), d.input.throttle,
                 d.input.brake, d.input.steer, d.input.boost);
-        hud.controls->input = d.input;
-        if (d.pressFlip && hud.flip) hud.flip->Click();
+        controls_->input = d.input;
+        if (d.pressFlip && flip_) flip_->Click();
         return;
     }
     if (phase_ == Phase::Finishing) {

@@ -11,7 +11,9 @@
 #include "app/MenuPilot.h"
 #include "app/Options.h"
 #include "core/GameState.h"
+#include "game/session/DriveControls.h"
 #include "platform/Event.h"
+#include "platform/UI.h"
 
 namespace wy {
 
@@ -80,6 +82,9 @@ class Bot {
     int loadsAtRequest_ = 0;
     EventToken stateToken_ = 0;
     EventToken sceneToken_ = 0;
+    // The HUD's pedals and the button that rights the vehicle, found once per level.
+    Ref<DriveControls> controls_;
+    Ref<Button> flip_;
 };
 
 }  // namespace wy

@@ -34,6 +34,8 @@ class Course:
         self.road, self.ramps, self.obstacles, self.crates = [], [], [], []
         self.checkpoints, self.fail, self.water = [], [], []
         self.samples = []  # (s, x, y, z, yaw, speed)
+        # a pad behind the start, so the whole vehicle stands on road
+        self.road.append(self.box(0, -T / 2, -6, [W, T, 12.3]))
         self.shifts = []  # (s, offset)
         self.speed = 0
         self.sample()

@@ -16,6 +16,8 @@ class LevelCheckSawTrigger : public Component {
     Prefab endCoinsEff;
 
     void Awake() override;
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
     void Enter(GameObject& other);
     void Exit(GameObject& other);
 

@@ -7,12 +7,15 @@ namespace wy {
 
 class CheckPoint : public Component {
   public:
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
     void Enter(GameObject& other);
     void Exit(GameObject& other);
 };
 
 class LevelFailTrigger : public Component {
   public:
+    void OnTriggerEnter(Collider& other) override;
     void Enter(GameObject& other);
 
   private:
@@ -23,6 +26,7 @@ class LevelEndTrigger : public Component {
   public:
     Ref<GameObject> confetties;
     bool isComplete = false;
+    void OnTriggerEnter(Collider& other) override;
     void Enter(GameObject& other);
 
   private:

@@ -1,5 +1,6 @@
 #include "game/session/SessionServices.h"
 
+#include "ads/AdsManager.h"
 #include "audio/SoundManager.h"
 #include "game/session/FireBaseLog.h"
 #include "platform/Audio.h"
@@ -9,21 +10,27 @@ namespace wy {
 
 void SessionServices::ShowBanner() {
     if (showBanner) return showBanner();
-    Log::Info("[Session] banner requested; no ad layer");
+    AdsManager::ShowBanner();
 }
 
 void SessionServices::ShowInterstitial(AdDone done, const std::string& placement,
                                        const std::string& item, bool force) {
     if (showInterstitial) return showInterstitial(std::move(done), placement, item, force);
-    Log::Infof("[Session] interstitial {} requested; no ad layer", placement);
-    if (done) done(false);
+    AdsManager::ShowInterstitial(
+        [done](AdEvent e, AdType) {
+            if (done) done(e == AdEvent::ShowSuccess);
+        },
+        placement, item, force);
 }
 
 void SessionServices::ShowVideoReward(AdDone done, const std::string& placement,
                                       const std::string& item) {
     if (showVideoReward) return showVideoReward(std::move(done), placement, item);
-    Log::Infof("[Session] rewarded video {} requested; no ad layer", placement);
-    if (done) done(false);
+    AdsManager::ShowVideoReward(
+        [done](AdEvent e, AdType) {
+            if (done) done(e == AdEvent::ShowSuccess);
+        },
+        placement, item);
 }
 
 void SessionServices::PlayClip(const std::string& clip, bool setPos, Vector3 pos, float maxDistance,

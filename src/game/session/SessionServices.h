@@ -1,8 +1,7 @@
 #pragma once
 // The level session's calls into the ad layer, sound, analytics and the shared UI camera, as
-// replaceable hooks (tests set them to watch the calls). With a hook empty, sound goes to the
-// sound manager and the listener and the level events to FireBaseLog; the ad calls log what they
-// were asked and answer that nothing was shown until the ad layer is wired in here.
+// replaceable hooks (tests set them to watch the calls). With a hook empty, each call goes to its
+// subsystem: AdsManager, SoundManager and the listener, FireBaseLog.
 #include <functional>
 #include <string>
 

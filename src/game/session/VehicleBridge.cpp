@@ -1,80 +1,190 @@
 #include "game/session/VehicleBridge.h"
 
 #include "platform/Log.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Vehicle.h"
+#include "platform/physics/VehicleCamera.h"
 
-// Stand-in until the car-physics package is wired: vehicles are plain objects that keep their
-// inputs and never move by themselves.
 namespace wy {
 
 namespace {
-class PlainVehicle : public Component {
-  public:
-    float top = 100;
-    VehicleInput input;
-};
+VehicleController* Car(const GameObject& v) {
+    return v.GetComponent<VehicleController>();
+}
 }  // namespace
 
 GameObject* VehicleBridge::SpawnPlayer(const std::string& templateName, Vector3 position,
                                        Quaternion rotation) {
-    Engine::BuildScope scope;
-    auto* v = GameObject::Create(templateName);
-    v->tag = "Player";
-    v->transform().SetPositionAndRotation(position, rotation);
-    v->AddComponent<PlainVehicle>();
-    return v;
+    auto tpl = VehicleTemplate::Load(templateName);  // a refusal is logged with its reason
+    if (!tpl) {
+        Log::Errorf("[VehicleSpawner] vehicle \"{}\" cannot be spawned", templateName);
+        return nullptr;
+    }
+    auto* c = SpawnVehicle(tpl, position, rotation, VehicleSpawnMode::Player);
+    return c ? &c->gameObject() : nullptr;
 }
+
 bool VehicleBridge::IsVehicle(const GameObject& v) {
-    return v.GetComponent<PlainVehicle>() != nullptr;
+    return Car(v) != nullptr;
 }
-float VehicleBridge::SpeedKmh(const GameObject&) {
-    return 0;
+
+float VehicleBridge::SpeedKmh(const GameObject& v) {
+    auto* c = Car(v);
+    return c ? c->speed() : 0;
 }
+
 float VehicleBridge::TopSpeed(const GameObject& v) {
-    auto* p = v.GetComponent<PlainVehicle>();
-    return p ? p->top : 0;
+    auto* c = Car(v);
+    return c ? c->maxspeed : 0;
 }
+
 void VehicleBridge::SetTopSpeed(GameObject& v, float kmh) {
-    if (auto* p = v.GetComponent<PlainVehicle>()) p->top = kmh;
+    if (auto* c = Car(v)) c->defaultTopSpeed = c->maxspeed = kmh;
 }
+
 void VehicleBridge::SetInput(GameObject& v, const VehicleInput& in) {
-    if (auto* p = v.GetComponent<PlainVehicle>()) p->input = in;
+    auto* c = Car(v);
+    if (!c) return;
+    // the brake pedal reverses once the vehicle has stopped
+    if (in.brake > 0 && in.throttle <= 0 && c->forwardSpeed() < 2) {
+        c->throttleInput = -in.brake;
+        c->brakeInput = 0;
+    } else {
+        c->throttleInput = in.throttle;
+        c->brakeInput = in.brake;
+    }
+    c->steerInput = in.steer;
+    c->boostInput = in.boost;
 }
-float VehicleBridge::BoostReserve(const GameObject&) {
-    return 0;
+
+float VehicleBridge::BoostReserve(const GameObject& v) {
+    auto* c = Car(v);
+    return c ? c->boostReserve() : 0;
 }
+
 void VehicleBridge::Teleport(GameObject& v, Vector3 position, Quaternion rotation) {
     v.transform().SetPositionAndRotation(position, rotation);
+    if (auto* c = Car(v))
+        if (auto* rb = c->rigidbody()) {
+            rb->velocity(Vector3::zero());
+            rb->angularVelocity(Vector3::zero());
+        }
 }
-void VehicleBridge::SetKinematic(GameObject&, bool) {}
-void VehicleBridge::AddTriggerBox(GameObject&) {}
-int VehicleBridge::WheelCount(const GameObject&) {
-    return 0;
+
+void VehicleBridge::SetKinematic(GameObject& v, bool kinematic) {
+    if (auto* c = Car(v))
+        if (auto* rb = c->rigidbody()) rb->isKinematic(kinematic);
 }
-int VehicleBridge::AttachedWheelCount(const GameObject&) {
-    return 0;
+
+void VehicleBridge::AddTriggerBox(GameObject& v) {
+    auto* c = Car(v);
+    Vector3 size{2, 1.5f, 4.5f}, center;
+    if (c && c->vehicleTemplate()) {
+        size = c->vehicleTemplate()->chassisSize;
+        center = c->vehicleTemplate()->chassisCenter;
+    }
+    auto* box = v.AddComponent<BoxCollider>(size, true);
+    box->center = center;
+    box->Refresh();
 }
-void VehicleBridge::DetachWheels(GameObject&) {}
-int VehicleBridge::BreakParts(GameObject&) {
-    return 0;
+
+int VehicleBridge::WheelCount(const GameObject& v) {
+    auto* c = Car(v);
+    return c ? static_cast<int>(c->wheels.size()) : 0;
 }
-int VehicleBridge::AttachedPartCount(const GameObject&) {
-    return 0;
+
+int VehicleBridge::AttachedWheelCount(const GameObject& v) {
+    auto* c = Car(v);
+    if (!c) return 0;
+    if (c->car()) return static_cast<int>(c->car()->attachedWheelCount());
+    int n = 0;
+    for (auto& w : c->wheels)
+        if (w && w->transform().parent()) ++n;
+    return n;
 }
-std::vector<GameObject*> VehicleBridge::MeshParts(GameObject&) {
-    return {};
+
+void VehicleBridge::DetachWheels(GameObject& v) {
+    if (auto* c = Car(v)) c->DetachWheels();
 }
-bool VehicleBridge::DeformationReady(const GameObject&) {
-    return true;
+
+int VehicleBridge::BreakParts(GameObject& v) {
+    auto* c = Car(v);
+    if (!c) return 0;
+    int n = AttachedPartCount(v);
+    c->DetachParts();
+    return n;
 }
-void VehicleBridge::SetupDeformation(GameObject&, const std::vector<GameObject*>&) {}
-void VehicleBridge::Deform(GameObject&, Vector3, Vector3) {}
-std::vector<GameObject*> VehicleBridge::Armour(GameObject&) {
-    return {};
+
+int VehicleBridge::AttachedPartCount(const GameObject& v) {
+    auto* c = Car(v);
+    if (!c) return 0;
+    int n = 0;
+    for (auto& p : c->detachableParts)
+        if (p && !p->detached()) ++n;
+    return n;
 }
+
+std::vector<GameObject*> VehicleBridge::MeshParts(GameObject& v) {
+    std::vector<GameObject*> out;
+    for (auto* m : v.GetComponentsInChildren<MeshPart>(true)) out.push_back(&m->gameObject());
+    return out;
+}
+
+bool VehicleBridge::DeformationReady(const GameObject& v) {
+    auto* c = Car(v);
+    return !c || !c->deformer() || c->deformer()->IsSetUp();
+}
+
+void VehicleBridge::SetupDeformation(GameObject& v, const std::vector<GameObject*>& meshes) {
+    auto* c = Car(v);
+    if (!c || !c->deformer()) return;
+    std::vector<MeshPart*> parts;
+    for (auto* g : meshes)
+        if (auto* m = g->GetComponent<MeshPart>()) parts.push_back(m);
+    c->deformer()->Setup(parts);
+}
+
+void VehicleBridge::Deform(GameObject& v, Vector3 point, Vector3 impulse) {
+    auto* c = Car(v);
+    if (!c || !c->deformer()) return;
+    Collision col;
+    col.impulse = impulse;
+    col.impulseMagnitude = impulse.magnitude();
+    col.contactCount = 1;
+    col.contacts[0].point = point;
+    col.contacts[0].normal = impulse.normalized();
+    c->deformer()->Feed(col);
+}
+
+std::vector<GameObject*> VehicleBridge::Armour(GameObject& v) {
+    std::vector<GameObject*> out;
+    if (auto* c = Car(v))
+        for (auto& a : c->armour)
+            if (a) out.push_back(a.get());
+    return out;
+}
+
 void VehicleBridge::DropPiece(GameObject& piece) {
+    if (auto* part = piece.GetComponent<DetachablePart>()) {
+        if (!part->detached()) part->Detach();
+        return;
+    }
     piece.transform().SetParent(nullptr, true);
 }
-void VehicleBridge::OnCollision(GameObject&, CollisionHook) {}
-void VehicleBridge::AddFollowCamera(GameObject&) {}
+
+void VehicleBridge::OnCollision(GameObject& v, CollisionHook hook) {
+    auto* c = Car(v);
+    if (!c) return;
+    Ref<VehicleController> ref(c);
+    c->collided.Add([ref, hook](const Collision& col) {
+        if (!ref || !ref->useDamage) return;
+        Vector3 point = col.contactCount > 0 ? col.contacts[0].point : ref->transform().position();
+        hook(col.impulse, point);
+    });
+}
+
+void VehicleBridge::AddFollowCamera(GameObject& camera) {
+    camera.AddComponent<VehicleCamera>();
+}
 
 }  // namespace wy

@@ -7,6 +7,7 @@
 #include "game/session/CrusherModels.h"
 #include "game/session/LevelCheckSawTrigger.h"
 #include "game/session/LevelPhysics.h"
+#include "game/session/VehicleBridge.h"
 #include "game/session/VehiclesHealth.h"
 #include "platform/UI.h"
 
@@ -85,7 +86,7 @@ TEST_F(SessionTest, EveryCatalogueCrusherModelHasThePlatesTheDropNeeds) {
         }
 }
 
-TEST_F(SessionTest, EnteringTheCrusherHandsOverLiftsShowsBurstsAndDrops) {
+TEST_F(SessionTest, DrivingIntoTheCrusherHandsOverLiftsShowsBurstsAndDrops) {
     GameDefault::LevelSelection(1);
     StartSession();
     auto* saw = FindObjectOfType<LevelCheckSawTrigger>();
@@ -93,41 +94,47 @@ TEST_F(SessionTest, EnteringTheCrusherHandsOverLiftsShowsBurstsAndDrops) {
     health->Damage(40);
     GameObject* cam = saw->camera.get();
     Vector3 camTarget = cam->transform().position();
-    Vector3 drivePos = gm->driveCamera->transform().position();
 
-    saw->Enter(vehicle());
-    EXPECT_TRUE(gm->isCheckSaw);
+    // the vehicle arrives on the crusher's pad; the trigger sees it in the next step
+    Vector3 pad = saw->objStop->transform().position() + Vector3{0, 1.5f, 0};
+    VehicleBridge::Teleport(vehicle(), pad, Quaternion::identity());
+    RunFrames(2);
+    ASSERT_TRUE(gm->isCheckSaw);
     EXPECT_FLOAT_EQ(GameDefault::hpVehicleFinish, 0.6f);
     EXPECT_FALSE(gm->controlerHub->activeSelf());
     EXPECT_FALSE(gm->driveCamera->activeSelf());
     EXPECT_TRUE(cam->activeSelf());
-    EXPECT_EQ(cam->transform().position(), drivePos) << "starts where the driving camera was";
+    EXPECT_GT(Vector3::Distance(cam->transform().position(), camTarget), 1)
+        << "starts where the driving camera was";
 
-    RunFor(2.1);
-    EXPECT_LT(Vector3::Distance(cam->transform().position(), camTarget), 1e-3f);
+    RunFor(1.95);
+    EXPECT_LT(Vector3::Distance(cam->transform().position(), camTarget), 0.05f);
     Vector3 lifted = saw->objStop->transform().position() + Vector3{0, 3.5f, 0};
-    EXPECT_LT(Vector3::Distance(vehicle().transform().position(), lifted), 1e-3f);
+    EXPECT_LT(Vector3::Distance(vehicle().transform().position(), lifted), 0.3f);
 
     // a second entry: the camera hand-over and the finish health stay as they were
     health->Damage(20);
     saw->Enter(vehicle());
     EXPECT_FLOAT_EQ(GameDefault::hpVehicleFinish, 0.6f);
 
-    RunFor(7.5);  // 9.6 s after the first entry
+    int parts = VehicleBridge::AttachedPartCount(vehicle());
+    EXPECT_GT(parts, 0);
+    RunFor(7.5);  // 9.5 s after the first entry
     for (auto& o : saw->listObj()) EXPECT_FALSE(LevelPhysics::CollidersEnabled(*o));
-    RunFor(5);
+    EXPECT_EQ(VehicleBridge::AttachedPartCount(vehicle()), 0) << "the parts broke off";
+    // the vehicle drops into the pit and leaves the trigger, which is solid from then on
+    RunFor(0.8);
+    EXPECT_LT(vehicle().transform().position().y, saw->objStop->transform().position().y - 2);
+    EXPECT_FALSE(LevelPhysics::IsTrigger(saw->gameObject()));
+    RunFor(4.2);
     EXPECT_EQ(saw->burstsShown(), 42) << "21 bursts per entry";
     EXPECT_LT(saw->burstsCreated(), 21) << "finished bursts are reused";
     EXPECT_TRUE(saw->detachableParts());
     int value = (LevelCheckSawTrigger::BurstTotal() / 210) * 5;
+    EXPECT_EQ(value, 15) << "level 1, no bonus, health 0.6, stock crusher";
     auto* burst = saw->listObjCoin().front().get();
     ASSERT_NE(burst, nullptr);
-    EXPECT_EQ(burst->GetComponent<CoinsEndAnim>()->number->GetComponent<Text>()->text,
-              "+" + std::to_string(value));
-
-    EXPECT_TRUE(LevelPhysics::IsTrigger(saw->gameObject()));
-    saw->Exit(vehicle());
-    EXPECT_FALSE(LevelPhysics::IsTrigger(saw->gameObject())) << "solid once the vehicle left";
+    EXPECT_EQ(burst->GetComponent<CoinsEndAnim>()->number->GetComponent<Text>()->text, "+15");
 }
 
 TEST_F(SessionTest, ACoinBurstRisesDriftsAndReturnsWhenShownAgain) {

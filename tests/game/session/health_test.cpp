@@ -4,8 +4,10 @@
 
 #include "SessionFixture.h"
 #include "game/session/ButtonZfix.h"
+#include "game/session/VehicleBridge.h"
 #include "game/session/VehiclesHealth.h"
 #include "platform/Time.h"
+#include "platform/physics/VehicleTemplate.h"
 
 namespace wy {
 namespace {
@@ -196,6 +198,61 @@ TEST_F(HealthTest, TheRepairButtonPulsesForFiveSecondsThenRestsThree) {
     z->activace = false;
     RunFrames(1);
     EXPECT_EQ(z->transform().localScale(), Vector3::one());
+}
+
+}  // namespace
+}  // namespace wy
+
+namespace wy {
+namespace {
+
+TEST_F(HealthTest, AtZeroHealthTheWheelsComeOff) {
+    StartSession();
+    auto& v = vehicle();
+    ASSERT_EQ(VehicleBridge::WheelCount(v), 4);
+    auto* h = v.GetComponent<VehiclesHealth>();
+    h->Damage(99);
+    EXPECT_EQ(VehicleBridge::AttachedWheelCount(v), 4);
+    h->Damage(5);
+    EXPECT_FLOAT_EQ(h->curentHealth(), 0);
+    EXPECT_EQ(VehicleBridge::AttachedWheelCount(v), 0);
+    h->Damage(5);  // asks again; nothing left to take off
+    EXPECT_EQ(VehicleBridge::AttachedWheelCount(v), 0);
+}
+
+TEST_F(HealthTest, ASpawnedVehicleCarriesItsTemplateArmourAndDropsItBelowStock) {
+    GameDefault::SetLevelHpVehicle(0);  // 125 of stock 100, armour set 1
+    StartSession();
+    auto& v = vehicle();
+    auto* h = v.GetComponent<VehiclesHealth>();
+    ASSERT_EQ(h->UpgradeVehicle.size(), 3u);
+    EXPECT_TRUE(h->UpgradeVehicle[0]->activeSelf());
+    size_t pieces = h->listObjCount();
+    EXPECT_GT(pieces, 0u);
+    h->Damage(30);
+    h->OnVehicleCollision({0, 0, 5000}, v.transform().position());
+    EXPECT_EQ(h->listObjCount(), 0u);
+    EXPECT_EQ(h->UpgradeVehicle[0]->transform().childCount(), 0u) << "every piece came off";
+}
+
+TEST_F(HealthTest, ATemplateThatCannotDriveIsRefusedAndTheLevelGoesBackToTheMenu) {
+    garvo->vehiclesData->vehicle[0].vehicles = "No Such Car";
+    StartSession(test::FixtureLevel(), false);
+    EXPECT_TRUE(log.ContainsPart("[Vehicle] Template \"No Such Car\" refused"));
+    EXPECT_TRUE(log.ContainsPart("the selected vehicle could not be spawned; back to the menu"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "MainMenu");
+}
+
+TEST_F(HealthTest, EveryCatalogueVehicleHasADrivableTemplateWithArmourForEachLevel) {
+    for (int n = 0; n < garvo->VehicleCount(); ++n) {
+        const auto& info = garvo->vehiclesData->vehicle[n];
+        SCOPED_TRACE(info.vehicles);
+        auto tpl = VehicleTemplate::Load(info.vehicles);
+        ASSERT_NE(tpl, nullptr);
+        EXPECT_EQ(tpl->Validate(), "");
+        EXPECT_EQ(static_cast<int>(tpl->armour.size()), info.health.MaxLevel());
+        EXPECT_GE(tpl->parts.size(), 4u);
+    }
 }
 
 }  // namespace

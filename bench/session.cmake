@@ -1,0 +1,1 @@
+wy_bench(level_bench DEPS wy_app)
