@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "SessionFixture.h"
+#include "game/session/DriveControls.h"
 #include "game/session/LevelTriggers.h"
+#include "game/session/SpeedvehicleShow.h"
+#include "platform/Format.h"
 #include "game/session/VehicleBridge.h"
 #include "game/session/VehiclesHealth.h"
 #include "platform/Time.h"
@@ -165,6 +168,26 @@ TEST_F(SessionTest, RepairShowsAVideoOnlyBelowFullAndReplacesTheVehicleOnSuccess
     RunFrames(1);
     EXPECT_FALSE(before);
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player").size(), 1u);
+}
+
+TEST_F(SessionTest, TheSpeedReadOutShowsKmhAndCapsAtTheTopSpeed) {
+    StartSession();
+    auto* show = FindObjectOfType<SpeedvehicleShow>();
+    auto hud = FindGameSceneHud();
+    hud.controls->input.throttle = 1;
+    RunFor(3);
+    float speed = VehicleBridge::SpeedKmh(vehicle());
+    ASSERT_GT(speed, 20);
+    float top = VehicleBridge::TopSpeed(vehicle());
+    EXPECT_FLOAT_EQ(top, 70) << "the catalogue's stock top speed";
+    EXPECT_EQ(show->speedTxt->text, Format::Number(speed, "0") + "\nKMH");
+    EXPECT_NEAR(show->speedFill->fillAmount, speed / top, 1e-4);
+
+    VehicleBridge::SetTopSpeed(vehicle(), 12.5f);
+    hud.controls->input = {};
+    RunFrames(1);
+    EXPECT_EQ(show->speedTxt->text, "12.5\nKMH");
+    EXPECT_GT(show->speedFill->fillAmount, 1) << "the fill is not clamped here";
 }
 
 struct FinishCase {
