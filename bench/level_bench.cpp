@@ -1,5 +1,6 @@
-// A whole level headless, physics and every game part included, as the bot plays it: how many
-// simulated seconds one wall second buys, and the peak memory of a ten-level run.
+// A whole level headless, physics and every game part included, as the bot plays it from the
+// menu to the completion screen: how many simulated seconds one wall second buys, and the peak
+// memory of a ten-level run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -27,13 +28,16 @@ double PlayLevels(int from, int to) {
     o.levelTo = to;
     double seconds = 0;
     if (BootGame(o)) {
+        // the levels before `from` count as completed, so the run starts at `from`
+        GameDefault::LevelOpen(from - 1);
+        double start = Time::time();
         Bot bot(o);
         bot.Begin();
         while (!bot.Done() && Time::time() < 2000) {
             Engine::Step();
             bot.Tick();
         }
-        seconds = Time::time();
+        seconds = Time::time() - start;
     }
     Engine::Shutdown();
     return seconds;

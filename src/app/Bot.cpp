@@ -39,9 +39,11 @@ void Bot::Begin() {
     limit_ = std::max(30, Settings::GetInt("bot.level_seconds", 240));
     auto* g = GarvoData::Instances;
     const int total = g ? g->totalLevel : 0;
-    // A vehicle named by the settings is given to the player and driven (tests, benchmarks).
+    // A vehicle named by the settings is given to the player and driven in every level, gifts
+    // and purchases notwithstanding (tests and benchmarks compare vehicles this way).
     int vehicle = Settings::GetInt("bot.vehicle", -1);
     if (vehicle >= 0 && g && vehicle < g->VehicleCount()) {
+        keepVehicle_ = vehicle;
         GameDefault::SetVehicleOpen(vehicle);
         GameDefault::SelectVehicle(vehicle);
     }
@@ -84,6 +86,7 @@ void Bot::Finish(const char* why) {
 }
 
 void Bot::LevelRequested() {
+    if (keepVehicle_ >= 0) GameDefault::SelectVehicle(keepVehicle_);
     loadsAtRequest_ = sceneLoads_;
     completeSeen_ = false;
     wasOver_ = false;

@@ -77,6 +77,7 @@ class Bot {
     bool wasOver_ = false;
     bool trace_ = false;
     int falls_ = 0;
+    int keepVehicle_ = -1;
     std::string closingWhy_ = "all levels played";
     int sceneLoads_ = 0;
     int loadsAtRequest_ = 0;

@@ -61,19 +61,20 @@ TEST_P(BotVehicles, CompletesEveryLevelWithinItsTime) {
         EXPECT_LT(l.gameSeconds, kLevelLimit);
     }
     EXPECT_EQ(GameDefault::LevelOpen(), 10) << "every level opened the next";
+    EXPECT_EQ(GameDefault::SelectVehicle(), GetParam()) << "driven with the vehicle asked for";
 }
 
 // The default vehicle, a light fast one and the heaviest.
 INSTANTIATE_TEST_SUITE_P(Catalogue, BotVehicles, ::testing::Values(0, 3, 10));
 
 TEST_F(BotRun, TheSameSeedPlaysTheSameRun) {
-    auto a = Play(0, 3, 4, 11);
+    auto a = Play(0, 1, 3, 11);
     double timeA = Time::time();
     auto framesA = Time::frameCount();
     Harness::TearDown();
     Harness::SetUp();
     PlayerPrefs::DeleteAll();
-    auto b = Play(0, 3, 4, 11);
+    auto b = Play(0, 1, 3, 11);
     EXPECT_EQ(Time::frameCount(), framesA);
     EXPECT_DOUBLE_EQ(Time::time(), timeA);
     ASSERT_EQ(a.levels.size(), b.levels.size());
