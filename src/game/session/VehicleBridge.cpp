@@ -45,14 +45,10 @@ void VehicleBridge::SetTopSpeed(GameObject& v, float kmh) {
 void VehicleBridge::SetInput(GameObject& v, const VehicleInput& in) {
     auto* c = Car(v);
     if (!c) return;
-    // the brake pedal reverses once the vehicle has stopped
-    if (in.brake > 0 && in.throttle <= 0 && c->forwardSpeed() < 2) {
-        c->throttleInput = -in.brake;
-        c->brakeInput = 0;
-    } else {
-        c->throttleInput = in.throttle;
-        c->brakeInput = in.brake;
-    }
+    // the brake pedal backs up once the vehicle has stopped
+    c->brakeReverses = true;
+    c->throttleInput = in.throttle;
+    c->brakeInput = in.brake;
     c->steerInput = in.steer;
     c->boostInput = in.boost;
 }
@@ -63,12 +59,10 @@ float VehicleBridge::BoostReserve(const GameObject& v) {
 }
 
 void VehicleBridge::Teleport(GameObject& v, Vector3 position, Quaternion rotation) {
-    v.transform().SetPositionAndRotation(position, rotation);
     if (auto* c = Car(v))
-        if (auto* rb = c->rigidbody()) {
-            rb->velocity(Vector3::zero());
-            rb->angularVelocity(Vector3::zero());
-        }
+        c->Teleport(position, rotation, true);
+    else
+        v.transform().SetPositionAndRotation(position, rotation);
 }
 
 void VehicleBridge::SetKinematic(GameObject& v, bool kinematic) {
@@ -95,12 +89,7 @@ int VehicleBridge::WheelCount(const GameObject& v) {
 
 int VehicleBridge::AttachedWheelCount(const GameObject& v) {
     auto* c = Car(v);
-    if (!c) return 0;
-    if (c->car()) return static_cast<int>(c->car()->attachedWheelCount());
-    int n = 0;
-    for (auto& w : c->wheels)
-        if (w && w->transform().parent()) ++n;
-    return n;
+    return c ? static_cast<int>(c->attachedWheelCount()) : 0;
 }
 
 void VehicleBridge::DetachWheels(GameObject& v) {
@@ -109,19 +98,12 @@ void VehicleBridge::DetachWheels(GameObject& v) {
 
 int VehicleBridge::BreakParts(GameObject& v) {
     auto* c = Car(v);
-    if (!c) return 0;
-    int n = AttachedPartCount(v);
-    c->DetachParts();
-    return n;
+    return c ? c->DetachParts() : 0;
 }
 
 int VehicleBridge::AttachedPartCount(const GameObject& v) {
     auto* c = Car(v);
-    if (!c) return 0;
-    int n = 0;
-    for (auto& p : c->detachableParts)
-        if (p && !p->detached()) ++n;
-    return n;
+    return c ? c->attachedPartCount() : 0;
 }
 
 std::vector<GameObject*> VehicleBridge::MeshParts(GameObject& v) {
@@ -146,14 +128,7 @@ void VehicleBridge::SetupDeformation(GameObject& v, const std::vector<GameObject
 
 void VehicleBridge::Deform(GameObject& v, Vector3 point, Vector3 impulse) {
     auto* c = Car(v);
-    if (!c || !c->deformer()) return;
-    Collision col;
-    col.impulse = impulse;
-    col.impulseMagnitude = impulse.magnitude();
-    col.contactCount = 1;
-    col.contacts[0].point = point;
-    col.contacts[0].normal = impulse.normalized();
-    c->deformer()->Feed(col);
+    if (c && c->deformer()) c->deformer()->Feed(point, impulse);
 }
 
 std::vector<GameObject*> VehicleBridge::Armour(GameObject& v) {

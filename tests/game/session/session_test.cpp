@@ -6,9 +6,9 @@
 #include "game/session/DriveControls.h"
 #include "game/session/LevelTriggers.h"
 #include "game/session/SpeedvehicleShow.h"
-#include "platform/Format.h"
 #include "game/session/VehicleBridge.h"
 #include "game/session/VehiclesHealth.h"
+#include "platform/Format.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 
