@@ -66,7 +66,6 @@ void Bot::Begin() {
         done_ = true;
         return;
     }
-    StartMenuScenes();
     phase_ = Phase::Menu;
     phaseStart_ = Time::unscaledTime();
 }

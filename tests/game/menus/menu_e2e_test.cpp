@@ -101,6 +101,7 @@ class MenuLoopTest : public test::Harness {
     // it is brought there, the way the level's triggers would take it.
     void RunBot(Bot& bot) {
         bot.Begin();
+        StartMenuScenes();  // what the start-up sequence does once the services are up
         double arrivedAt = -1;
         Ref<GameManager> levelOf;
         const double limit = Time::unscaledTime() + 1500;
