@@ -387,6 +387,24 @@ TEST_F(Policy, InitStartsTheDefaultOrEveryListedNetworkOnce) {
     EXPECT_EQ(calls, (std::vector<std::string>{"IRON.Init", "ADMOB.DOInit"}));
     EXPECT_TRUE(log.Contains("[AdsManager] Init NONE NOT SUPPORT"));
     EXPECT_TRUE(log.Contains("AdmobHelper Init DONE but DON NOT AUTO LOAD"));
+
+    AdsManager::ResetClassState();
+    AdsData::Bind({[this] { return user; }, [this] { return config; }, {}, {}});
+    config->adUseBackup = false;
+    settings->adsNetWork = {AdMediation::ADMOB, AdMediation::IRON};
+    calls.clear();
+    AdsManager::StartDOInit();
+    RunFor(1);
+    EXPECT_EQ(calls, std::vector<std::string>{"ADMOB.DOInit(load)"});
+    EXPECT_TRUE(log.Contains("AdmobHelper Init DONE --> AUTO LOAD"));
+
+    AdsManager::ResetClassState();
+    settings->adsNetWork = {AdMediation::NONE, AdMediation::IRON};
+    calls.clear();
+    AdsManager::StartDOInit();
+    RunFor(1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(AdsManager::IsInit);
 }
 
 TEST_F(Policy, NoticesFollowRewardedStatuses) {

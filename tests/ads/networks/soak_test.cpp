@@ -392,8 +392,8 @@ TEST_F(Soak, TenThousandRandomRequestsEndCleanly) {
         rewards += t->rewards;
         interSuccesses += t->interSuccesses;
     }
-    std::printf("closes %d shown %d rewards %d inter %d stale %d\n", closes, shown, rewards,
-                interSuccesses, SoakAdapter<0>::staleLoads + SoakAdapter<1>::staleLoads);
+    RecordProperty("ads_shown", shown);
+    RecordProperty("stale_loads", SoakAdapter<0>::staleLoads + SoakAdapter<1>::staleLoads);
     EXPECT_GT(shown, 100);
     EXPECT_GT(rewards, 20);
     EXPECT_EQ(rewards, AdsManager::TotalRewardSuccess);
