@@ -1,5 +1,7 @@
 // The reporting side of the ad manager: common parameters, event names, paid impressions and
-// attribution events. Events go to the analytics sink bound by the analytics front.
+// attribution events. Events go through the analytics front (which applies its name and value
+// rules), paid impressions straight to the analytics client with typed values, attribution
+// events to the attribution client. A sink set by tests takes every event instead.
 
 #include <fmt/format.h>
 
@@ -7,6 +9,7 @@
 
 #include "ads/AdsManager.h"
 #include "analytics/FirebaseManager.h"
+#include "debug/DebugMode.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/sdk/Services.h"
@@ -20,10 +23,6 @@ AdsManager::AnalyticsSink gSink;
 std::string Lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-bool IsWordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
 }  // namespace
@@ -99,37 +98,51 @@ void AdsManager::LogEventLoadTime(AdType adType, double seconds) {
 
 std::string AdsManager::RegexString(std::optional<std::string> value) {
     if (!value) return "";
-    const std::string& in = *value;
-    std::string out;
-    out.reserve(in.size() + 8);
-    for (size_t i = 0; i < in.size(); ++i) {
-        char c = in[i];
-        if (c >= 'A' && c <= 'Z' && i > 0 && IsWordChar(in[i - 1])) out += '_';
-        out += c;
-    }
-    out = Lower(std::move(out));
-    // The dotless i some locales produce when lower-casing.
-    for (size_t pos; (pos = out.find("\xC4\xB1")) != std::string::npos;) out.replace(pos, 2, "i");
-    return out;
+    return FirebaseManager::SplitCapitals(*value);
 }
 
 namespace {
 void ReportImpression(AdMediation mediation) {
     try {
-        AdParams params{{"is_connected", AdsManager::RegexString(AdsManager::InternetStatus())},
-                        {"ad_platform", AdsManager::RegexString(Name(mediation))},
-                        {"ad_source", AdsManager::RegexString(AdsManager::ad_network)},
-                        {"ad_unit_name", AdsManager::RegexString(AdsManager::ad_unit_name)},
-                        {"ad_format", AdsManager::RegexString(AdsManager::ad_format)},
-                        {"value", Format::Double(AdsManager::revenue)},
-                        {"currency", AdsManager::currency},
-                        {"country", AdsManager::country},
-                        {"lifetime_revenue", Format::Double(AdsManager::lifetime_revenue)}};
-        AdsManager::LogEvent(AdType::Inter, "ad_impression", &params);
-        AdsManager::LogEvent(AdType::Inter, "paid_ad_impression", &params);
-        Log::Info("--------> ad_impression " + Name(mediation) + " " + AdsManager::ad_network +
-                  " " + AdsManager::ad_unit_name + " " + AdsManager::ad_format + " " +
-                  Format::Number(AdsManager::revenue, "#0.00000") + " " + AdsManager::currency);
+        using A = AdsManager;
+        const std::string connected = A::RegexString(A::InternetStatus());
+        const std::string platform = A::RegexString(Name(mediation));
+        const std::string source = A::RegexString(A::ad_network);
+        const std::string unit = A::RegexString(A::ad_unit_name);
+        const std::string format = A::RegexString(A::ad_format);
+        if (gSink) {
+            const AdParams params{{"is_connected", connected},
+                                  {"ad_platform", platform},
+                                  {"ad_source", source},
+                                  {"ad_unit_name", unit},
+                                  {"ad_format", format},
+                                  {"value", Format::Double(A::revenue)},
+                                  {"currency", A::currency},
+                                  {"country", A::country},
+                                  {"lifetime_revenue", Format::Double(A::lifetime_revenue)}};
+            gSink("firebase", "ad_impression", params);
+            gSink("firebase", "paid_ad_impression", params);
+        } else if (FirebaseManager::AnalyticStatus == FirebaseStatus::Initialized &&
+                   !DebugMode::IsOn()) {
+            // Straight to the client: the values keep their types and the currency and country
+            // their case, which the front's text rule would change.
+            if (auto* services = sdk::Services::Current()) {
+                const std::vector<sdk::Parameter> params{{"is_connected", connected},
+                                                         {"ad_platform", platform},
+                                                         {"ad_source", source},
+                                                         {"ad_unit_name", unit},
+                                                         {"ad_format", format},
+                                                         {"value", A::revenue},
+                                                         {"currency", A::currency},
+                                                         {"country", A::country},
+                                                         {"lifetime_revenue", A::lifetime_revenue}};
+                services->Analytics().LogEvent("ad_impression", params);
+                services->Analytics().LogEvent("paid_ad_impression", params);
+            }
+        }
+        Log::Info("--------> ad_impression " + Name(mediation) + " " + A::ad_network + " " +
+                  A::ad_unit_name + " " + A::ad_format + " " +
+                  Format::Number(A::revenue, "#0.00000") + " " + A::currency);
     } catch (const std::exception& e) {
         AdsManager::LogException(e);
     }
@@ -187,7 +200,13 @@ void AdsManager::LogAppsFlyer(AdType adType, AdEvent adEvent, const std::string&
         if (key) SendEvent("appsflyer", fmt::format("af_{}_ad_eligible", key), values);
         return;
     }
-    if (key) SendEvent("appsflyer", fmt::format("af_{}_ad_displayed", key), values);
+    if (key) {
+        // The interstitial's name has no "_ad" in it.
+        const std::string displayed = adType == AdType::Inter
+                                          ? std::string("af_inters_displayed")
+                                          : fmt::format("af_{}_ad_displayed", key);
+        SendEvent("appsflyer", displayed, values);
+    }
     SendEvent("appsflyer", own, values);
 }
 

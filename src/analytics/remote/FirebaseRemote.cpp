@@ -1,8 +1,8 @@
 #include "analytics/remote/FirebaseRemote.h"
 
-#include <nlohmann/json.hpp>
-
 #include "core/GameDefault.h"
+#include "data/DataManager.h"
+#include "data/SaveGraph.h"
 #include "platform/Log.h"
 #include "platform/sdk/Services.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 using sdk::firebase::DefaultValue;
 
-DefaultValue Text(const std::optional<std::string>& v) {
+DefaultValue TextOf(const std::optional<std::string>& v) {
     return v.value_or(std::string());
 }
 
@@ -26,24 +26,20 @@ float ReadFloat(const std::string& key, float current) {
     return FirebaseManager::RemoteGetValueFloat(key);
 }
 
-nlohmann::ordered_json OptText(const std::optional<std::string>& v) {
-    return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
-}
-
 }  // namespace
 
 std::shared_ptr<GameConfig> FirebaseRemote::LiveConfig() {
-    return configSource ? configSource() : nullptr;
+    return configSource ? configSource() : DataManager::GameConfig();
 }
 
 FirebaseManager::RemoteDefaults FirebaseRemote::BuildDefaults(GameConfig& c) {
     return {
         {"buildVersion", int64_t{c.buildVersion}},
         {"FTUE_Play", c.FTUE_Play},
-        {"FTUE_Character", Text(c.FTUE_Character())},
+        {"FTUE_Character", TextOf(c.FTUE_Character())},
         {"FTUE_CharacterSelect", c.FTUE_CharacterSelect()},
-        {"FTUE_Level", Text(c.FTUE_Level())},
-        {"FTUE_LevelVariant", Text(c.FTUE_LevelVariant())},
+        {"FTUE_Level", TextOf(c.FTUE_Level())},
+        {"FTUE_LevelVariant", TextOf(c.FTUE_LevelVariant())},
         {"timePlayToShowAd", double{c.timePlayToShowAd()}},
         {"timePlayToShowAdReduce", double{c.timePlayToShowAdReduce()}},
         {"timePlayToShowOpenAd", double{c.timePlayToShowOpenAd()}},
@@ -60,8 +56,8 @@ FirebaseManager::RemoteDefaults FirebaseRemote::BuildDefaults(GameConfig& c) {
         {"forceInterToReward", c.forceInterToReward},
         {"forceRewardToInter", c.forceRewardToInter},
         {"forceInterEverywhere", c.forceInterEverywhere},
-        {"adInterOpenUnitId", Text(c.adInterOpenUnitId)},
-        {"adBannerOpenUnitId", Text(c.adBannerOpenUnitId)},
+        {"adInterOpenUnitId", TextOf(c.adInterOpenUnitId)},
+        {"adBannerOpenUnitId", TextOf(c.adBannerOpenUnitId)},
         {"InterStart", int64_t{GameDefault::InterStart}},
     };
 }
@@ -110,10 +106,13 @@ void FirebaseRemote::OnFetched(const std::shared_ptr<GameConfig>& config, Fireba
 }
 
 Routine FirebaseRemote::Init() {
-    FirebaseManager::gameConfigJson = [] {
-        auto c = LiveConfig();
-        return c ? ConfigJson(*c) : std::string("null");
-    };
+    // The data root installs its own printout; without one the configuration used here is shown.
+    if (!FirebaseManager::gameConfigJson) {
+        FirebaseManager::gameConfigJson = [] {
+            auto c = LiveConfig();
+            return c ? SaveGraph::Json(*c) : std::string("null");
+        };
+    }
     FirebaseManager::RemoteDefaults defaults;
     if (auto config = LiveConfig()) {
         defaults = BuildDefaults(*config);
@@ -134,57 +133,6 @@ Routine FirebaseRemote::Get() {
     Routine fetch =
         FirebaseManager::DoFetchRemoteData(std::move(apply), kCacheExpirationHours, kFetchTimeOut);
     co_await fetch;
-}
-
-std::string FirebaseRemote::ConfigJson(const GameConfig& config) {
-    GameConfig c = config;  // the repairing getters write into their copy only
-    nlohmann::ordered_json j = {
-        {"buildVersion", c.buildVersion},
-        {"FTUE_Play", c.FTUE_Play},
-        {"FTUE_Character", OptText(c.FTUE_Character())},
-        {"FTUE_CharacterSelect", c.FTUE_CharacterSelect()},
-        {"FTUE_Level", OptText(c.FTUE_Level())},
-        {"FTUE_LevelVariant", OptText(c.FTUE_LevelVariant())},
-        {"timePlayToShowAd", c.timePlayToShowAd()},
-        {"timePlayToShowAdReduce", c.timePlayToShowAdReduce()},
-        {"timeToWaitOpenAd", c.timeToWaitOpenAd()},
-        {"timePlayToShowOpenAd", c.timePlayToShowOpenAd()},
-        {"adShowFromLevel", c._adShowFromLevel},
-        {"adInterOnComplete", c.adInterOnComplete()},
-        {"adShowInterFTUE", c.adShowInterFTUE},
-        {"adUseBackup", c.adUseBackup},
-        {"adUseBackupRewardInter", c.adUseBackupRewardInter},
-        {"adUseBackupBannerInter", c.adUseBackupBannerInter},
-        {"adUseOpenBackup", c.adUseOpenBackup},
-        {"adUseNative", c.adUseNative},
-        {"adUseInPlay", c.adUseInPlay},
-        {"forceInterToReward", c.forceInterToReward},
-        {"forceRewardToInter", c.forceRewardToInter},
-        {"forceInterEverywhere", c.forceInterEverywhere},
-        {"reviceCountDown", c._reviceCountDown},
-        {"reviceCountMax", c._reviceCountMax},
-        {"reviceNoThankCountDown", c._reviceNoThankCountDown},
-        {"reviceFree", c._reviceFree},
-        {"reviceType", static_cast<int>(c._reviceType)},
-        {"adInterOpenUnitId", OptText(c.adInterOpenUnitId)},
-        {"adBannerOpenUnitId", OptText(c.adBannerOpenUnitId)},
-        {"rewardLevel", c._rewardLevel},
-        {"sugessionOnLoseStreak", c._sugessionOnLoseStreak},
-        {"vehiclePriceBase", c._vehiclePriceBase},
-        {"vehicleUnlockType", c._vehicleUnlockType},
-        {"aiAutoCenterDistance", c._aiAutoCenterDistance},
-        {"controlFxDrift", c._controlFxDrift},
-        {"controlFxSpinOut", c._controlFxSpinOut},
-        {"controlSpeedIdle", c._controlSpeedIdle},
-        {"aiSpeedScaleDelta", c._aiSpeedScaleDelta},
-        {"adBoosterReward", c._adBoostReward},
-        {"adBoosterInPlay", c._adBoostInPlay},
-        {"isFakePlayer", c._isFakePlayer},
-        {"isNeedInternetToPlay", c._isNeedInternetToPlay},
-        {"isCountDownStart", c._isCountDownStart},
-        {"rankCompele", c._rankCompele},
-    };
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace wy

@@ -30,8 +30,6 @@ class FirebaseRemote {
     static void Apply(GameConfig& config);
     // The apply step for one fetch outcome: only Success applies, then the status is logged.
     static void OnFetched(const std::shared_ptr<GameConfig>& config, FirebaseStatus status);
-    // The configuration as JSON, every field under its own name.
-    static std::string ConfigJson(const GameConfig& config);
 
     // Where the live configuration comes from; the data root's by default.
     static inline std::function<std::shared_ptr<GameConfig>()> configSource;

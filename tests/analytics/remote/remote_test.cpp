@@ -151,8 +151,8 @@ TEST_F(RemoteConfiguration, FetchedValuesReachTheConfigurationAndInterStart) {
     EXPECT_TRUE(log.Contains("[Firebase] DoFetchRemoteData Fetch completed successfully!"));
     EXPECT_TRUE(log.ContainsPart("[Firebase] DoFetchRemoteData Remote data loaded and ready"));
     EXPECT_TRUE(log.ContainsPart("\ntimePlayToShowAd: 45.5"));
-    EXPECT_TRUE(
-        log.ContainsPart("Remote Status: Success\nMessage Status: Completed\n{\"buildVersion\":7"));
+    EXPECT_TRUE(log.ContainsPart("Remote Status: Success\nMessage Status: Completed\n{"));
+    EXPECT_TRUE(log.ContainsPart("\"buildVersion\":7"));
     std::vector<std::string> events;
     for (auto& l : SinkLines()) events.push_back(l["name"]);
     EXPECT_EQ(events,
