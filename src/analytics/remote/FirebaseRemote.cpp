@@ -135,4 +135,11 @@ Routine FirebaseRemote::Get() {
     co_await fetch;
 }
 
+Routine FirebaseRemote::InitAndGet() {
+    Routine init = Init();
+    co_await init;
+    Routine get = Get();
+    co_await get;
+}
+
 }  // namespace wy

@@ -23,6 +23,9 @@ class FirebaseRemote {
     static Routine Init();
     // Fetches and, on success, applies the values to the configuration live when it started.
     static Routine Get();
+    // The start-up's remote step, after the player data has loaded: Init, then Get, each to its
+    // end, so fetched values are in force from the first level.
+    static Routine InitAndGet();
 
     // The defaults in registration order (the remote keys and InterStart).
     static FirebaseManager::RemoteDefaults BuildDefaults(GameConfig& config);

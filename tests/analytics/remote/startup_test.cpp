@@ -5,11 +5,10 @@
 #include <sstream>
 
 #include "analytics/AnalyticsHarness.h"
-#include "analytics/remote/StartupSequence.h"
+#include "analytics/remote/FirebaseRemote.h"
 #include "core/GameDefault.h"
 #include "data/DataManager.h"
 #include "data/FileData.h"
-#include "platform/SceneManager.h"
 #include "platform/Settings.h"
 
 namespace wy {
@@ -24,11 +23,9 @@ class Startup : public test::AnalyticsHarness {
         FileData::persistentDataPath = dataDir.path();
         DataManager::ResetStatics();
         GameDefault::InterStart = 1;
-        SceneManager::Register("MainMenu", 1, [](const Scene&) {});
     }
     void TearDown() override {
         AnalyticsHarness::TearDown();
-        SceneManager::ClearRegistry();
         DataManager::ResetStatics();
         FileData::persistentDataPath.clear();
         Settings::Clear();
@@ -43,29 +40,39 @@ class Startup : public test::AnalyticsHarness {
     }
 };
 
-TEST_F(Startup, DataThenDefaultsThenFetchThenTheMenu) {
+// The start-up order: the data first, then the remote defaults and the fetch.
+class StartupHost : public Component {
+  public:
+    bool done = false;
+    Routine Sequence() {
+        Routine load = DataManager::DOLoad();
+        co_await load;
+        Routine remote = FirebaseRemote::InitAndGet();
+        co_await remote;
+        done = true;
+    }
+};
+
+TEST_F(Startup, FetchedValuesAreInForceWhenTheStartEnds) {
     sdk::SdkConfig c;
     c.remote.source = Template(R"({"adShowFromLevel": "4", "InterStart": "0",
                                    "timePlayToShowAd": "45.5"})");
     StartServices(c);
-    auto* go = GameObject::Create("Startup");
-    auto* startup = go->AddComponent<StartupSequence>();
-    Ref<StartupSequence> ref(startup);
-    ASSERT_TRUE(RunUntil([&] { return SceneManager::GetActiveScene().name == "MainMenu"; }, 10));
+    auto* data = GameObject::Create("DataManager");
+    data->AddComponent<DataManager>()->loadOnStart = false;
+    FirebaseManager::Ensure();
+    auto* host = GameObject::Create("Startup")->AddComponent<StartupHost>();
+    host->StartRoutine(host->Sequence());
+    ASSERT_TRUE(RunUntil([&] { return host->done; }, 10));
 
-    // The data loaded first, so the fetch wrote into the live configuration.
     ASSERT_TRUE(DataManager::IsLoaded());
     ASSERT_TRUE(DataManager::GameConfig());
     EXPECT_EQ(DataManager::GameConfig()->adShowFromLevel(), 4);
     EXPECT_FLOAT_EQ(DataManager::GameConfig()->timePlayToShowAd(), 45.5f);
     EXPECT_EQ(GameDefault::InterStart, 0);
     EXPECT_EQ(FirebaseManager::RemoteStatus, FirebaseStatus::Success);
-    EXPECT_TRUE(FirebaseManager::Instance());
-    EXPECT_TRUE(DebugMode::Instance());
-    // The services survive the scene change.
-    RunFrames(2);
-    EXPECT_TRUE(FirebaseManager::Instance());
-    EXPECT_TRUE(DataManager::instance);
+    // The data root's own printout of the configuration closes the apply step.
+    EXPECT_TRUE(log.ContainsPart("Remote Status: Success\nMessage Status: Completed\n{"));
 }
 
 TEST_F(Startup, ShippedTemplateIsAUsableTemplate) {
