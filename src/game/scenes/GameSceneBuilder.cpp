@@ -1,9 +1,11 @@
 #include "game/scenes/GameSceneBuilder.h"
 
+#include "game/menus/SmallScreens.h"
 #include "game/scenes/GameSceneScreens.h"
 #include "game/session/ButtonZfix.h"
 #include "game/session/DriveControls.h"
 #include "game/session/GameManager.h"
+#include "game/session/SessionServices.h"
 #include "game/session/SpeedvehicleShow.h"
 #include "game/session/VehicleBridge.h"
 #include "game/session/VehicleSpawner.h"
@@ -24,6 +26,11 @@ T* Ui(const char* name, Transform& parent, Vector2 pos, Vector2 size) {
 }  // namespace
 
 void BuildGameScene(const Scene&) {
+    // every canvas renders with the menu's shared UI camera, which survives scene loads
+    if (!SessionServices::cameraUI)
+        SessionServices::cameraUI = [] {
+            return UIInstance::instance ? UIInstance::instance->cameraUI.get() : nullptr;
+        };
     Engine::BuildScope scope;
     auto* cameraObj = GameObject::Create("Main Camera");
     cameraObj->tag = "MainCamera";

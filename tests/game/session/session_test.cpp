@@ -30,7 +30,16 @@ CheckPoint* Check(int i) {
 
 TEST_F(SessionTest, StartRaisesPlayLogsTheStartAndSpawnsAtTheStartPoint) {
     GameDefault::LevelSelection(2);
+    GameDefault::recoverHealth = true;
+    auto* uiCamera = GameObject::Create("UI Camera")->AddComponent<Camera>();
+    DontDestroyOnLoad(&uiCamera->gameObject());
+    SessionServices::cameraUI = [uiCamera] { return uiCamera; };
+    std::vector<float> volumes;
+    SessionServices::listenerVolume = [&](float v) { volumes.push_back(v); };
     StartSession();
+    EXPECT_EQ(gm->canvas->worldCamera.get(), uiCamera);
+    EXPECT_EQ(volumes, (std::vector<float>{0, 1}));
+    EXPECT_FALSE(GameDefault::recoverHealth);
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
     EXPECT_EQ(events, (std::vector<std::string>{"start 3 Rustbucket", "start all 3"}));
     ASSERT_TRUE(gm->player);
