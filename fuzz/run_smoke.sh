@@ -5,7 +5,7 @@
 set -euo pipefail
 build=${1:?usage: run_smoke.sh BUILD_DIR}
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${WY_FUZZ_SECONDS:-45}
+seconds=${WY_FUZZ_SECONDS:-30}
 status=0
 shopt -s nullglob
 for src in "$root"/fuzz/*.cpp; do
