@@ -161,6 +161,9 @@ void FirebaseManager::Awake() {
         DontDestroyOnLoad(&gameObject());
         DebugMode::OnChanged.Add(this, &FirebaseManager::OnDebugChanged);
         debugSubscribed_ = true;
+        // The profile reports its properties on the client directly, even before Analytics
+        // has started; in debug mode none of them may reach the service either.
+        if (DebugMode::IsOn()) SetCollection(false);
     } catch (const std::exception& e) {
         Log::Error(std::string("[FirebaseHelper] Exception: ") + e.what());
     }

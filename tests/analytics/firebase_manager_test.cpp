@@ -165,6 +165,17 @@ TEST_F(FirebaseFront, DebugModeSilencesEveryEventAndProperty) {
     EXPECT_EQ(lines[1]["kind"], "user_property");
 }
 
+TEST_F(FirebaseFront, DebugModeStoredAtLaunchSilencesPropertiesBeforeAnalyticsStarts) {
+    StartServices();
+    PlayerPrefs::SetInt("DebugModeIsOn", 1);
+    FirebaseManager::Ensure();
+    // The data root reports its properties while it loads, before the start sequence.
+    services->Analytics().SetUserProperty("is_new", "True");
+    StartFront();
+    services->Analytics().SetUserProperty("version_current", "1");
+    EXPECT_TRUE(SinkLines().empty());
+}
+
 TEST_F(FirebaseFront, UserPropertiesAndStatusLog) {
     StartServices();
     StartFront();
