@@ -11,6 +11,7 @@
 #include "app/Bot.h"
 #include "app/Options.h"
 #include "core/GameDefault.h"
+#include "core/GarvoData.h"
 #include "core/GameStateManager.h"
 #include "platform/Counters.h"
 #include "platform/Engine.h"
@@ -30,12 +31,19 @@ struct RunStats {
     int levelsCompleted = 0;
 };
 
+// The highest level the player can start, 1-based; finishing the last level opens no new one.
+int HighestOpenLevel() {
+    int open = GameDefault::LevelOpen() + 1;
+    if (auto* g = GarvoData::Instances; g && g->totalLevel > 0) open = std::min(open, g->totalLevel);
+    return open;
+}
+
 nlohmann::json MakeSummary(const Options& o, const RunStats& s, double wallSeconds) {
     return {
         {"levels_played", s.levelsPlayed},
         {"levels_completed", s.levelsCompleted},
         {"coins", GameDefault::Coins()},
-        {"level_open", GameDefault::LevelOpen() + 1},
+        {"level_open", HighestOpenLevel()},
         {"game_seconds", Time::time()},
         {"wall_seconds", wallSeconds},
         {"frames", Time::frameCount()},
