@@ -2,6 +2,20 @@
 // Builds a level object from its asset "Levels/Level N": road, ramps, obstacles and loose
 // crates, water, the start, the checkpoints in driving order, the fail zones, the finish and the
 // crusher, plus the road's centre line.
+//
+// The asset (tools/content/make_levels.py writes the shipped ones), positions in metres, y up,
+// rotations as Euler degrees [x, y, z]:
+//   "start":       {"position", "rotation"}                       required
+//   "road", "ramps", "obstacles": [{"position", "size", "rotation"}]   solid boxes ("road"
+//   required) "crates":      [{... , "mass"}]                                 loose boxes "water":
+//   [{...}]                                          looks only "checkpoints": [{...}]  trigger
+//   boxes in driving order          at least one required "failZones":   [{..., "kind": "water" |
+//   "pit" | "side"}]        trigger boxes "finish":      {"position", "size", "rotation"} trigger
+//   box, required "crusher":     {"position", "rotation", "trigger": {"position", "size"},
+//                   "stop": {"position", "size"}, "spawn": {"position"},
+//                   "camera": {"position", "lookAt"}}               parts relative to the crusher
+//   "path":        [{"p": [x, y, z], "speed": km/h}]                the road's centre line
+//   "timeLimit":   seconds
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>

@@ -42,6 +42,18 @@ void VehicleBridge::SetTopSpeed(GameObject& v, float kmh) {
     if (auto* c = Car(v)) c->defaultTopSpeed = c->maxspeed = kmh;
 }
 
+void VehicleBridge::SetTopSpeedRule(std::function<float()> rule) {
+    static std::function<float()> current;
+    static bool installed = false;
+    current = std::move(rule);
+    if (installed) return;
+    installed = true;
+    VehicleController::OnVehicleEnabled().Add([](VehicleController* c) {
+        float top = current ? current() : 0;
+        if (c && top > 0) c->defaultTopSpeed = c->maxspeed = top;
+    });
+}
+
 void VehicleBridge::SetInput(GameObject& v, const VehicleInput& in) {
     auto* c = Car(v);
     if (!c) return;

@@ -28,6 +28,9 @@ class VehicleBridge {
     static float TopSpeed(const GameObject& v);
     // Sets the default and current top speed in km/h.
     static void SetTopSpeed(GameObject& v, float kmh);
+    // From now on every vehicle, as its controller is enabled, gets the top speed `rule` gives
+    // (ignored when it gives 0 or less). Installed once; later calls replace the rule.
+    static void SetTopSpeedRule(std::function<float()> rule);
     static void SetInput(GameObject& v, const VehicleInput& in);
     static float BoostReserve(const GameObject& v);
     // Moves it, with its motion stopped, so a put-back does not keep the fall's speed.

@@ -27,6 +27,7 @@ GameObject* VehicleSpawner::SpawnPlayer(Vector3 position, Quaternion rotation) {
         Log::Errorf("[VehicleSpawner] vehicle {} is not in the catalogue", n);
         return nullptr;
     }
+    VehicleBridge::SetTopSpeedRule(SelectedTopSpeed);
     GameObject* v = VehicleBridge::SpawnPlayer(g->VehicleName(n), position, rotation);
     if (!v) return nullptr;
     last_ = v;

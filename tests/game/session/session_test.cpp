@@ -199,6 +199,21 @@ TEST_F(SessionTest, TheSpeedReadOutShowsKmhAndCapsAtTheTopSpeed) {
     EXPECT_GT(show->speedFill->fillAmount, 1) << "the fill is not clamped here";
 }
 
+TEST_F(SessionTest, TheBoughtSpeedLevelSetsTheTopSpeedAndBoostRaisesItByHalf) {
+    GameDefault::SetLevelSpeedVehicle(0);
+    GameDefault::SetLevelSpeedVehicle(0);  // Rustbucket level 2: 86 km/h
+    StartSession();
+    EXPECT_FLOAT_EQ(VehicleBridge::TopSpeed(vehicle()), 86);
+    auto hud = FindGameSceneHud();
+    hud.controls->input.boost = true;
+    RunFor(0.5);
+    EXPECT_FLOAT_EQ(VehicleBridge::TopSpeed(vehicle()), 129);
+    EXPECT_GT(VehicleBridge::SpeedKmh(vehicle()), 5) << "boost drives at full throttle";
+    hud.controls->input.boost = false;
+    RunFrames(2);
+    EXPECT_FLOAT_EQ(VehicleBridge::TopSpeed(vehicle()), 86);
+}
+
 struct FinishCase {
     int selection, open;
     int selectionAfter, openAfter;
