@@ -725,14 +725,7 @@ void Route(const RouteTable& table, AdType type, bool formatSwitch, Fmt ownFmt, 
     for (const auto& c : table.backup) {
         if (!GateOn(c.gate, *cfg) || IsStarted(*admob, c.fmt)) continue;
         Log::Warning(c.line);
-        if (auto* self = AdsManager::instance()) {
-            auto starter = Starter(c.fmt);
-            self->StartRoutine(admob->DOInit(
-                [starter] {
-                    if (auto* n = AdsManager::Network(ADMOB)) (n->*starter)();
-                },
-                false));
-        }
+        if (auto* self = AdsManager::instance()) self->StartAdmobWith(Starter(c.fmt));
         return;
     }
 }

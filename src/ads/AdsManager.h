@@ -213,7 +213,12 @@ class AdsManager : public Component {
     void OnRemovedAdsChanged(bool isRemovedAds);
     static void SendEvent(const std::string& service, const std::string& name,
                           const AdParams& params);
+
+  public:
+    // Runs AdMob's timed start-up on this instance and then the given format starter.
     void StartAdmobWith(void (IAdNetwork::*starter)());
+
+  private:
     static void RouteInterstitial(const AdCallback& onSuccess, const std::string& placement,
                                   const std::string& item);
     static void RouteVideoReward(const AdCallback& onSuccess, const std::string& placement,

@@ -84,6 +84,7 @@ class SoakAdapter : public AdsBase<SoakAdapter<N>> {
     static inline Ref<SoakAdapter> instance;
     static inline Worker* worker = nullptr;
     static inline int staleLoads = 0;
+    static inline int timeOuts = 0;
     bool interLoaded = false, rewardLoaded = false;
     bool loadingInter = false, loadingReward = false;
     uint64_t interGen = 0, rewardGen = 0;
@@ -165,6 +166,7 @@ class SoakAdapter : public AdsBase<SoakAdapter<N>> {
     static void ResetClassState() {
         Base::ResetBaseState();
         staleLoads = 0;
+        timeOuts = 0;
     }
 
   private:
@@ -179,6 +181,24 @@ class SoakAdapter : public AdsBase<SoakAdapter<N>> {
         worker->After(delay, [self = Ref<SoakAdapter>(this), reward, gen, fill] {
             Base::Post(self, [reward, gen, fill](SoakAdapter& a) { a.Loaded(reward, gen, fill); });
         });
+        this->StartRoutine(LoadTimer(reward, gen));
+    }
+    // The adapter gives a load 40 frames; an answer after that is late and dropped.
+    Routine LoadTimer(bool reward, uint64_t gen) {
+        for (int i = 0; i < 40; ++i) co_await NextFrame();
+        uint64_t& current = reward ? rewardGen : interGen;
+        bool& loading = reward ? loadingReward : loadingInter;
+        if (gen != current || !loading) co_return;
+        ++current;
+        loading = false;
+        ++timeOuts;
+        if (reward) {
+            Base::StatusReward(AdEvent::LoadTimeOut);
+            Base::RewardOnLoadFailed();
+        } else {
+            Base::StatusInter(AdEvent::LoadTimeOut);
+            Base::InterOnLoadFailed();
+        }
     }
     void Loaded(bool reward, uint64_t gen, bool fill) {
         if (gen != (reward ? rewardGen : interGen)) {
@@ -394,6 +414,8 @@ TEST_F(Soak, TenThousandRandomRequestsEndCleanly) {
     }
     RecordProperty("ads_shown", shown);
     RecordProperty("stale_loads", SoakAdapter<0>::staleLoads + SoakAdapter<1>::staleLoads);
+    EXPECT_GT(SoakAdapter<0>::timeOuts + SoakAdapter<1>::timeOuts, 10);
+    EXPECT_GT(SoakAdapter<0>::staleLoads + SoakAdapter<1>::staleLoads, 10);
     EXPECT_GT(shown, 100);
     EXPECT_GT(rewards, 20);
     EXPECT_EQ(rewards, AdsManager::TotalRewardSuccess);
