@@ -18,6 +18,10 @@ struct GameRun {
     int exitCode = -1;
     std::string log;
     nlohmann::json summary;
+    // Seconds the game stood still: real frame time (60 frames a second) less game time.
+    double PausedSeconds() const {
+        return summary["frames"].get<double>() / 60.0 - summary["game_seconds"].get<double>();
+    }
     size_t Count(const std::string& part) const {
         size_t n = 0;
         for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
@@ -75,6 +79,8 @@ TEST(AdsEndToEnd, FilledNetworksShowPacedAdsAndPlayGoesOn) {
     EXPECT_GT(run.Count("totalComplete/adShowFromLevel 0/1 --> return"), 0u);
     EXPECT_GT(run.Count("IsTime False"), 0u);
     EXPECT_EQ(run.Count("[AdsManager] ShowInterstitial IRON Show"), static_cast<size_t>(inter));
+    // Each ad held the game still for its watch time, in real frames, and for nothing more.
+    EXPECT_NEAR(run.PausedSeconds(), 5.0 * (inter + reward), 0.5);
     // Every ad that went up came down again.
     EXPECT_EQ(run.Count("----------IRON Inter Show \n"), static_cast<size_t>(inter));
     EXPECT_EQ(run.Count("----------IRON Inter Show \n"), run.Count("----------IRON Inter Close"));
@@ -93,6 +99,7 @@ TEST(AdsEndToEnd, EmptyNetworksFallBackAndNeverHoldTheGame) {
     EXPECT_GT(run.Count("----------IRON Reward ShowNotAvailable"), 0u);
     EXPECT_GT(run.Count("ShowInterstitial IRON Inter --> NOT AVAIABLE --> Try init AdUseBackup"),
               0u);
+    EXPECT_NEAR(run.PausedSeconds(), 0, 0.1);  // nothing held the game
     // Reloads stop at the configured maximum instead of asking the network forever.
     EXPECT_GT(run.Count("re-trying in 15 seconds 3/3"), 0u);
 }
@@ -107,6 +114,7 @@ TEST(AdsEndToEnd, OfflineRunShowsNothingAndSaysWhy) {
     EXPECT_GT(run.Count("----------IRON Inter LoadNoInternet"), 0u);
     EXPECT_GT(run.Count("----------IRON Reward ShowNoInternet"), 0u);
     EXPECT_EQ(run.Count("----------IRON Inter Show \n"), 0u);
+    EXPECT_NEAR(run.PausedSeconds(), 0, 0.1);
 }
 
 }  // namespace
