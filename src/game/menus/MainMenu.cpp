@@ -13,6 +13,7 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
+#include "platform/physics/VehicleCamera.h"
 
 namespace wy {
 
@@ -63,10 +64,15 @@ void MainMenu::Start() {
     }
     if (previewVehicleIndex >= 0 && previewVehicleIndex < static_cast<int>(spawnedVehicles.size()))
         if (auto* v = spawnedVehicles[previewVehicleIndex].get()) v->SetActive(true);
-    cameraSelectionMode = true;
+    CameraSelectionMode(true);
     CreatCrusher();
     HideAllVehicleCrusher();
     SpawnVehicle();
+}
+
+void MainMenu::CameraSelectionMode(bool on) {
+    if (!menuCamera) return;
+    if (auto* cam = menuCamera->GetComponent<ShowroomCamera>()) cam->SetSelectionMode(on);
 }
 
 void MainMenu::SpawnVehicle() {
@@ -203,7 +209,7 @@ void MainMenu::Play() {
         if (auto* v = spawnedVehicles[selectedVehicleIndex].get())
             MenuServices::MakePlayerVehicle(*v);
     PlayerPrefs::SetInt(kSelectedVehicleKey, selectedVehicleIndex);
-    if (menuCamera) cameraSelectionMode = false;
+    CameraSelectionMode(false);
     SceneManager::LoadScene("GameScene");
 }
 
@@ -213,12 +219,13 @@ void MainMenu::Exit() {
 
 void MainMenu::Rate() {
     const std::string id = Settings::GetString("app.package_id", "com.wreckyard.game");
-    MenuServices::OpenUrl(Settings::GetString("store.rate_url", "market://details?id=") + id);
+    MenuServices::OpenUrl(
+        Settings::GetString("store.rate_url", "https://wreckyard.example/store/app?id=") + id);
 }
 
 void MainMenu::MoreGames(const std::string&) {
     MenuServices::OpenUrl(
-        Settings::GetString("store.developer_url", "market://search?q=pub:Wreckyard"));
+        Settings::GetString("store.developer_url", "https://wreckyard.example/store/developer"));
 }
 
 void MainMenu::ShowInterstitial() {

@@ -28,8 +28,6 @@ class MainMenu : public Component {
     int previewVehicleIndex = 0;
     int previewCrusherIndex = 0;
     Ref<Canvas> canvas;
-    // The camera's vehicle-selection mode (the showroom orbit); off while a level loads.
-    bool cameraSelectionMode = false;
 
     void Play();
     void SpawnVehicle();
@@ -55,6 +53,8 @@ class MainMenu : public Component {
     void OnDestroy() override;
 
   private:
+    // The menu camera's vehicle-selection mode (the showroom orbit), when it has one.
+    void CameraSelectionMode(bool on);
     Vector3 SpawnPos() const;
     Quaternion SpawnRot() const;
     static void HideGrandchild(GameObject& copy);

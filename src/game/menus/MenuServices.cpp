@@ -1,8 +1,12 @@
 #include "game/menus/MenuServices.h"
 
 #include "ads/AdsManager.h"
+#include "game/session/CrusherModels.h"
 #include "game/session/VehiclesHealth.h"
+#include "platform/Application.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/physics/Vehicle.h"
 
 namespace wy {
 
@@ -60,9 +64,15 @@ void MenuServices::ShowVideoReward(AdDone done, const std::string& placement,
 GameObject* MenuServices::SpawnPreviewVehicle(const std::string& name, Vector3 pos,
                                               Quaternion rot) {
     if (spawnPreviewVehicle) return spawnPreviewVehicle(name, pos, rot);
-    auto* go = GameObject::Create(name);
-    go->transform().SetPositionAndRotation(pos, rot);
-    return go;
+    auto tpl = VehicleTemplate::Load(name);  // a refusal is logged with its reason
+    if (!tpl) return nullptr;
+    auto* car = SpawnVehicle(tpl, pos, rot, VehicleSpawnMode::Preview);
+    if (!car) return nullptr;
+    GameObject& go = car->gameObject();
+    Engine::BuildScope scope;  // the armour list is in place before the health wakes
+    auto* health = go.AddComponent<VehiclesHealth>();
+    for (const auto& set : car->armour) health->UpgradeVehicle.push_back(set);
+    return &go;
 }
 
 void MenuServices::InitPreviewHealth(GameObject& preview, int n) {
@@ -75,16 +85,20 @@ void MenuServices::InitPreviewHealth(GameObject& preview, int n) {
 
 GameObject* MenuServices::SpawnCrusherModel(const std::string& name, Vector3 pos, Quaternion rot) {
     if (spawnCrusherModel) return spawnCrusherModel(name, pos, rot);
-    // The layout the preview expects: a body whose first child holds the moving parts.
-    auto* go = GameObject::Create(name);
-    go->transform().SetPositionAndRotation(pos, rot);
-    auto* body = GameObject::Create("Body", &go->transform());
-    GameObject::Create("Jaw", &body->transform());
-    return go;
+    return CrusherModels::Create(name, pos, rot, nullptr, false);
 }
 
 void MenuServices::MakePlayerVehicle(GameObject& vehicle) {
-    if (makePlayerVehicle) makePlayerVehicle(vehicle);
+    if (makePlayerVehicle) {
+        makePlayerVehicle(vehicle);
+        return;
+    }
+    auto* car = vehicle.GetComponent<VehicleController>();
+    if (!car) return;
+    VehicleController::SetActivePlayer(car);
+    car->RegisterAsPlayer();
+    car->StartEngine();
+    car->SetCanControl(true);
 }
 
 void MenuServices::OpenUrl(const std::string& url) {
@@ -92,7 +106,7 @@ void MenuServices::OpenUrl(const std::string& url) {
         openUrl(url);
         return;
     }
-    Log::Info("[Menu] open " + url);
+    Application::OpenURL(url);
 }
 
 void MenuServices::Reset() {

@@ -1,7 +1,8 @@
 #pragma once
-// What the menus and result screens ask of the ad layer, the car-physics previews and the host
-// (store pages), as replaceable hooks. An empty hook goes to the ad manager (a rewarded video
-// grants only on ShowSuccess), makes an empty preview object, or only logs the store page.
+// What the menus and result screens ask of the ad layer, the car-physics package and the host
+// (store pages), as replaceable hooks. An empty hook goes to the real service: the ad manager (a
+// rewarded video grants only on ShowSuccess), the car-physics package and the crusher models for
+// previews, the application for web addresses.
 
 #include <functional>
 #include <string>
@@ -25,15 +26,17 @@ class MenuServices {
     static inline std::function<void(AdDone, const std::string& placement, const std::string& item)>
         showVideoReward;
 
-    // Previews: the vehicle template `name` spawned inert (not the player's, engine off).
+    // Previews: the vehicle template `name` spawned inert (not the player's, held still, no
+    // control, engine off), with a VehiclesHealth over its armour sets. Null when it is missing.
     static inline std::function<GameObject*(const std::string& name, Vector3 pos, Quaternion rot)>
         spawnPreviewVehicle;
     // Shows the bought armour of vehicle `n` on a preview.
     static inline std::function<void(GameObject& preview, int n)> initPreviewHealth;
-    // A crusher model template ("Crushers/<Name>").
+    // A crusher model template ("Crushers/<Name>"), for show only (no colliders).
     static inline std::function<GameObject*(const std::string& name, Vector3 pos, Quaternion rot)>
         spawnCrusherModel;
-    // Hands the chosen preview to the car-physics package as the player's vehicle.
+    // Hands the chosen preview to the car-physics package as the player's vehicle: the active
+    // player vehicle, registered, engine running, under control.
     static inline std::function<void(GameObject& vehicle)> makePlayerVehicle;
     static inline std::function<void(const std::string& url)> openUrl;
 

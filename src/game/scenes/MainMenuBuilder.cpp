@@ -15,6 +15,7 @@
 #include "game/menus/SmallScreens.h"
 #include "platform/Audio.h"
 #include "platform/Resources.h"
+#include "platform/physics/VehicleCamera.h"
 #include "ui/UIAnim.h"
 
 namespace wy {
@@ -419,6 +420,9 @@ void BuildMainMenu(const Scene&) {
         auto* cam = GameObject::Create("MenuCamera")->AddComponent<Camera>();
         cam->transform().position({0, 2.2f, -7});
         cam->transform().LookAt(Vector3{0, 0.6f, 0});
+        // Circles the vehicle on show while the garage is open.
+        auto* showroom = cam->gameObject().AddComponent<ShowroomCamera>();
+        showroom->pivot = {0, 0.6f, 0};
         auto* spawn = GameObject::Create("SpawnPosition");
         spawn->transform().rotation(Quaternion::Euler(0, 150, 0));
 

@@ -18,9 +18,6 @@
 #include "game/menus/SmallScreens.h"
 #include "game/scenes/MainMenuBuilder.h"
 #include "game/scenes/SplashBuilder.h"
-#include "game/session/GameManager.h"
-#include "game/session/LevelCheckSawTrigger.h"
-#include "game/session/LevelTriggers.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
@@ -97,37 +94,18 @@ class MenuLoopTest : public test::Harness {
         Engine::Init(std::make_unique<SimulatedClock>());
         Start();
     }
-    // Runs the bot to its end. Where the vehicle has not reached the crusher after a while,
-    // it is brought there, the way the level's triggers would take it.
+    // Runs the bot to its end: it drives every level itself, to the crusher and the finish.
     void RunBot(Bot& bot) {
         bot.Begin();
         StartMenuScenes();  // what the start-up sequence does once the services are up
-        double arrivedAt = -1;
-        Ref<GameManager> levelOf;
         const double limit = Time::unscaledTime() + 1500;
         while (!bot.Done() && Time::unscaledTime() < limit) {
             Engine::Step();
             bot.Tick();
-            auto* gm = GameManager::Instance;
-            if (!gm || !gm->player) continue;
-            if (levelOf.get() != gm) {
-                levelOf = gm;
-                arrivedAt = -1;
-                levelStart = Time::time();
-            }
-            if (arrivedAt < 0 && !gm->isCheckSaw && Time::time() - levelStart > 20) {
-                if (auto* saw = FindObjectOfType<LevelCheckSawTrigger>()) saw->Enter(*gm->player);
-                arrivedAt = Time::time();
-            }
-            if (arrivedAt >= 0 && Time::time() - arrivedAt > 3) {
-                if (auto* end = FindObjectOfType<LevelEndTrigger>(); end && !end->isComplete)
-                    end->Enter(*gm->player);
-            }
         }
         ASSERT_TRUE(bot.Done()) << "the bot did not finish";
     }
     GarvoData* garvo = nullptr;
-    double levelStart = 0;
 };
 
 TEST_F(MenuLoopTest, ThreeLevelsThroughTheMenusThenRestarts) {
