@@ -8,6 +8,9 @@
 #include "game/menus/Garage.h"
 #include "game/menus/LevelSelection.h"
 #include "game/menus/MainMenu.h"
+#include "game/session/VehiclesHealth.h"
+#include "platform/physics/Vehicle.h"
+#include "platform/physics/VehicleCamera.h"
 #include "ui/UIAnim.h"
 
 namespace wy {
@@ -153,6 +156,85 @@ TEST_F(GarageTest, PreviousAndNextWrapAndShowOnePreview) {
     for (auto& v : menu().spawnedVehicles) active += v->activeSelf() ? 1 : 0;
     EXPECT_EQ(active, 1);
     EXPECT_TRUE(menu().spawnedVehicles[0]->activeSelf());
+}
+
+TEST_F(GarageTest, PreviewsAreInertVehiclesWearingTheBoughtArmour) {
+    const auto& list = garvo->vehiclesData->vehicle;
+    ASSERT_EQ(menu().spawnedVehicles.size(), list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto* v = menu().spawnedVehicles[i].get();
+        ASSERT_NE(v, nullptr) << list[i].vehicles;
+        auto* car = v->GetComponent<VehicleController>();
+        ASSERT_NE(car, nullptr) << list[i].vehicles;
+        EXPECT_EQ(car->vehicleTemplate()->name, list[i].vehicles);
+        EXPECT_NE(v->tag, "Player");
+        EXPECT_FALSE(car->engineRunning);
+        EXPECT_FALSE(car->canControl);
+        EXPECT_NE(v->GetComponent<VehiclesHealth>(), nullptr);
+    }
+    EXPECT_EQ(VehicleController::ActivePlayer(), nullptr);
+    auto* showroom = menu().menuCamera->GetComponent<ShowroomCamera>();
+    ASSERT_NE(showroom, nullptr);
+    EXPECT_TRUE(showroom->selectionMode());
+
+    // The shown preview stands still; a health upgrade puts its armour on.
+    auto* shown = menu().spawnedVehicles[0]->GetComponent<VehicleController>();
+    const Vector3 at = shown->transform().position();
+    RunFor(2);
+    EXPECT_EQ(shown->transform().position(), at);
+    ASSERT_GE(shown->armour.size(), 2u);
+    auto worn = [](VehicleController* c) {
+        std::vector<bool> on;
+        for (auto& a : c->armour) on.push_back(a->activeSelf());
+        return on;
+    };
+    EXPECT_EQ(worn(shown), std::vector<bool>(shown->armour.size(), false));
+    GameDefault::Coins(600);  // levels 1 and 2: 200 + 400
+    Press(g().carInfomation->healthView->btnUpgrade);
+    EXPECT_TRUE(shown->armour[0]->activeSelf());
+    Press(g().carInfomation->healthView->btnUpgrade);
+    EXPECT_FALSE(shown->armour[0]->activeSelf());
+    EXPECT_TRUE(shown->armour[1]->activeSelf());
+    LoadMenu();
+    shown = menu().spawnedVehicles[0]->GetComponent<VehicleController>();
+    EXPECT_TRUE(shown->armour[1]->activeSelf()) << "a new menu shows the bought level";
+    EXPECT_FALSE(
+        menu().spawnedVehicles[1]->GetComponent<VehicleController>()->armour[0]->activeSelf());
+
+    // Starting a level hands the chosen preview to the car-physics package.
+    GameDefault::SetVehicleOpen(2);
+    PickVehicle(2);
+    menu().Play();
+    auto* chosen = menu().spawnedVehicles[2].get();
+    EXPECT_EQ(VehicleController::ActivePlayer(), chosen->GetComponent<VehicleController>());
+    EXPECT_EQ(chosen->tag, "Player");
+    EXPECT_TRUE(chosen->GetComponent<VehicleController>()->engineRunning);
+    EXPECT_TRUE(chosen->GetComponent<VehicleController>()->canControl);
+    for (size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(menu().spawnedVehicles[i]->activeSelf(), i == 2);
+    EXPECT_FALSE(menu().menuCamera->GetComponent<ShowroomCamera>()->selectionMode());
+    RunFrames(1);
+    EXPECT_EQ(gameSceneLoads, 1);
+}
+
+TEST_F(GarageTest, CrusherPreviewsAreTheModelsAtASmallScale) {
+    const auto& crushers = garvo->crusherData->crusher;
+    ASSERT_EQ(menu().SpawnedCrusher.size(), crushers.size());
+    for (size_t i = 0; i < crushers.size(); ++i) {
+        ASSERT_EQ(menu().SpawnedCrusher[i].size(), crushers[i].crusherUp.size());
+        for (size_t k = 0; k < crushers[i].crusherUp.size(); ++k) {
+            auto* copy = menu().SpawnedCrusher[i][k].get();
+            ASSERT_NE(copy, nullptr) << crushers[i].crusherUp[k];
+            EXPECT_EQ("Crushers/" + copy->name, crushers[i].crusherUp[k]);
+            EXPECT_EQ(copy->transform().localScale(), Vector3(0.3f, 0.3f, 0.3f));
+            auto* frame = copy->transform().GetChild(0);
+            ASSERT_NE(frame, nullptr);
+            ASSERT_GE(frame->childCount(), 2u);
+            EXPECT_FALSE(frame->GetChild(0)->gameObject().activeSelf());
+            EXPECT_TRUE(frame->GetChild(1)->gameObject().activeSelf());
+            EXPECT_EQ(copy->GetComponentInChildren<Collider>(true), nullptr) << "for show only";
+        }
+    }
 }
 
 TEST_F(GarageTest, PlayLeadsThroughCrusherModeToTheLevelListAndBack) {

@@ -18,8 +18,10 @@
 #include "game/menus/ResultLayout.h"
 #include "game/menus/RewardCar.h"
 #include "game/menus/SmallScreens.h"
+#include "platform/Application.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SceneManager.h"
+#include "platform/Settings.h"
 #include "ui/UIAnim.h"
 
 namespace wy {
@@ -347,6 +349,24 @@ TEST_F(ScreensTest, LanguagePopupOpensOnTheFirstRunOnly) {
     EXPECT_EQ(Localization::CurrentLanguage(), "French");
     EXPECT_FALSE(Localization::CurrentLanguage("Klingon"));
     EXPECT_EQ(Localization::CurrentLanguage(), "French");
+}
+
+TEST_F(ScreensTest, StorePagesOpenOnlyWebAddresses) {
+    ASSERT_FALSE(Settings::Load({}).has_value());
+    ui.menu->Rate();
+    EXPECT_TRUE(log.Contains(
+        "[Application] OpenURL https://wreckyard.example/store/app?id=com.wreckyard.game"));
+    std::vector<std::string> opened;
+    Application::SetUrlOpener([&](const std::string& url) { opened.push_back(url); });
+    ui.menu->MoreGames("anyone");
+    for (const char* bad : {"file:///etc/passwd", "https://wreckyard.example/a b; rm -rf ~", ""}) {
+        Settings::Set("store.developer_url", bad);
+        ui.menu->MoreGames("anyone");
+    }
+    Application::SetUrlOpener(nullptr);
+    Settings::Clear();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://wreckyard.example/store/developer"}));
+    EXPECT_EQ(log.Count("[Application] not a web address, not opened: \"file:///etc/passwd\""), 1u);
 }
 
 TEST_F(ScreensTest, SettingsTogglesPersistTheVolumes) {
