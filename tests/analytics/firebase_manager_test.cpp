@@ -196,6 +196,33 @@ TEST_F(FirebaseFront, UserPropertiesAndStatusLog) {
         "Status: Initialing\nMessage Status: Completed\n{\"adShowFromLevel\":4}"));
 }
 
+TEST_F(FirebaseFront, IdentifiersOnlyOnceTheProfileExistsAndCatalogueItems) {
+    StartServices();
+    StartFront();
+    bool profile = false;
+    FirebaseManager::profileExists = [&] { return profile; };
+    FirebaseManager::SetUserId();
+    EXPECT_TRUE(SinkLines().empty());
+
+    profile = true;
+    FirebaseManager::SetUserId();
+    const std::string af = services->AppsFlyer().GetAppsFlyerId();
+    auto ids = SinkEvents("set_user_property");
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0]["params"]["appsflyer_id"], af);
+    EXPECT_EQ(ids[0]["params"]["advertising_id"], "");
+    EXPECT_EQ(SinkEvents("appsflyer_id").size(), 1u);
+    EXPECT_EQ(SinkEvents("ironSource_id").size(), 1u);
+    EXPECT_TRUE(log.ContainsPart("SetUserId: user_id: "));
+    EXPECT_TRUE(log.ContainsPart(" appsflyer_id: " + af + " advertising_id: "));
+
+    FirebaseManager::LogItem("Item.Buy", {"Wheel01", true, false});
+    auto item = SinkEvents("item_buy");
+    ASSERT_EQ(item.size(), 1u);
+    EXPECT_EQ(item[0]["params"],
+              json::parse(R"({"itemdd":"wheel01","isowner":"True","isunlocked":"False"})"));
+}
+
 TEST_F(FirebaseFront, MessagingTokenGoesToAttributionButNeverToTheLog) {
     StartServices();
     StartFront();
