@@ -53,23 +53,33 @@ void MusicManager::BindControls(Slider* slider, Toggle* toggle) {
         slider->SetValueWithoutNotify(volume);
         sliderToken_ = slider->onValueChanged.Add([](float v) {
             Volume(v);
-            auto* src = Source();
-            if (!src) return;
-            src->volume = v;
-            if (v <= 0) {
-                src->Pause();
-            } else if (src->isPaused()) {
-                src->UnPause();
-            } else if (!src->isPlaying()) {
-                src->Play();
-            }
+            ApplyToSource(v);
         });
     } else if (toggle) {
         toggle->SetIsOnWithoutNotify(volume != 0);
         const float top = maxVolume;
-        toggleToken_ = toggle->onValueChanged.Add([top](bool on) { Volume(on ? top : 0.0f); });
+        // Like the slider: switched off, the running track must fall silent too, not only the
+        // stored volume.
+        toggleToken_ = toggle->onValueChanged.Add([top](bool on) {
+            Volume(on ? top : 0.0f);
+            ApplyToSource(on ? top : 0.0f);
+        });
     } else {
         Log::Warning("[MusicManager] volumeSlider or musicToggle NOT FOUND!");
+    }
+}
+
+void MusicManager::ApplyToSource(float v) {
+    auto* src = Source();
+    if (!src) return;
+    KillFades();  // a fade still running would carry the old volume back
+    src->volume = v;
+    if (v <= 0) {
+        src->Pause();
+    } else if (src->isPaused()) {
+        src->UnPause();
+    } else if (!src->isPlaying()) {
+        src->Play();
     }
 }
 

@@ -56,6 +56,8 @@ class MusicManager : public Component {
   private:
     static AudioSource* Source();
     static void KillFades();
+    // A settings control moved: the track is heard at the new volume at once, paused at 0.
+    static void ApplyToSource(float v);
     void Unbind();
     EventToken sliderToken_ = 0;
     EventToken toggleToken_ = 0;

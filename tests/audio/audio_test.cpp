@@ -80,6 +80,8 @@ class AudioTest : public test::Harness {
 
 TEST_F(AudioTest, FirstRunVolumesAndTogglesPersistAcrossRuns) {
     BuildManagers();
+    mm->defaultClip = AudioClip::Load("Sounds/music");
+    ASSERT_NE(mm->defaultClip, nullptr);
     std::vector<float> changes;
     MusicManager::OnVolumeChanged().Add([&](float v) { changes.push_back(v); });
     RunFrames(1);
@@ -88,12 +90,18 @@ TEST_F(AudioTest, FirstRunVolumesAndTogglesPersistAcrossRuns) {
     EXPECT_TRUE(soundToggle->isOn());
     EXPECT_TRUE(musicToggle->isOn());
 
+    // Switched off while the track is still fading in: it falls silent and stays silent.
+    ASSERT_TRUE(mm->audioSource->isPlaying());
     ASSERT_TRUE(musicToggle->Click());
     EXPECT_FLOAT_EQ(MusicManager::Volume(), 0.0f);
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("MusicManager", -1), 0.0f);
     EXPECT_EQ(PlayerPrefs::PendingChanges(), 0u) << "a volume change is flushed at once";
+    RunFor(2);
+    EXPECT_FLOAT_EQ(mm->audioSource->volume, 0.0f);
     ASSERT_TRUE(musicToggle->Click());
     EXPECT_FLOAT_EQ(MusicManager::Volume(), 0.75f);
+    EXPECT_FLOAT_EQ(mm->audioSource->volume, 0.75f);
+    EXPECT_TRUE(mm->audioSource->isPlaying());
     EXPECT_EQ(changes, (std::vector<float>{0.0f, 0.75f}));
     MusicManager::OnVolumeChanged().Clear();
 

@@ -5,6 +5,7 @@
 #include "game/menus/SmallScreens.h"
 #include "game/session/GameManager.h"
 #include "game/session/SessionServices.h"
+#include "platform/physics/VehicleCamera.h"
 
 namespace wy {
 
@@ -31,6 +32,10 @@ void BuildGameSceneScreens(Canvas& canvas, GameManager& manager) {
         if (auto* speed = root.transform().Find("Speed")) dashboard = &speed->gameObject();
         hide->dashboardDisplay = [dashboard](int mode) {
             if (dashboard) dashboard->SetActive(mode == 0);
+        };
+        // L cycles the driving camera's views.
+        hide->changeCamera = [] {
+            if (auto* cam = FindObjectOfType<VehicleCamera>()) cam->ChangeCamera();
         };
     }
     Ref<GameManager> gm(&manager);

@@ -21,6 +21,7 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
+#include "platform/physics/VehicleCamera.h"
 #include "testkit/Harness.h"
 #include "ui/UIAnim.h"
 #include "util/MainThreadDispatcher.h"
@@ -51,6 +52,7 @@ class MenuLoopTest : public test::Harness {
         Start();
     }
     void TearDown() override {
+        HideUIControler::keyDown = nullptr;
         Stop();
         MenuServices::Reset();
         SceneManager::ClearRegistry();
@@ -182,6 +184,32 @@ TEST_F(MenuLoopTest, ThreeLevelsThroughTheMenusThenRestarts) {
     EXPECT_FLOAT_EQ(SoundManager::Volume(), 0.0f);
     EXPECT_FALSE(FindMenuUI().musicToggle->isOn());
     EXPECT_FALSE(FindMenuUI().soundToggle->isOn());
+}
+
+TEST_F(MenuLoopTest, LevelSceneKeysFlipTheDashboardAndCycleTheDrivingCamera) {
+    StartMenuScenes();
+    RunFor(1.0);
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GameScene"));
+    RunFor(1.0);
+    auto* cam = FindObjectOfType<VehicleCamera>();
+    ASSERT_NE(cam, nullptr);
+    GameObject* speed = GameObject::Find("Speed");
+    ASSERT_NE(speed, nullptr);
+    std::string down;
+    HideUIControler::keyDown = [&](char key) { return down.find(key) != std::string::npos; };
+    auto press = [&](const char* keys) {
+        down = keys;
+        RunFrames(1);
+        down.clear();
+    };
+    press("L");
+    EXPECT_EQ(cam->mode, VehicleCamera::Mode::Far);
+    press("L");
+    EXPECT_EQ(cam->mode, VehicleCamera::Mode::Overhead);
+    press("P");
+    EXPECT_TRUE(speed->activeSelf()) << "the first switch shows the full dashboard";
+    press("P");
+    EXPECT_FALSE(speed->activeSelf());
 }
 
 }  // namespace
