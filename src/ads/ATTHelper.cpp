@@ -16,7 +16,8 @@ Routine ATTHelper::DOCheckATT() {
     auto done = std::make_shared<std::atomic<bool>>(false);
     services->Tracking().Request([done](sdk::TrackingStatus) { done->store(true); });
     const double until = Time::realtimeSinceStartup() + kMaxWaitSeconds;
-    co_await Until([done, until] { return done->load() || Time::realtimeSinceStartup() >= until; });
+    auto answered = [done, until] { return done->load() || Time::realtimeSinceStartup() >= until; };
+    co_await Until(answered);
 }
 
 }  // namespace wy

@@ -74,6 +74,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
     }
     parent_ = parent;
+    ++GameObject::hierarchyGeneration_;
     if (parent_) {
         parent_->children_.push_back(this);
         if (owner_.sceneHandle() != parent_->owner_.sceneHandle()) {
@@ -187,15 +188,18 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->gameObject().activeSelf_) return false;
-    return true;
+    if (activeGeneration_ == hierarchyGeneration_) return activeCached_;
+    const Transform* p = transform_.parent();
+    activeCached_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy());
+    activeGeneration_ = hierarchyGeneration_;
+    return activeCached_;
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     bool was = activeInHierarchy();
     activeSelf_ = value;
+    ++hierarchyGeneration_;
     bool now = activeInHierarchy();
     if (was != now) Engine::ObjectActivationChanged(this, now);
 }

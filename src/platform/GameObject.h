@@ -278,6 +278,11 @@ class GameObject : public Object {
 
     Transform transform_{*this};
     bool activeSelf_ = true;
+    // activeInHierarchy is read by every phase of every frame; it is cached until the next
+    // change of any object's activation or parent.
+    static inline unsigned long long hierarchyGeneration_ = 1;
+    mutable unsigned long long activeGeneration_ = 0;
+    mutable bool activeCached_ = false;
     int scene_ = 0;
     std::vector<std::shared_ptr<Component>> components_;
 };

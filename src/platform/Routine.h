@@ -13,11 +13,14 @@
 //
 // Write routines as member functions (or free functions taking their state by value). A
 // capturing lambda that is itself a coroutine keeps its captures in the closure, which is
-// usually gone before the routine ends.
+// usually gone before the routine ends. And because GCC 12 destroys temporaries of a co_await
+// expression twice, never pass a temporary that owns values (a lambda capturing a shared_ptr
+// or a string, a std::function) inside the awaited expression: name it first, then await.
 
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace wy {
@@ -114,11 +117,26 @@ inline WaitAwaiter NextFrame() {
 inline WaitAwaiter EndOfFrame() {
     return {WaitKind::EndOfFrame, 0, {}};
 }
-inline WaitAwaiter Until(std::function<bool()> pred) {
-    return {WaitKind::Until, 0, std::move(pred)};
+// GCC 12 destroys a temporary of a co_await expression twice. A predicate that owns values
+// (captures a shared_ptr, a string, a function) must therefore be named before it is awaited:
+//   auto ready = [done] { return done->load(); };
+//   co_await Until(ready);
+// Temporaries that own nothing (captures by reference, plain numbers) are safe and accepted.
+template <typename Pred>
+constexpr bool kSafeWaitPredicate =
+    std::is_lvalue_reference_v<Pred> || std::is_trivially_destructible_v<std::remove_cvref_t<Pred>>;
+
+template <typename Pred>
+WaitAwaiter Until(Pred&& pred) {
+    static_assert(kSafeWaitPredicate<Pred>,
+                  "name a predicate that owns values before awaiting it (see Routine.h)");
+    return {WaitKind::Until, 0, std::function<bool()>(std::forward<Pred>(pred))};
 }
-inline WaitAwaiter While(std::function<bool()> pred) {
-    return {WaitKind::While, 0, std::move(pred)};
+template <typename Pred>
+WaitAwaiter While(Pred&& pred) {
+    static_assert(kSafeWaitPredicate<Pred>,
+                  "name a predicate that owns values before awaiting it (see Routine.h)");
+    return {WaitKind::While, 0, std::function<bool()>(std::forward<Pred>(pred))};
 }
 
 // Identifies a started routine, for StopRoutine.

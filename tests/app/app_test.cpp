@@ -36,15 +36,15 @@ nlohmann::json ReadJson(const std::string& path) {
 TEST(AppTest, HeadlessBootWritesTheSummary) {
     test::TempDir dir;
     auto r = RunGame(
-        "--headless --data-dir " + dir.str() + " --summary " + dir.str() + "/s.json --frames 30",
+        "--headless --data-dir " + dir.str() + " --summary " + dir.str() + "/s.json --frames 240",
         dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto s = ReadJson(dir.str() + "/s.json");
     for (const char* key : {"levels_played", "levels_completed", "coins", "level_open",
                             "game_seconds", "wall_seconds", "frames"})
         EXPECT_TRUE(s.contains(key)) << key;
-    EXPECT_EQ(s["frames"], 30);
-    EXPECT_NEAR(s["game_seconds"].get<double>(), 0.5, 1e-6);
+    EXPECT_EQ(s["frames"], 240);
+    EXPECT_NEAR(s["game_seconds"].get<double>(), 4.0, 1e-6);
     EXPECT_EQ(s["ads"]["inter_shown"], 0);
     EXPECT_NE(r.err.find("StateChanged: None --> Main"), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.db"));

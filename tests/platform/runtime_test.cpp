@@ -233,6 +233,28 @@ TEST_F(RuntimeTest, UntilAndWhileWaitForTheirCondition) {
     EXPECT_EQ(c->stage, 2);
 }
 
+struct Owner : Component {
+    std::shared_ptr<int> token = std::make_shared<int>(0);
+    bool done = false;
+    Routine Inner() {
+        auto held = token;
+        auto ready = [held] { return ++*held >= 3; };
+        co_await Until(ready);
+    }
+    Routine Outer() {
+        co_await Inner();
+        done = true;
+    }
+};
+
+TEST_F(RuntimeTest, PredicatesThatOwnValuesAreReleasedOnce) {
+    auto* o = GameObject::Create("o")->AddComponent<Owner>();
+    o->StartRoutine(o->Outer());
+    RunFrames(5);
+    EXPECT_TRUE(o->done);
+    EXPECT_EQ(o->token.use_count(), 1) << "every copy the wait made is gone, none twice";
+}
+
 TEST_F(RuntimeTest, DelayedCallsByName) {
     struct C : Component {
         int calls = 0;

@@ -46,7 +46,8 @@ class TemplateServer {
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() before the accept loop runs would be lost and leave join() waiting forever.
-        for (int i = 0; i < 5000 && port_ > 0 && !server_.is_running(); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (port_ > 0 && !server_.is_running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_TRUE(server_.is_running());
     }
