@@ -20,20 +20,20 @@ std::unique_ptr<AudioBackend>& BackendSlot() {
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec desc;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len)) {
+    if (!SDL_LoadWAV(file.string().c_str(), &desc, &buf, &len)) {
         Log::Error("[Audio] cannot read " + file.string() + ": " + SDL_GetError());
         return nullptr;
     }
     auto clip = std::make_shared<AudioClip>();
     clip->name = file.stem().string();
-    clip->frequency = spec.freq;
-    clip->channels = std::max<int>(1, spec.channels);
+    clip->frequency = desc.freq;
+    clip->channels = std::max<int>(1, desc.channels);
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, desc.format, desc.channels, desc.freq, AUDIO_F32SYS, desc.channels,
+                          desc.freq) < 0) {
         Log::Error("[Audio] cannot convert " + file.string() + ": " + SDL_GetError());
         SDL_FreeWAV(buf);
         return nullptr;

@@ -98,7 +98,7 @@ RaycastCar::RaycastCar(PhysicsWorld& world, Body& chassis, const VehicleTemplate
                                         s.restLength, w.radius, tn, w.steer);
         info.m_rollInfluence = s.rollInfluence;
         Wheel wheel;
-        wheel.spec = w;
+        wheel.desc = w;
         wheel.btIndex = vehicle_->getNumWheels() - 1;
         wheels_.push_back(wheel);
     }
@@ -183,8 +183,8 @@ void RaycastCar::Drive(float dt) {
     for (const auto& w : wheels_) {
         if (w.btIndex < 0) continue;
         ++nAll;
-        nDrive += w.spec.drive ? 1 : 0;
-        nHand += w.spec.handbrake ? 1 : 0;
+        nDrive += w.desc.drive ? 1 : 0;
+        nHand += w.desc.handbrake ? 1 : 0;
     }
     float speedShare = std::clamp(std::fabs(fwd) / std::max(defaultTopSpeed, 1.0f), 0.0f, 1.0f);
     float target = std::clamp(controllable ? input.steer : 0.0f, -1.0f, 1.0f);
@@ -195,19 +195,19 @@ void RaycastCar::Drive(float dt) {
 
     for (const auto& w : wheels_) {
         if (w.btIndex < 0) continue;
-        float force = (w.spec.drive && nDrive > 0) ? engine / static_cast<float>(nDrive) : 0.0f;
+        float force = (w.desc.drive && nDrive > 0) ? engine / static_cast<float>(nDrive) : 0.0f;
         float impulse = 0;
         if (brake > 0)
             impulse = brake * tpl_.brakeForce * dt / static_cast<float>(nAll);
         else if (engine == 0)
             impulse = tpl_.rollingResistance * dt / static_cast<float>(nAll);
-        if (handbrake && w.spec.handbrake) {
+        if (handbrake && w.desc.handbrake) {
             impulse += tpl_.handbrakeForce * dt / static_cast<float>(std::max(nHand, 1));
             force = 0;
         }
         vehicle_->applyEngineForce(force, w.btIndex);
         vehicle_->setBrake(impulse, w.btIndex);
-        vehicle_->setSteeringValue(w.spec.steer ? steerAngle_ * kDeg2Rad : 0.0f, w.btIndex);
+        vehicle_->setSteeringValue(w.desc.steer ? steerAngle_ * kDeg2Rad : 0.0f, w.btIndex);
     }
 }
 
@@ -250,12 +250,12 @@ Body* RaycastCar::DetachWheel(size_t i) {
     Pose pose;
     Vector3 vel;
     if (!RemoveWheel(i, pose, vel)) return nullptr;
-    const auto& spec = wheels_[i].spec;
+    const auto& desc = wheels_[i].desc;
     BodyDesc d;
     d.kind = BodyKind::Dynamic;
-    d.mass = spec.mass;
+    d.mass = desc.mass;
     d.pose = pose;
-    d.shapes = {ShapeDesc::Cylinder(spec.radius, spec.width * 0.5f)};
+    d.shapes = {ShapeDesc::Cylinder(desc.radius, desc.width * 0.5f)};
     Body* b = world_->AddBody(d);
     b->velocity(vel);
     return b;

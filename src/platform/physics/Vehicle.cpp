@@ -270,11 +270,11 @@ bool VehicleController::DetachWheel(size_t i) {
     }
     wheelOff_[i] = true;
     if (!go) return true;
-    const auto& spec = tpl_->wheels[i];
+    const auto& desc = tpl_->wheels[i];
     go->transform().SetParent(nullptr, true);
     go->transform().SetPositionAndRotation(pose.position, pose.rotation);
-    go->AddComponent<CylinderCollider>(spec.radius, spec.width);
-    auto* rb = go->AddComponent<Rigidbody>(spec.mass);
+    go->AddComponent<CylinderCollider>(desc.radius, desc.width);
+    auto* rb = go->AddComponent<Rigidbody>(desc.mass);
     rb->velocity(vel);
     if (rb_) rb->IgnoreCollisionsWith(rb_.get(), 1.0f);
     return true;

@@ -213,23 +213,23 @@ std::optional<VehicleTemplate> VehicleTemplate::Parse(std::string_view text, std
         else
             for (size_t i = 0; i < j["armour"].size(); ++i) {
                 const auto& a = j["armour"][i];
-                VehicleArmourSpec spec;
-                spec.name = "Armour " + std::to_string(i + 1);
+                VehicleArmourSpec desc;
+                desc.name = "Armour " + std::to_string(i + 1);
                 if (a.is_object()) {
-                    r.Str(a, "name", spec.name);
+                    r.Str(a, "name", desc.name);
                     if (a.contains("pieces") && a["pieces"].is_array()) {
                         for (size_t k = 0; k < a["pieces"].size(); ++k) {
                             VehicleBoxSpec b;
                             r.Box(a["pieces"][k], b,
                                   "armour[" + std::to_string(i) + "].pieces[" + std::to_string(k) +
                                       "]");
-                            spec.pieces.push_back(b);
+                            desc.pieces.push_back(b);
                         }
                     }
                 } else {
                     r.Fail("armour[" + std::to_string(i) + "] must be an object");
                 }
-                t.armour.push_back(spec);
+                t.armour.push_back(desc);
             }
     }
     if (j.contains("deformation")) {
