@@ -563,7 +563,7 @@ TEST(AdsRegexString, SplitsCapitalsAndLowerCases) {
 TEST_F(Policy, ImpressionsKeepEarlierValuesAndAttributionFollowsTheTable) {
     AdsManager::LogImpressionData(
         AdMediation::IRON,
-        AdsManager::IronImpression{"UnityAds", "rewarded_video", "Bidding", "DE", 0.012, 0.5});
+        AdsManager::IronImpression{"PixelAds", "rewarded_video", "Bidding", "DE", 0.012, 0.5});
     AdsManager::LogImpressionData(AdMediation::ADMOB, AdsManager::AdmobPaidValue{25000, "EUR"});
     std::vector<const SentEvent*> impressions;
     for (auto& e : events)
@@ -571,7 +571,7 @@ TEST_F(Policy, ImpressionsKeepEarlierValuesAndAttributionFollowsTheTable) {
     ASSERT_EQ(impressions.size(), 2u);
     auto& last = *impressions[1];
     EXPECT_EQ(last.Param("ad_platform"), "a_d_m_o_b");
-    EXPECT_EQ(last.Param("ad_source"), "unity_ads");
+    EXPECT_EQ(last.Param("ad_source"), "pixel_ads");
     EXPECT_EQ(last.Param("ad_unit_name"), "rewarded_video");
     EXPECT_EQ(last.Param("value"), "0.025");
     EXPECT_EQ(last.Param("currency"), "EUR");
@@ -579,7 +579,7 @@ TEST_F(Policy, ImpressionsKeepEarlierValuesAndAttributionFollowsTheTable) {
     EXPECT_EQ(last.Param("lifetime_revenue"), "0.5");
     EXPECT_TRUE(Sent("paid_ad_impression"));
     EXPECT_TRUE(
-        log.Contains("--------> ad_impression ADMOB UnityAds rewarded_video Bidding 0.02500 EUR"));
+        log.Contains("--------> ad_impression ADMOB PixelAds rewarded_video Bidding 0.02500 EUR"));
 
     events.clear();
     AdsManager::LogAppsFlyer(AdType::InterBanner, AdEvent::ShowSuccess, "P", "I");

@@ -55,9 +55,9 @@ TEST_F(AdReports, PaidImpressionsGoStraightToTheClientWithTypedValues) {
     // Before Analytics runs an impression is only logged.
     AdsManager::LogImpressionData(
         AdMediation::IRON,
-        AdsManager::IronImpression{"UnityAds", "rewarded_video", "Bidding", "DE", 0.012, 0.5});
+        AdsManager::IronImpression{"PixelAds", "rewarded_video", "Bidding", "DE", 0.012, 0.5});
     EXPECT_TRUE(
-        log.Contains("--------> ad_impression IRON UnityAds rewarded_video Bidding 0.01200 USD"));
+        log.Contains("--------> ad_impression IRON PixelAds rewarded_video Bidding 0.01200 USD"));
     EXPECT_TRUE(SinkLines().empty());
 
     StartFront();
@@ -65,7 +65,7 @@ TEST_F(AdReports, PaidImpressionsGoStraightToTheClientWithTypedValues) {
     EXPECT_EQ(Names("firebase"), (std::vector<std::string>{"ad_impression", "paid_ad_impression"}));
     const json p = SinkLines()[0]["params"];
     EXPECT_EQ(p, json::parse(R"({"is_connected":"wifi","ad_platform":"a_d_m_o_b",
-        "ad_source":"unity_ads","ad_unit_name":"rewarded_video","ad_format":"bidding",
+        "ad_source":"pixel_ads","ad_unit_name":"rewarded_video","ad_format":"bidding",
         "value":0.025,"currency":"EUR","country":"DE","lifetime_revenue":0.5})"));
     EXPECT_TRUE(p["value"].is_number_float());
 
