@@ -320,13 +320,8 @@ void AdmobHelper::RewardOnReady(const std::any&) {
 
 void AdmobHelper::ShowVideoRewarded(AdCallback callback, const std::string& placementName,
                                     const std::string& itemName) {
-    if (!instance) {
-        if (callback) callback(AdEvent::ShowNotAvailable, AdType::Reward);
-        AdsManager::LogError(TAG + "instance NULL");
-        return;
-    }
-    instance->StartRoutine(
-        instance->RewardShowSequence(std::move(callback), placementName, itemName));
+    StartShow(instance, &AdmobHelper::RewardShowSequence, AdType::Reward, std::move(callback),
+              placementName, itemName);
 }
 
 Routine AdmobHelper::RewardShowSequence(AdCallback callback, std::string placement,
@@ -474,13 +469,8 @@ void AdmobHelper::InterOnReady(const std::any&) {
 
 void AdmobHelper::ShowInterstitial(AdCallback callback, const std::string& placementName,
                                    const std::string& itemName) {
-    if (!instance) {
-        if (callback) callback(AdEvent::ShowNotAvailable, AdType::Inter);
-        AdsManager::LogError(TAG + "instance NULL");
-        return;
-    }
-    instance->StartRoutine(
-        instance->InterShowSequence(std::move(callback), placementName, itemName));
+    StartShow(instance, &AdmobHelper::InterShowSequence, AdType::Inter, std::move(callback),
+              placementName, itemName);
 }
 
 Routine AdmobHelper::InterShowSequence(AdCallback callback, std::string placement,
@@ -623,13 +613,8 @@ void AdmobHelper::RewardInterOnReady() {
 
 void AdmobHelper::ShowRewardedInterstitial(AdCallback callback, const std::string& placementName,
                                            const std::string& itemName) {
-    if (!instance) {
-        if (callback) callback(AdEvent::ShowNotAvailable, AdType::InterReward);
-        AdsManager::LogError(TAG + "instance NULL");
-        return;
-    }
-    instance->StartRoutine(
-        instance->RewardInterShowSequence(std::move(callback), placementName, itemName));
+    StartShow(instance, &AdmobHelper::RewardInterShowSequence, AdType::InterReward,
+              std::move(callback), placementName, itemName);
 }
 
 Routine AdmobHelper::RewardInterShowSequence(AdCallback callback, std::string placement,

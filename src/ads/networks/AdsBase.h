@@ -212,6 +212,20 @@ class AdsBase : public Component {
     }
 
   protected:
+    using ShowSequence = Routine (T::*)(AdCallback, std::string, std::string);
+
+    // Starts a show sequence on the adapter in the scene; with none, the caller hears at once
+    // that nothing can show.
+    static void StartShow(T* adapter, ShowSequence sequence, AdType type, AdCallback callback,
+                          const std::string& placementName, const std::string& itemName) {
+        if (!adapter) {
+            if (callback) callback(AdEvent::ShowNotAvailable, type);
+            AdsManager::LogError(TAG + "instance NULL");
+            return;
+        }
+        adapter->StartRoutine((adapter->*sequence)(std::move(callback), placementName, itemName));
+    }
+
     // A format pauses the game when its ad goes up and gives that pause back when the ad ends;
     // a failure or close that finds no pause of its own leaves the game's time alone, so a
     // background reload failure never resumes a game the player paused.

@@ -281,13 +281,8 @@ void IronHelper::RewardOnReady(const std::any&) {
 
 void IronHelper::ShowVideoRewarded(AdCallback callback, const std::string& placementName,
                                    const std::string& itemName) {
-    if (!instance) {
-        if (callback) callback(AdEvent::ShowNotAvailable, AdType::Reward);
-        AdsManager::LogError(TAG + "instance NULL");
-        return;
-    }
-    instance->StartRoutine(
-        instance->RewardShowSequence(std::move(callback), placementName, itemName));
+    StartShow(instance, &IronHelper::RewardShowSequence, AdType::Reward, std::move(callback),
+              placementName, itemName);
 }
 
 Routine IronHelper::RewardShowSequence(AdCallback callback, std::string placement,
@@ -410,13 +405,8 @@ void IronHelper::InterOnReady(const std::any&) {
 
 void IronHelper::ShowInterstitial(AdCallback callback, const std::string& placementName,
                                   const std::string& itemName) {
-    if (!instance) {
-        if (callback) callback(AdEvent::ShowNotAvailable, AdType::Inter);
-        AdsManager::LogError(TAG + "instance NULL");
-        return;
-    }
-    instance->StartRoutine(
-        instance->InterShowSequence(std::move(callback), placementName, itemName));
+    StartShow(instance, &IronHelper::InterShowSequence, AdType::Inter, std::move(callback),
+              placementName, itemName);
 }
 
 Routine IronHelper::InterShowSequence(AdCallback callback, std::string placement,
