@@ -37,6 +37,18 @@ std::string ErrorMessage(const std::any& error) {
     return {};
 }
 
+// Picks the unit a format loads from (the test unit when the settings ask for it), marks the
+// format started and logs the unit.
+void PickUnit(std::string& unit, bool& isInit, AdFormat format, std::string AdUnitId::*field,
+              const char* initName) {
+    const bool test = UseTestUnits();
+    unit = test ? AdNetworkClients::AdmobTestUnit(format)
+                : (Units() ? Units()->*field : std::string());
+    isInit = true;
+    AdsManager::Log(AdmobHelper::TAG + initName + ": " + unit +
+                    " Settings.useAdmobTestAdUnitId: " + wy::Format::Bool(test));
+}
+
 std::string Retry(int32_t count, int32_t max) {
     return " re-trying in 15 seconds " + std::to_string(count) + "/" + std::to_string(max);
 }
@@ -233,6 +245,52 @@ void AdmobHelper::InitRewardInter() {
     if (instance) instance->RewardInterInit();
 }
 
+bool AdmobHelper::LoadAllowed(const char* loadName, const char* adName, AdEvent status,
+                              const std::string& unitId, bool showing) {
+    AdsManager::Log(TAG + loadName + ": Status: " + Name(status));
+    if (status == AdEvent::LoadRequest) {
+        wy::Log::Warning(TAG + adName + " is loading --> return");
+        return false;
+    }
+    if (unitId.empty()) {
+        wy::Log::Warning(TAG + adName + " UnitId NULL or Empty --> return");
+        return false;
+    }
+    // A delayed reload must not destroy the ad on screen: its close would never come.
+    if (showing) {
+        wy::Log::Warning(TAG + adName + " is showing --> return");
+        return false;
+    }
+    return true;
+}
+
+void AdmobHelper::RequestAd(AdFormat format, const std::string& unitId,
+                            std::shared_ptr<FullScreenAd>& slot, const char* loadedLine,
+                            void (AdmobHelper::*onFailed)(const std::any&),
+                            void (*onReady)(AdmobHelper&)) {
+    Ref<AdmobHelper> self(this);
+    auto onLoaded = [self, slot = &slot, loadedLine, onFailed, onReady](
+                        std::shared_ptr<FullScreenAd> ad, std::optional<sdk::AdError> error) {
+        AdNetworkClients::OnGameThread([self, slot, loadedLine, onFailed, onReady, ad, error] {
+            if (!self) {
+                if (ad) ad->Destroy();
+                return;
+            }
+            if (!ad || error) {
+                (self.get()->*onFailed)(error ? std::any(*error) : std::any());
+                return;
+            }
+            if (loadedLine) AdsManager::Log(TAG + loadedLine + ad->ResponseInfo());
+            *slot = ad;
+            onReady(*self.get());
+        });
+    };
+    if (auto* client = AdNetworkClients::Admob())
+        client->Load(format, unitId, {}, onLoaded);
+    else
+        onLoaded(nullptr, sdk::AdError{0, "AdMob client unavailable", "admob"});
+}
+
 void AdmobHelper::DestroyAd(std::shared_ptr<FullScreenAd>& ad, const char* removeLine,
                             const char* destroyLine) {
     if (!ad) return;
@@ -253,33 +311,16 @@ void AdmobHelper::DestroyAd(std::shared_ptr<FullScreenAd>& ad, const char* remov
 // ------------------------------------------------------------------ rewarded video
 
 void AdmobHelper::RewardInit() {
-    if (!IsInitReward) {
-        const bool test = UseTestUnits();
-        adRewardUnitId = test ? AdNetworkClients::AdmobTestUnit(AdFormat::Rewarded)
-                              : (Units() ? Units()->rewaredUnitId : std::string());
-        IsInitReward = true;
-        AdsManager::Log(TAG + "RewardInit: " + adRewardUnitId +
-                        " Settings.useAdmobTestAdUnitId: " + wy::Format::Bool(test));
-    }
+    if (!IsInitReward)
+        PickUnit(adRewardUnitId, IsInitReward, AdFormat::Rewarded, &AdUnitId::rewaredUnitId,
+                 "RewardInit");
     RewardLoad();
 }
 
 void AdmobHelper::RewardLoad() {
     try {
-        AdsManager::Log(TAG + "RewardLoad: Status: " + Name(StatusReward()));
-        if (StatusReward() == AdEvent::LoadRequest) {
-            wy::Log::Warning(TAG + "RewardedAd is loading --> return");
+        if (!LoadAllowed("RewardLoad", "RewardedAd", StatusReward(), adRewardUnitId, rewardShowing))
             return;
-        }
-        if (adRewardUnitId.empty()) {
-            wy::Log::Warning(TAG + "RewardedAd UnitId NULL or Empty --> return");
-            return;
-        }
-        // A delayed reload must not destroy the ad on screen: its close would never come.
-        if (rewardShowing) {
-            wy::Log::Warning(TAG + "RewardedAd is showing --> return");
-            return;
-        }
         if (RewardIsReady()) {
             RewardOnReady({});
             return;
@@ -287,27 +328,9 @@ void AdmobHelper::RewardLoad() {
         DestroyAd(rewardedAd, "RewardedAd try Remove Listener", "RewardedAd try Destroy");
         AdsManager::Log(TAG + "RewardedAd try Load");
         StatusReward(AdEvent::LoadRequest);
-        Ref<AdmobHelper> self(this);
-        auto onLoaded = [self](std::shared_ptr<FullScreenAd> ad,
-                               std::optional<sdk::AdError> error) {
-            AdNetworkClients::OnGameThread([self, ad, error] {
-                if (!self) {
-                    if (ad) ad->Destroy();
-                    return;
-                }
-                if (!ad || error) {
-                    self->RewardOnLoadFailed(error ? std::any(*error) : std::any());
-                    return;
-                }
-                AdsManager::Log(TAG + "RewardedAd ad loaded with response : " + ad->ResponseInfo());
-                rewardedAd = ad;
-                self->RewardOnReady({});
-            });
-        };
-        if (auto* client = AdNetworkClients::Admob())
-            client->Load(AdFormat::Rewarded, adRewardUnitId, {}, onLoaded);
-        else
-            onLoaded(nullptr, sdk::AdError{0, "AdMob client unavailable", "admob"});
+        RequestAd(AdFormat::Rewarded, adRewardUnitId, rewardedAd,
+                  "RewardedAd ad loaded with response : ", &AdmobHelper::RewardOnLoadFailed,
+                  [](AdmobHelper& h) { h.RewardOnReady({}); });
     } catch (const std::exception& e) {
         AdsManager::LogException(e);
     }
@@ -401,32 +424,17 @@ void AdmobHelper::RewardOnShowFailed(const std::any& error) {
 // ------------------------------------------------------------------ interstitial
 
 void AdmobHelper::InterInit() {
-    if (!IsInitInter) {
-        const bool test = UseTestUnits();
-        adInterAdUnitId = test ? AdNetworkClients::AdmobTestUnit(AdFormat::Interstitial)
-                               : (Units() ? Units()->interUnitId : std::string());
-        IsInitInter = true;
-        AdsManager::Log(TAG + "InterInit: " + adInterAdUnitId +
-                        " Settings.useAdmobTestAdUnitId: " + wy::Format::Bool(test));
-    }
+    if (!IsInitInter)
+        PickUnit(adInterAdUnitId, IsInitInter, AdFormat::Interstitial, &AdUnitId::interUnitId,
+                 "InterInit");
     InterLoad();
 }
 
 void AdmobHelper::InterLoad() {
     try {
-        AdsManager::Log(TAG + "InterLoad: Status: " + Name(StatusInter()));
-        if (StatusInter() == AdEvent::LoadRequest) {
-            wy::Log::Warning(TAG + "InterstitialAd is loading --> return");
+        if (!LoadAllowed("InterLoad", "InterstitialAd", StatusInter(), adInterAdUnitId,
+                         interShowing))
             return;
-        }
-        if (adInterAdUnitId.empty()) {
-            wy::Log::Warning(TAG + "InterstitialAd UnitId NULL or Empty --> return");
-            return;
-        }
-        if (interShowing) {
-            wy::Log::Warning(TAG + "InterstitialAd is showing --> return");
-            return;
-        }
         if (InterIsReady()) {
             InterOnReady({});
             return;
@@ -435,28 +443,9 @@ void AdmobHelper::InterLoad() {
                   "InterstitialAd try Destroy");
         AdsManager::Log(TAG + "InterstitialAd Load");
         StatusInter(AdEvent::LoadRequest);
-        Ref<AdmobHelper> self(this);
-        auto onLoaded = [self](std::shared_ptr<FullScreenAd> ad,
-                               std::optional<sdk::AdError> error) {
-            AdNetworkClients::OnGameThread([self, ad, error] {
-                if (!self) {
-                    if (ad) ad->Destroy();
-                    return;
-                }
-                if (!ad || error) {
-                    self->InterOnLoadFailed(error ? std::any(*error) : std::any());
-                    return;
-                }
-                AdsManager::Log(TAG +
-                                "Interstitial ad loaded with response : " + ad->ResponseInfo());
-                interstitialAd = ad;
-                self->InterOnReady({});
-            });
-        };
-        if (auto* client = AdNetworkClients::Admob())
-            client->Load(AdFormat::Interstitial, TrimText(adInterAdUnitId), {}, onLoaded);
-        else
-            onLoaded(nullptr, sdk::AdError{0, "AdMob client unavailable", "admob"});
+        RequestAd(AdFormat::Interstitial, TrimText(adInterAdUnitId), interstitialAd,
+                  "Interstitial ad loaded with response : ", &AdmobHelper::InterOnLoadFailed,
+                  [](AdmobHelper& h) { h.InterOnReady({}); });
     } catch (const std::exception& e) {
         AdsManager::LogException(e);
     }
@@ -548,32 +537,17 @@ void AdmobHelper::InterOnShowFailed(const std::any& error) {
 // ------------------------------------------------------------------ rewarded interstitial
 
 void AdmobHelper::RewardInterInit() {
-    if (!IsInitRewardInter) {
-        const bool test = UseTestUnits();
-        adRewardInterUnitId = test ? AdNetworkClients::AdmobTestUnit(AdFormat::RewardedInterstitial)
-                                   : (Units() ? Units()->rewardInterUnitId : std::string());
-        IsInitRewardInter = true;
-        AdsManager::Log(TAG + "ReInterInit: " + adRewardInterUnitId +
-                        " Settings.useAdmobTestAdUnitId: " + wy::Format::Bool(test));
-    }
+    if (!IsInitRewardInter)
+        PickUnit(adRewardInterUnitId, IsInitRewardInter, AdFormat::RewardedInterstitial,
+                 &AdUnitId::rewardInterUnitId, "ReInterInit");
     RewardInterLoad();
 }
 
 void AdmobHelper::RewardInterLoad() {
     try {
-        AdsManager::Log(TAG + "ReInterLoad: Status: " + Name(RewardInterStatus()));
-        if (RewardInterStatus() == AdEvent::LoadRequest) {
-            wy::Log::Warning(TAG + "RewardedInterstitialAd is loading --> return");
+        if (!LoadAllowed("ReInterLoad", "RewardedInterstitialAd", RewardInterStatus(),
+                         adRewardInterUnitId, rewardInterShowing))
             return;
-        }
-        if (adRewardInterUnitId.empty()) {
-            wy::Log::Warning(TAG + "RewardedInterstitialAd UnitId NULL or Empty --> return");
-            return;
-        }
-        if (rewardInterShowing) {
-            wy::Log::Warning(TAG + "RewardedInterstitialAd is showing --> return");
-            return;
-        }
         if (RewardInterIsReady()) {
             RewardInterOnReady();
             return;
@@ -581,27 +555,9 @@ void AdmobHelper::RewardInterLoad() {
         DestroyAd(rewardInterAd, nullptr, nullptr);
         AdsManager::Log(TAG + "RewardedInterstitialAd Load");
         RewardInterStatus(AdEvent::LoadRequest);
-        Ref<AdmobHelper> self(this);
-        auto onLoaded = [self](std::shared_ptr<FullScreenAd> ad,
-                               std::optional<sdk::AdError> error) {
-            AdNetworkClients::OnGameThread([self, ad, error] {
-                if (!self) {
-                    if (ad) ad->Destroy();
-                    return;
-                }
-                if (!ad || error) {
-                    self->RewardInterOnLoadFailed(error ? std::any(*error) : std::any());
-                    return;
-                }
-                rewardInterAd = ad;
-                self->RewardInterOnReady();
-            });
-        };
-        if (auto* client = AdNetworkClients::Admob())
-            client->Load(AdFormat::RewardedInterstitial, TrimText(adRewardInterUnitId), {},
-                         onLoaded);
-        else
-            onLoaded(nullptr, sdk::AdError{0, "AdMob client unavailable", "admob"});
+        RequestAd(AdFormat::RewardedInterstitial, TrimText(adRewardInterUnitId), rewardInterAd,
+                  nullptr, &AdmobHelper::RewardInterOnLoadFailed,
+                  [](AdmobHelper& h) { h.RewardInterOnReady(); });
     } catch (const std::exception& e) {
         AdsManager::LogException(e);
     }

@@ -124,6 +124,14 @@ class AdmobHelper : public AdsBase<AdmobHelper> {
     Routine RewardShowSequence(AdCallback callback, std::string placement, std::string item);
     Routine InterShowSequence(AdCallback callback, std::string placement, std::string item);
     Routine RewardInterShowSequence(AdCallback callback, std::string placement, std::string item);
+    // The guards every full-screen load passes first; false when the load must not go ahead.
+    static bool LoadAllowed(const char* loadName, const char* adName, AdEvent status,
+                            const std::string& unitId, bool showing);
+    // Loads a format into `slot` and answers on the game thread; an ad that arrives after the
+    // adapter is gone is destroyed. `loadedLine` (may be null) is logged with the response.
+    void RequestAd(sdk::admob::Format format, const std::string& unitId,
+                   std::shared_ptr<FullScreenAd>& slot, const char* loadedLine,
+                   void (AdmobHelper::*onFailed)(const std::any&), void (*onReady)(AdmobHelper&));
     static void DestroyAd(std::shared_ptr<FullScreenAd>& ad, const char* removeLine,
                           const char* destroyLine);
     static void OnBannerAdLoaded();
