@@ -97,6 +97,22 @@ constexpr auto IRON = AdMediation::IRON;
 constexpr auto MAX = AdMediation::MAX;
 constexpr auto ADMOB = AdMediation::ADMOB;
 
+// The table of the default network; an empty one for a network that routes nothing.
+const RouteTable& ForDefault(AdMediation def, const RouteTable& iron, const RouteTable& max,
+                             const RouteTable& admob) {
+    static const RouteTable none{};
+    switch (def) {
+        case AdMediation::IRON:
+            return iron;
+        case AdMediation::MAX:
+            return max;
+        case AdMediation::ADMOB:
+            return admob;
+        default:
+            return none;
+    }
+}
+
 const RouteTable& InterTable(AdMediation def) {
     static const RouteTable iron{
         {{IRON, Fmt::Inter, Cond::Primary, Line::Info, "[AdsManager] ShowInterstitial IRON Show",
@@ -162,17 +178,7 @@ const RouteTable& InterTable(AdMediation def) {
          {Gate::AdUseBackupBannerInter, Fmt::BannerInter,
           "[AdsManager] ShowInterstitial MAX Inter --> NOT AVAIABLE --> ADMOB Init Banner "
           "Inter"}}};
-    static const RouteTable none{};
-    switch (def) {
-        case AdMediation::IRON:
-            return iron;
-        case AdMediation::MAX:
-            return max;
-        case AdMediation::ADMOB:
-            return admob;
-        default:
-            return none;
-    }
+    return ForDefault(def, iron, max, admob);
 }
 
 const RouteTable& RewardTable(AdMediation def) {
@@ -224,17 +230,7 @@ const RouteTable& RewardTable(AdMediation def) {
          {Gate::AdUseBackupRewardInter, Fmt::RewardInter,
           "[AdsManager] ShowInterstitial ADMOB Reward --> NOT AVAIABLE --> ADMOB Init Reward "
           "Inter"}}};
-    static const RouteTable none{};
-    switch (def) {
-        case AdMediation::IRON:
-            return iron;
-        case AdMediation::MAX:
-            return max;
-        case AdMediation::ADMOB:
-            return admob;
-        default:
-            return none;
-    }
+    return ForDefault(def, iron, max, admob);
 }
 
 bool Ready(AdMediation m, Fmt f) {
