@@ -6,6 +6,21 @@
 
 namespace wy {
 
+namespace {
+// Tweens the source's volume on real time, so fades run while the game is paused; the tween
+// ends with the source.
+Tween TweenVolume(AudioSource* src, float to, float duration) {
+    Ref<AudioSource> ref(src);
+    return Tweens::To([ref] { return ref ? ref->volume : 0.0f; },
+                      [ref](float v) {
+                          if (ref) ref->volume = v;
+                      },
+                      to, duration)
+        .SetUpdate(true)
+        .SetTarget(src);
+}
+}  // namespace
+
 Event<float>& MusicManager::OnVolumeChanged() {
     static Event<float> e;
     return e;
@@ -154,18 +169,9 @@ void MusicManager::FadeIn(float fadeTime, std::function<void()> onDone) {
     src->volume = 0;
     src->pitch = 1;
     src->Play();
-    Ref<AudioSource> ref(src);
-    Tweens::To([ref] { return ref ? ref->volume : 0.0f; },
-               [ref](float v) {
-                   if (ref) ref->volume = v;
-               },
-               volume, fadeTime)
-        .SetEase(Ease::InCubic)
-        .SetUpdate(true)
-        .SetTarget(src)
-        .OnComplete([onDone] {
-            if (onDone) onDone();
-        });
+    TweenVolume(src, volume, fadeTime).SetEase(Ease::InCubic).OnComplete([onDone] {
+        if (onDone) onDone();
+    });
 }
 
 void MusicManager::Stop(float fadeTime, bool pitch, std::function<void()> onDone) {
@@ -174,21 +180,13 @@ void MusicManager::Stop(float fadeTime, bool pitch, std::function<void()> onDone
     KillFades();
     if (src->isPaused()) src->UnPause();
     Ref<AudioSource> ref(src);
-    auto tween = Tweens::To([ref] { return ref ? ref->volume : 0.0f; },
-                            [ref](float v) {
-                                if (ref) ref->volume = v;
-                            },
-                            0.0f, fadeTime)
-                     .SetEase(Ease::OutCubic)
-                     .SetUpdate(true)
-                     .SetTarget(src)
-                     .OnComplete([ref, onDone] {
-                         if (ref) {
-                             ref->Stop();
-                             ref->pitch = 1;
-                         }
-                         if (onDone) onDone();
-                     });
+    auto tween = TweenVolume(src, 0.0f, fadeTime).SetEase(Ease::OutCubic).OnComplete([ref, onDone] {
+        if (ref) {
+            ref->Stop();
+            ref->pitch = 1;
+        }
+        if (onDone) onDone();
+    });
     if (pitch)
         tween.OnUpdate([ref] {
             if (ref) ref->pitch = ref->volume;
@@ -199,18 +197,9 @@ void MusicManager::FadeOut(float fadeTime, std::function<void()> onDone) {
     auto* src = Source();
     if (!src) return;
     KillFades();
-    Ref<AudioSource> ref(src);
-    Tweens::To([ref] { return ref ? ref->volume : 0.0f; },
-               [ref](float v) {
-                   if (ref) ref->volume = v;
-               },
-               0.0f, fadeTime)
-        .SetEase(Ease::OutCubic)
-        .SetUpdate(true)
-        .SetTarget(src)
-        .OnComplete([onDone] {
-            if (onDone) onDone();
-        });
+    TweenVolume(src, 0.0f, fadeTime).SetEase(Ease::OutCubic).OnComplete([onDone] {
+        if (onDone) onDone();
+    });
 }
 
 void MusicManager::SetPitch(float pitch, float fadeTime) {
@@ -230,14 +219,7 @@ void MusicManager::SetPitch(float pitch, float fadeTime) {
 void MusicManager::ScaleVolume(float value, float duration) {
     auto* src = Source();
     if (!src) return;
-    Ref<AudioSource> ref(src);
-    Tweens::To([ref] { return ref ? ref->volume : 0.0f; },
-               [ref](float v) {
-                   if (ref) ref->volume = v;
-               },
-               volume * value, duration)
-        .SetUpdate(true)
-        .SetTarget(src);
+    TweenVolume(src, volume * value, duration);
 }
 
 void MusicManager::Pause() {
