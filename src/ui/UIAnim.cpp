@@ -99,6 +99,30 @@ std::string UIAnim::TweenId(const char* what) const {
     return std::string("UIAnim.") + what + "." + std::to_string(reinterpret_cast<uintptr_t>(this));
 }
 
+Tween UIAnim::FadeTween(CanvasGroup* group, float alpha, float duration) {
+    Tweens::Kill(TweenId("fade"), true);
+    Ref<CanvasGroup> g(group);
+    return Tweens::To([g, alpha] { return g ? g->alpha : alpha; },
+                      [g](float a) {
+                          if (g) g->alpha = a;
+                      },
+                      alpha, duration)
+        .SetId(TweenId("fade"));
+}
+
+Tween UIAnim::MoveTween(Vector2 position, float duration) {
+    Ref<RectTransform> r = rectTransform;
+    return Tweens::To(
+               [r] {
+                   return r ? Vector3{r->anchoredPosition.x, r->anchoredPosition.y, 0} : Vector3{};
+               },
+               [r](Vector3 p) {
+                   if (r) r->anchoredPosition = {p.x, p.y};
+               },
+               Vector3{position.x, position.y, 0}, duration)
+        .SetId(TweenId("move"));
+}
+
 void UIAnim::Show(Action actionOnShowStart, Action actionOnShowCompleted,
                   Action actionOnHideCompletedNext) {
     EnsureInit();
@@ -144,29 +168,8 @@ void UIAnim::Show(Action actionOnShowStart, Action actionOnShowCompleted,
         if (actionOnShowCompleted) actionOnShowCompleted();
         self->onShowCompleted.Invoke();
     };
-    Tween tween;
-    if (auto* cg = canvasGroup.get()) {
-        Tweens::Kill(TweenId("fade"), true);
-        Ref<CanvasGroup> g(cg);
-        tween = Tweens::To([g] { return g ? g->alpha : 1.0f; },
-                           [g](float a) {
-                               if (g) g->alpha = a;
-                           },
-                           1.0f, timeAnimationIn)
-                    .SetId(TweenId("fade"));
-    } else {
-        Ref<RectTransform> r = rectTransform;
-        tween =
-            Tweens::To(
-                [r] {
-                    return r ? Vector3{r->anchoredPosition.x, r->anchoredPosition.y, 0} : Vector3{};
-                },
-                [r](Vector3 p) {
-                    if (r) r->anchoredPosition = {p.x, p.y};
-                },
-                Vector3{0, 0, 0}, timeAnimationIn)
-                .SetId(TweenId("move"));
-    }
+    Tween tween = canvasGroup ? FadeTween(canvasGroup.get(), 1.0f, timeAnimationIn)
+                              : MoveTween({0, 0}, timeAnimationIn);
     tween.SetDelay(timeDelayIn).SetEase(easeIn).SetUpdate(true).SetTarget(this);
     tween.OnUpdate(onStart).OnComplete(onEnd);
     if (timeDelayIn <= 0) onStart();
@@ -198,28 +201,11 @@ void UIAnim::Hide(Action onCompleted, bool force) {
     };
     Tween tween;
     if (auto* cg = canvasGroup.get()) {
-        Tweens::Kill(TweenId("fade"), true);
-        Ref<CanvasGroup> g(cg);
-        tween = Tweens::To([g] { return g ? g->alpha : 0.0f; },
-                           [g](float a) {
-                               if (g) g->alpha = a;
-                           },
-                           0.0f, timeAnimationOut)
-                    .SetId(TweenId("fade"));
+        tween = FadeTween(cg, 0.0f, timeAnimationOut);
     } else {
         Tweens::Kill(TweenId("move"), true);
-        Vector2 to = UIAnimManager::GetPosBy(rectTransform.get(), positionOut);
-        Ref<RectTransform> r = rectTransform;
         tween =
-            Tweens::To(
-                [r] {
-                    return r ? Vector3{r->anchoredPosition.x, r->anchoredPosition.y, 0} : Vector3{};
-                },
-                [r](Vector3 p) {
-                    if (r) r->anchoredPosition = {p.x, p.y};
-                },
-                Vector3{to.x, to.y, 0}, timeAnimationOut)
-                .SetId(TweenId("move"));
+            MoveTween(UIAnimManager::GetPosBy(rectTransform.get(), positionOut), timeAnimationOut);
     }
     tween.SetDelay(timeDelayOut).SetEase(easeOut).SetUpdate(true).SetTarget(this);
     tween.OnUpdate(onStart).OnComplete(onEnd);

@@ -84,6 +84,10 @@ class UIAnim : public Component {
     void ShowChildren();
     void HideChildren();
     std::string TweenId(const char* what) const;
+    // The fade of the canvas group to `alpha`, in place of the running one.
+    Tween FadeTween(CanvasGroup* group, float alpha, float duration);
+    // The move of the rectangle to `position`.
+    Tween MoveTween(Vector2 position, float duration);
     UIAnimStatus _status = UIAnimStatus::IsHide;
     // Bumped by every show and hide, so a superseded animation's completion does nothing.
     int generation_ = 0;
