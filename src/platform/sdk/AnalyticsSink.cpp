@@ -78,16 +78,11 @@ void AnalyticsSink::Write(std::string_view service, std::string_view kind, std::
 
 void AnalyticsSink::Write(std::string_view service, std::string_view kind, std::string_view name,
                           const std::vector<std::pair<std::string, std::string>>& params) {
-    Json p = Json::object();
-    for (const auto& [k, v] : params) p[k] = v;
-    Clock clock;
-    {
-        std::lock_guard lock(mutex_);
-        if (!out_.is_open()) return;
-        clock = clock_;
-    }
-    WriteLine(Envelope(service, kind, name, std::move(p), clock ? clock() : 0.0)
-                  .dump(-1, ' ', false, Json::error_handler_t::replace));
+    // Text pairs are text parameters: the line comes out the same.
+    std::vector<Parameter> typed;
+    typed.reserve(params.size());
+    for (const auto& [k, v] : params) typed.emplace_back(k, v);
+    Write(service, kind, name, typed);
 }
 
 void AnalyticsSink::WriteLine(const std::string& line) {
