@@ -150,22 +150,23 @@ void CarInfomationView::Upgrade(UpVehicleType type) {
         const int price = track.upgrades[level + 1].coinsUpgrade;
         if (GameDefault::Coins() >= price) {
             GameDefault::Coins(GameDefault::Coins() - price);
-            const std::string id = std::to_string(ID);
+            const char* spent = "";
             switch (type) {
                 case UpVehicleType::Health:
                     GameDefault::SetLevelHpVehicle(ID);  // raises onHpLevelChanged
-                    FireBaseLog::LogSpendMoney("UpgradeHpCar" + id, price);
+                    spent = "UpgradeHpCar";
                     break;
                 case UpVehicleType::Bonus:
                     GameDefault::SetLevelBonusVehicle(ID);
-                    FireBaseLog::LogSpendMoney("UpgradeBonusCar" + id, price);
+                    spent = "UpgradeBonusCar";
                     break;
                 case UpVehicleType::Speed:
                     GameDefault::SetLevelSpeedVehicle(ID);
-                    FireBaseLog::LogSpendMoney("UpgradeSpeedCar" + id, price);
+                    spent = "UpgradeSpeedCar";
                     break;
             }
             FireBaseLog::LogUpgradeCar(ID, type);
+            FireBaseLog::LogSpendMoney(spent + std::to_string(ID), price);
         }
     }
     ShowInfomation(ID);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "MenuFixture.h"
 #include "core/GameDefault.h"
 #include "game/menus/Garage.h"
@@ -128,6 +130,41 @@ TEST_F(GarageTest, UpgradeTrackShowsValuesGainsPricesAndPips) {
     EXPECT_EQ(row->upgradeTxt->text, "MAX");
     EXPECT_FALSE(Shown(row->btnUpgrade));
     EXPECT_EQ(g().carInfomation->stateTxt->text, "STAGE 2/8");
+}
+
+TEST_F(GarageTest, UpgradesReportTheUpgradeBeforeTheSpend) {
+    GameDefault::Coins(100000);
+    auto& info = *g().carInfomation;
+    auto reports = [&] {
+        std::vector<std::string> out;
+        for (auto& t : log.Texts())
+            if (t.starts_with("Ts_Upgrade") || t.starts_with("Ts_Spend_Coins")) out.push_back(t);
+        return out;
+    };
+    struct Case {
+        std::function<Button*()> button;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {[&] { return info.healthView->btnUpgrade.get(); },
+         {"Ts_UpgradeCar  Car: 0", "Ts_Spend_Coins  number: 200 position: UpgradeHpCar0"}},
+        {[&] { return info.bonusView->btnUpgrade.get(); },
+         {"Ts_UpgradeCar  Car: 0", "Ts_Spend_Coins  number: 150 position: UpgradeBonusCar0"}},
+        {[&] { return info.maxSpeedView->btnUpgrade.get(); },
+         {"Ts_UpgradeCar  Car: 0", "Ts_Spend_Coins  number: 200 position: UpgradeSpeedCar0"}},
+        {[&] {
+             if (!g().crusherMode()) Press(g().btnPlay);
+             return g().crusherInfomation->btnBonusUpgrade.get();
+         },
+         {"Ts_UpgradeCrusher  Crusher: 0",
+          "Ts_Spend_Coins  number: 500 position: UpgradeUpgradeShredder0"}},
+    };
+    for (const auto& c : cases) {
+        auto* button = c.button();
+        log.Clear();
+        Press(button);
+        EXPECT_EQ(reports(), c.lines);
+    }
 }
 
 TEST_F(GarageTest, BonusTrackAndUnknownVehicles) {
@@ -278,12 +315,17 @@ TEST_F(GarageTest, CrusherPanelStatesAndTheUpgradeToGold) {
     for (auto* p : view.bonusView->transform().children()) pips += p->gameObject().activeSelf();
     EXPECT_EQ(pips, 4);
 
-    // The second crusher waits for the first one at its top level.
+    // The second crusher waits for the first one at its top level: one below is not enough.
     PickCrusher(1);
     EXPECT_EQ(Row(), (std::vector<std::string>{"plate:Upgrade\nmax previous"}));
     PickCrusher(0);
     GameDefault::Coins(3500);
-    for (int i = 0; i < 3; ++i) Press(view.btnBonusUpgrade);
+    for (int i = 0; i < 2; ++i) Press(view.btnBonusUpgrade);
+    PickCrusher(1);
+    EXPECT_EQ(Row(), (std::vector<std::string>{"plate:Upgrade\nmax previous"}))
+        << "first crusher at level " << GameDefault::GetCrusherUp(0) << " of 3";
+    PickCrusher(0);
+    Press(view.btnBonusUpgrade);
     EXPECT_EQ(GameDefault::Coins(), 0);
     EXPECT_EQ(view.bonusUpgradeTxt->text, "MAX");
     EXPECT_FALSE(Shown(view.btnBonusUpgrade));

@@ -137,6 +137,20 @@ TEST_F(SessionTest, DrivingIntoTheCrusherHandsOverLiftsShowsBurstsAndDrops) {
     EXPECT_EQ(burst->GetComponent<CoinsEndAnim>()->number->GetComponent<Text>()->text, "+15");
 }
 
+TEST_F(SessionTest, ThePartsBreakOffWithTheSeventeenthBurst) {
+    StartSession();
+    auto* saw = FindObjectOfType<LevelCheckSawTrigger>();
+    Vector3 pad = saw->objStop->transform().position() + Vector3{0, 1.5f, 0};
+    VehicleBridge::Teleport(vehicle(), pad, Quaternion::identity());
+    ASSERT_TRUE(RunUntil([&] { return saw->burstsShown() >= 16; }, 10));
+    EXPECT_EQ(saw->burstsShown(), 16);
+    EXPECT_FALSE(saw->detachableParts());
+    EXPECT_GT(VehicleBridge::AttachedPartCount(vehicle()), 0) << "still whole at the 16th";
+    ASSERT_TRUE(RunUntil([&] { return saw->burstsShown() >= 17; }, 1));
+    EXPECT_TRUE(saw->detachableParts());
+    EXPECT_EQ(VehicleBridge::AttachedPartCount(vehicle()), 0);
+}
+
 TEST_F(SessionTest, ACoinBurstRisesDriftsAndReturnsWhenShownAgain) {
     auto* burst = Instantiate(LevelCheckSawTrigger::DefaultCoinBurst());
     auto* anim = burst->GetComponent<CoinsEndAnim>();
