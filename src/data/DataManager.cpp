@@ -130,6 +130,23 @@ void DataManager::LevelUp() {
     FirebaseManager::LogLevelUp(GameDefault::LevelSelection(), vehicle);
 }
 
+namespace {
+// Play after these states goes on with the run under way; after any other it starts a new one
+// (from the menu, a restart, the next level, a finished or failed level).
+bool ContinuesRun(GameState last) {
+    switch (last) {
+        case GameState::Pause:
+        case GameState::ReviceContinue:
+        case GameState::ReviceCheckPoint:
+        case GameState::WaitGameOver:
+        case GameState::WaitComplete:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
 void DataManager::OnGameStateChanged(GameState current, GameState last, const StateData&) {
     if (!gameConfig_ || !userData_ || !catalogues->HasVehicles()) return;
     if (current == GameState::GameOver) {
@@ -139,7 +156,7 @@ void DataManager::OnGameStateChanged(GameState current, GameState last, const St
         userData_->totalWin = WrapAdd(userData_->totalWin, 1);
         userData_->totalComplete = WrapAdd(userData_->totalComplete, 1);
         LevelUp();
-    } else if (current == GameState::Play && last == GameState::Ready) {
+    } else if (current == GameState::Play && !ContinuesRun(last)) {
         userData_->totalPlay(userData_->totalPlay() + 1);
     }
     UpdateInfo();

@@ -125,7 +125,22 @@ TEST_F(DataRoot, GameStatesAreCountedOnlyOnceLoaded) {
         {{GameState::Ready, GameState::Play, GameState::GameOver}, 1, 1, 0},
         {{GameState::Ready, GameState::Play, GameState::Complete}, 1, 1, 1},
         {{GameState::Ready, GameState::Play, GameState::Pause, GameState::Play}, 1, 0, 0},
-        {{GameState::Main, GameState::Play, GameState::Complete}, 0, 1, 1},
+        // Play straight from the menu, a restart or a finished level starts a new run; after
+        // a pause, a revive or a wait it goes on with the same one.
+        {{GameState::Main, GameState::Play, GameState::Complete}, 1, 1, 1},
+        {{GameState::Load, GameState::Play, GameState::Restart, GameState::Play}, 2, 0, 0},
+        {{GameState::Init, GameState::Play, GameState::Next, GameState::Play}, 2, 0, 0},
+        {{GameState::Play, GameState::Complete, GameState::Play, GameState::GameOver,
+          GameState::Play},
+         3,
+         2,
+         1},
+        {{GameState::Play, GameState::ReviceContinue, GameState::Play, GameState::ReviceCheckPoint,
+          GameState::Play, GameState::WaitGameOver, GameState::Play, GameState::WaitComplete,
+          GameState::Play},
+         1,
+         0,
+         0},
     };
     for (const auto& c : cases) {
         DataManager::ResetStatics();
@@ -149,6 +164,28 @@ TEST_F(DataRoot, GameStatesAreCountedOnlyOnceLoaded) {
                     break;
                 case GameState::Complete:
                     GameStateManager::Complete({});
+                    break;
+                case GameState::Load:
+                    GameStateManager::Load({});
+                    break;
+                case GameState::Init:
+                    GameStateManager::Init({});
+                    break;
+                case GameState::Restart:
+                    GameStateManager::Restart({});
+                    break;
+                case GameState::Next:
+                    GameStateManager::Next({});
+                    break;
+                case GameState::ReviceContinue:
+                case GameState::ReviceCheckPoint:
+                    GameStateManager::Revice(s == GameState::ReviceCheckPoint, {});
+                    break;
+                case GameState::WaitGameOver:
+                    GameStateManager::WaitGameOver({});
+                    break;
+                case GameState::WaitComplete:
+                    GameStateManager::WaitComplete({});
                     break;
                 default:
                     GameStateManager::Main(false, {});

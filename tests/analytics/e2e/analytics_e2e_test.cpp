@@ -48,8 +48,15 @@ TEST(AnalyticsEndToEnd, ThreeLevelsReportTheGameAndAdEvents) {
           "ad_impression"})
         EXPECT_EQ(events.count(name), 1u) << name;
     const auto properties = Names(lines, "user_property");
-    for (const char* name : {"is_new", "version_install", "version_current", "ad_interstitial"})
+    for (const char* name :
+         {"is_new", "version_install", "version_current", "ad_interstitial", "total_play"})
         EXPECT_EQ(properties.count(name), 1u) << name;
+    // One new play for every level started from the menu or the completion screen.
+    std::vector<std::string> plays;
+    for (auto& l : lines)
+        if (l["kind"] == "user_property" && l["name"] == "total_play")
+            plays.push_back(l["params"]["value"]);
+    EXPECT_EQ(plays, (std::vector<std::string>{"1", "2", "3"}));
     // Everything goes out lower-cased, as the front sends it.
     for (auto& l : lines) {
         const std::string name = l["name"];
