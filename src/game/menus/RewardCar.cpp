@@ -58,6 +58,9 @@ void UIRewardCarControler::OnEnable() {
     for (int k = 0; k < 3; ++k)
         if (auto* img = CarImage(k)) img->gameObject().SetActive(false);
     if (Hide) Hide->gameObject().SetActive(false);
+    // A new showing starts without the last one's celebration.
+    for (auto& p : particles)
+        if (p) p->Stop();
     selectCar1 = kGiftVehicles[Random::Range(0, 3)];
     do {
         selectCar2 = kGiftVehicles[Random::Range(0, 3)];
@@ -79,10 +82,10 @@ void UIRewardCarControler::OnDisable() {
     hideWired_ = false;
 }
 
-// The cards deal in while the panel plays its intro; picks are allowed once it ends. Real
-// time: the offer opens over a finished level whatever the time scale.
+// The cards deal in while the panel plays its intro; picks are allowed once it ends. Game
+// time, like the reveal: a full-screen ad over the offer holds both still.
 Routine UIRewardCarControler::Intro() {
-    co_await RealSeconds(introSeconds);
+    co_await Seconds(introSeconds);
     EndAnim();
 }
 
@@ -105,8 +108,12 @@ void UIRewardCarControler::Pick(int position, int vehicle) {
             img->sprite = g->vehiclesData->vehicle[v].SpriteVehicle;
     }
     StartRoutine(RevealSequence(position));
-    for (auto& p : particles)
-        if (p) p->SetActive(true);
+    for (auto& p : particles) {
+        if (!p) continue;
+        p->Stop();  // each pick bursts from the start
+        p->gameObject().SetActive(true);
+        p->Play();
+    }
     SoundManager::PlayClip(confetti, false, {0, 0, 0}, 100, 1, 0);
 }
 
@@ -123,9 +130,9 @@ Routine UIRewardCarControler::RevealSequence(int position) {
     if (auto* v = Child(objVideo.get(), position)) v->SetActive(false);
     if (objClaim) objClaim->SetActive(true);
     if (auto* c = Child(objClaim.get(), position)) c->SetActive(true);
-    co_await RealSeconds(1);
+    co_await Seconds(1);
     if (objVideo) objVideo->SetActive(true);
-    co_await RealSeconds(2);
+    co_await Seconds(2);
     if (Hide) {
         if (!hideWired_) Hide->onClick.Add(this, &UIRewardCarControler::ListenerHide);
         hideWired_ = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/session/Effects.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/UI.h"
@@ -23,7 +24,7 @@ class UIRewardCarControler : public Component {
     Ref<GameObject> objClaim;
     Ref<Image> car1, car2, car3;
     std::string spritebtn = "ui/card_face";
-    std::vector<Ref<GameObject>> particles;
+    std::vector<Ref<ParticleEffect>> particles;
     std::shared_ptr<AudioClip> confetti;
     // The intro animation's length; it ends by calling EndAnim().
     float introSeconds = 1.2f;

@@ -111,10 +111,16 @@ void BuildRewardOffer(Transform* root) {
     r->objClaim = claimed;
     auto* close = MakeButton("Close", t, "CONTINUE", {0, -460}, {360, 96});
     r->Hide = close;
+    // A confetti burst over each card when the pick is made.
     for (int k = 0; k < 3; ++k) {
-        auto* p = GameObject::Create("Confetti" + std::to_string(k + 1), t);
-        p->SetActive(false);
-        r->particles.emplace_back(p);
+        auto* fx = Rect("Confetti" + std::to_string(k + 1), t, {xs[k], 320}, {420, 120})
+                       ->AddComponent<ParticleEffect>();
+        fx->maxParticles = 90;
+        fx->lifetime = 2.5f;
+        fx->multicolour = true;
+        fx->startColor = {1, 1, 1, 1};
+        fx->endColor = {1, 1, 1, 0};
+        r->particles.emplace_back(fx);
     }
     r->confetti = AudioClip::Load("Sounds/confetti");
     go->SetActive(false);  // wakes when first shown

@@ -10,8 +10,12 @@ namespace wy {
 
 class ParticleEffect : public Component {
   public:
-    int maxParticles = 100;
+    int maxParticles = 100;  // the particles of one burst
     bool playOnAwake = false;
+    float lifetime = 1.2f;  // seconds each particle lives
+    Color startColor{1, 0.85f, 0.3f, 1};
+    Color endColor{1, 0.4f, 0.1f, 0};
+    bool multicolour = false;  // each particle takes a hue of its own (confetti)
     void Play() {
         playing_ = true;
         ++plays_;

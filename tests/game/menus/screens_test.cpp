@@ -22,6 +22,7 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
+#include "platform/Time.h"
 #include "ui/UIAnim.h"
 
 namespace wy {
@@ -189,6 +190,55 @@ TEST_F(RewardTest, PickThenOneVideoClaimThenTheCloseButton) {
     Press(p.reward->Hide);
     RunFor(0.3);
     EXPECT_EQ(p.rewardAnim->status(), UIAnimStatus::IsHide);
+}
+
+TEST_F(RewardTest, TheOfferWaitsInGameTimeAndCelebratesWithRealEffects) {
+    ASSERT_EQ(p.reward->particles.size(), 3u);
+    for (auto& fx : p.reward->particles) {
+        ASSERT_TRUE(fx);
+        EXPECT_GT(fx->maxParticles, 0);
+        EXPECT_GT(fx->lifetime, 0);
+        EXPECT_GT(fx->startColor.a, 0);
+    }
+    auto playing = [&] {
+        std::vector<bool> out;
+        for (auto& fx : p.reward->particles) out.push_back(fx->isPlaying());
+        return out;
+    };
+    const std::vector<bool> none(3, false), all(3, true);
+
+    // A full-screen ad over the offer holds the intro and the reveal still.
+    Time::timeScale(0);
+    Open();
+    RunFor(3);
+    EXPECT_FALSE(p.reward->isActivate());
+    EXPECT_EQ(playing(), none);
+    Time::timeScale(1);
+    RunFor(1.1);
+    EXPECT_FALSE(p.reward->isActivate()) << "the 1.2 s intro counts game time only";
+    RunFor(0.15);
+    ASSERT_TRUE(p.reward->isActivate());
+    Press(Card(1));
+    EXPECT_EQ(playing(), all);
+    Time::timeScale(0);
+    RunFor(5);
+    EXPECT_FALSE(Shown(p.reward->objVideo));
+    EXPECT_FALSE(Shown(p.reward->Hide));
+    Time::timeScale(1);
+    RunFor(1.05);
+    EXPECT_TRUE(Shown(p.reward->objVideo));
+    EXPECT_FALSE(Shown(p.reward->Hide));
+    RunFor(2);
+    EXPECT_TRUE(Shown(p.reward->Hide));
+
+    // The next showing starts quiet and bursts again on its pick.
+    Close();
+    Open();
+    EXPECT_EQ(playing(), none);
+    RunFor(1.0);
+    Press(Card(2));
+    EXPECT_EQ(playing(), all);
+    for (auto& fx : p.reward->particles) EXPECT_EQ(fx->plays(), 2);
 }
 
 // ---- completion, fail and pause ----
