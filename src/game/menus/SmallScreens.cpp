@@ -69,11 +69,9 @@ void UILoading::Show(Action onDone, float value, const std::string& statusText) 
     if (l->imageFill) l->imageFill->FillAmount(0);
     std::string text = statusText.empty() ? TipTrick() : statusText;
     if (!l->anim) return;
-    if (l->anim->status() == UIAnimStatus::IsShow) {
-        // Already up (two scene changes in a row): go on filling instead of waiting forever.
-        SetProcess(std::move(onDone), value, text);
-        return;
-    }
+    // Already up (two scene changes in a row): the panel refuses a second show, so it is
+    // set back to hidden where it stands and the show plays again with the new background.
+    if (l->anim->status() == UIAnimStatus::IsShow) l->anim->status(UIAnimStatus::IsHide);
     l->anim->Show({}, [onDone, value, text] { SetProcess(onDone, value, text); });
 }
 

@@ -484,6 +484,23 @@ TEST_F(ScreensTest, LoadingShownWhileItIsStillMovingRunsTheLastAction) {
     EXPECT_TRUE(UILoading::IsShown());
 }
 
+TEST_F(ScreensTest, LoadingShownAgainWhileUpPlaysTheShowThenFillsForTheNewAction) {
+    auto* loading = UILoading::instance.get();
+    std::vector<std::string> ran;
+    UILoading::Show([&] { ran.push_back("first"); }, 1, "");
+    RunFor(0.5);  // up and filling
+    ASSERT_EQ(loading->anim->status(), UIAnimStatus::IsShow);
+    UILoading::Show([&] { ran.push_back("second"); }, 1, "");
+    EXPECT_EQ(loading->anim->status(), UIAnimStatus::IsShowing);
+    EXPECT_EQ(loading->imageBackground->sprite, "ui/loading_1");
+    EXPECT_FLOAT_EQ(loading->imageFill->fillAmount, 0);
+    RunFor(1.1);  // the show's 0.2 s, then most of the 1 s fill
+    EXPECT_TRUE(ran.empty());
+    RunFor(0.2);
+    EXPECT_EQ(ran, (std::vector<std::string>{"second"}));
+    EXPECT_TRUE(UILoading::IsShown());
+}
+
 TEST_F(ScreensTest, DashboardSwitchShowsThenHides) {
     auto* go = GameObject::Create("Hud");
     auto* h = go->AddComponent<HideUIControler>();
