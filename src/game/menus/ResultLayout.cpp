@@ -109,16 +109,19 @@ ResultScreenParts BuildResultScreens(Transform& canvas) {
     f->session = &p.binding->calls;
 
     // Pause.
-    auto* pauseGo = Rect("Pause", ct, {0, 0}, {900, 800});
+    auto* pauseGo = Rect("Pause", ct, {0, 0}, {900, 960});
     p.pauseAnim = Anim(pauseGo, NavigationType::Popup);
     p.pauseAnim->positionStart = p.pauseAnim->positionOut = MovePosition::TopScreenEdge;
     auto* pc = p.pause = pauseGo->AddComponent<UILevelPauseController>();
     auto* pt = &pauseGo->transform();
-    Picture("Panel", pt, "ui/panel", {0, 0}, {900, 800});
-    Label("Title", pt, "PAUSED", {0, 300}, {700, 110}, 66);
-    pc->btnResume = MakeButton("Resume", pt, "RESUME", {0, 120}, {420, 110});
-    pc->btnRestart = MakeButton("Restart", pt, "RESTART", {0, -30}, {420, 110});
-    pc->btnHome = MakeButton("Home", pt, "GARAGE", {0, -180}, {420, 110});
+    Picture("Panel", pt, "ui/panel", {0, 0}, {900, 960});
+    Label("Title", pt, "PAUSED", {0, 370}, {700, 110}, 66);
+    pc->btnResume = MakeButton("Resume", pt, "RESUME", {0, 200}, {420, 110});
+    pc->btnRestart = MakeButton("Restart", pt, "RESTART", {0, 60}, {420, 110});
+    pc->btnHome = MakeButton("Home", pt, "GARAGE", {0, -80}, {420, 110});
+    // The level's volume controls; the audio managers bind them.
+    p.soundToggle = MakeToggle("Sound", pt, "SOUND", {0, -230});
+    p.musicToggle = MakeToggle("Music", pt, "MUSIC", {0, -350});
     pc->session = &p.binding->calls;
 
     // Built hidden, so that nothing runs before a screen is first shown.
@@ -142,7 +145,15 @@ ResultScreenParts FindResultScreens() {
     p.fail = FindObjectOfType<UILevelFailController>(true);
     if (p.fail) p.failAnim = p.fail->GetComponent<UIAnim>();
     p.pause = FindObjectOfType<UILevelPauseController>(true);
-    if (p.pause) p.pauseAnim = p.pause->GetComponent<UIAnim>();
+    if (p.pause) {
+        p.pauseAnim = p.pause->GetComponent<UIAnim>();
+        auto toggle = [&](const char* name) -> Toggle* {
+            auto* t = p.pause->transform().Find(name);
+            return t ? t->gameObject().GetComponent<Toggle>() : nullptr;
+        };
+        p.soundToggle = toggle("Sound");
+        p.musicToggle = toggle("Music");
+    }
     return p;
 }
 

@@ -32,6 +32,8 @@ struct ResultScreenParts {
     UIAnim* failAnim = nullptr;
     UILevelPauseController* pause = nullptr;
     UIAnim* pauseAnim = nullptr;
+    Toggle* soundToggle = nullptr;  // on the pause screen
+    Toggle* musicToggle = nullptr;
     UICoinsController* coins = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "game/scenes/GameSceneScreens.h"
 
+#include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "game/menus/ResultLayout.h"
 #include "game/menus/SmallScreens.h"
@@ -25,7 +26,8 @@ void BuildGameSceneScreens(Canvas& canvas, GameManager& manager) {
     {
         Engine::BuildScope scope;
         // The level's own effect manager: named clips and the pool work here too.
-        GameObject::Create("SoundManager")->AddComponent<SoundManager>();
+        GameObject::Create("SoundManager")->AddComponent<SoundManager>()->soundToogle =
+            parts.soundToggle;
         // P flips the dashboard (the speed display), as in the menu's debug switch.
         auto* hide = root.AddComponent<HideUIControler>();
         Ref<GameObject> dashboard;
@@ -38,6 +40,8 @@ void BuildGameSceneScreens(Canvas& canvas, GameManager& manager) {
             if (auto* cam = FindObjectOfType<VehicleCamera>()) cam->ChangeCamera();
         };
     }
+    // The music outlives the scenes: it takes the level's toggle, and the menu's again later.
+    if (MusicManager::instance) MusicManager::instance->BindControls(nullptr, parts.musicToggle);
     Ref<GameManager> gm(&manager);
     auto& calls = parts.binding->calls;
     calls.MainMenu = [gm] {

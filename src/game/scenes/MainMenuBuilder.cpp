@@ -146,13 +146,6 @@ void EnsurePersistentUI() {
     ui->rewardVehicle =
         root->transform().Find("RewardVehicle")->gameObject().GetComponent<UIAnim>();
 
-    if (!MusicManager::instance) {
-        auto* music = GameObject::Create("MusicManager");
-        music->AddComponent<AudioSource>();
-        auto* mm = music->AddComponent<MusicManager>();
-        mm->defaultClip = AudioClip::Load("Sounds/music");
-        MusicManager::instance = mm;
-    }
     if (!FindObjectOfType<AudioListenerTarget>(true)) {
         auto* listener = GameObject::Create("AudioListener");
         listener->AddComponent<AudioListener>();
@@ -458,6 +451,8 @@ void BuildMainMenu(const Scene&) {
         sound->soundToogle = settings.settings->soundToggle;
         sound->loadAllSoundsAtStart = true;
 
+        // The music starts with the first menu, whose settings toggle it binds at its start;
+        // it outlives the scene from then on.
         if (!MusicManager::instance) {
             auto* music = GameObject::Create("MusicManager");
             music->AddComponent<AudioSource>();
@@ -465,6 +460,7 @@ void BuildMainMenu(const Scene&) {
             mm->defaultClip = AudioClip::Load("Sounds/music");
             mm->musicToogle = musicToggle;
             musicToggle = nullptr;
+            MusicManager::instance = mm;  // the Main state, raised as the menu wakes, finds it
         }
 
         auto* settingsAnim = settings.anim;

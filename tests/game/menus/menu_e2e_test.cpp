@@ -186,6 +186,43 @@ TEST_F(MenuLoopTest, ThreeLevelsThroughTheMenusThenRestarts) {
     EXPECT_FALSE(FindMenuUI().soundToggle->isOn());
 }
 
+TEST_F(MenuLoopTest, EveryScenesVolumeControlsAreBoundWithoutWarnings) {
+    auto warned = [&] {
+        return log.ContainsPart("[MusicManager] volumeSlider or musicToggle NOT FOUND!") ||
+               log.ContainsPart("[SoundManager] volumeSlider or soundToggle NOT FOUND!");
+    };
+    StartMenuScenes();
+    RunFor(1.0);
+    EXPECT_FALSE(warned()) << "start-up and menu";
+    ASSERT_NE(MusicManager::instance, nullptr);
+    EXPECT_TRUE(MusicManager::instance->IsPlaying());
+
+    ASSERT_TRUE(SceneManager::LoadSceneNow("GameScene"));
+    RunFor(1.0);
+    EXPECT_FALSE(warned()) << "level scene";
+    // The pause screen carries the level's controls.
+    auto screens = FindResultScreens();
+    ASSERT_NE(screens.soundToggle, nullptr);
+    ASSERT_NE(screens.musicToggle, nullptr);
+    GameStateManager::Pause();
+    RunFor(0.5);
+    ASSERT_TRUE(screens.soundToggle->Click());
+    ASSERT_TRUE(screens.musicToggle->Click());
+    EXPECT_FLOAT_EQ(SoundManager::Volume(), 0.0f);
+    EXPECT_FLOAT_EQ(MusicManager::Volume(), 0.0f);
+
+    ASSERT_TRUE(SceneManager::LoadSceneNow("MainMenu"));
+    RunFor(1.0);
+    EXPECT_FALSE(warned()) << "back in the menu";
+    auto ui = FindMenuUI();
+    EXPECT_FALSE(ui.musicToggle->isOn());
+    EXPECT_FALSE(ui.soundToggle->isOn());
+    ASSERT_TRUE(ui.btnSettings->Click());
+    RunFor(0.3);
+    ASSERT_TRUE(ui.musicToggle->Click());
+    EXPECT_FLOAT_EQ(MusicManager::Volume(), 0.75f) << "the menu's toggle drives the music again";
+}
+
 TEST_F(MenuLoopTest, LevelSceneKeysFlipTheDashboardAndCycleTheDrivingCamera) {
     StartMenuScenes();
     RunFor(1.0);
