@@ -6,6 +6,7 @@
 #include "ads/AdsManager.h"
 #include "ads/AdsSettings.h"
 #include "ads/networks/AdNetworkClients.h"
+#include "ads/networks/AdapterEntry.h"
 #include "ads/networks/AdRunCounters.h"
 #include "ads/networks/AdmobAppOpen.h"
 #include "ads/networks/AdmobBannerInterstitial.h"
@@ -37,35 +38,15 @@ std::string ErrorMessage(const std::any& error) {
     return {};
 }
 
-// Picks the unit a format loads from (the test unit when the settings ask for it), marks the
-// format started and logs the unit.
-void PickUnit(std::string& unit, bool& isInit, AdFormat format, std::string AdUnitId::*field,
-              const char* initName) {
-    const bool test = UseTestUnits();
-    unit = test ? AdNetworkClients::AdmobTestUnit(format)
-                : (Units() ? Units()->*field : std::string());
-    isInit = true;
-    AdsManager::Log(AdmobHelper::TAG + initName + ": " + unit +
-                    " Settings.useAdmobTestAdUnitId: " + wy::Format::Bool(test));
-}
-
 std::string Retry(int32_t count, int32_t max) {
     return " re-trying in 15 seconds " + std::to_string(count) + "/" + std::to_string(max);
 }
 
-// The adapter as the ad manager reaches it.
-class AdmobNetwork final : public IAdNetwork {
+// The adapter as the ad manager reaches it: the common contract and AdMob's extra formats.
+class AdmobNetwork final : public AdapterEntry<AdmobHelper> {
   public:
     Routine DOInit(std::function<void()> onInitDone, bool loadOnInitDone) override {
         return AdmobHelper::DOInit(std::move(onInitDone), loadOnInitDone);
-    }
-    bool InterIsReady() override { return AdmobHelper::InterIsReady(); }
-    bool RewardIsReady() override { return AdmobHelper::RewardIsReady(); }
-    void ShowInterstitial(AdCallback cb, const std::string& p, const std::string& i) override {
-        AdmobHelper::ShowInterstitial(std::move(cb), p, i);
-    }
-    void ShowVideoRewarded(AdCallback cb, const std::string& p, const std::string& i) override {
-        AdmobHelper::ShowVideoRewarded(std::move(cb), p, i);
     }
     bool RewardInterIsReady() override { return AdmobHelper::RewardInterIsReady(); }
     bool BannerInterIsReady() override { return AdmobHelper::BannerInterIsReady(); }
@@ -81,15 +62,8 @@ class AdmobNetwork final : public IAdNetwork {
     void InitReward() override { AdmobHelper::InitReward(); }
     void InitRewardInter() override { AdmobHelper::InitRewardInter(); }
     void InitBannerInter() override { AdmobHelper::InitBannerInter(); }
-    bool IsInitInter() override { return AdmobHelper::IsInitInter; }
-    bool IsInitReward() override { return AdmobHelper::IsInitReward; }
     bool IsInitRewardInter() override { return AdmobHelper::IsInitRewardInter; }
     bool IsInitBannerInter() override { return AdmobHelper::IsInitBannerInter; }
-    void InitBanner() override { AdmobHelper::InitBanner(); }
-    void LoadBanner() override { AdmobHelper::LoadBanner(); }
-    void ShowBanner() override { AdmobHelper::ShowBanner(); }
-    void HideBanner() override { AdmobHelper::HideBanner(); }
-    void DestroyBanner() override { AdmobHelper::DestroyBanner(); }
     void ShowBannerRectangle(BannerPos pos, Vector2Int offset, bool scale, const std::string& p,
                              const std::string& i) override {
         AdmobHelper::ShowBannerRectangle(pos, offset, scale, p, i);
@@ -153,25 +127,11 @@ void AdmobHelper::ResetClassState() {
     appKey = "UnSupport";
     instance = nullptr;
     IsInit = false;
-    rewardInterStatus_ = AdEvent::None;
-    rewardInterPlacementName = "DefaultRewardedVideo";
-    rewardInterItemName = "Default";
-    IsInitRewardInter = false;
-    rewardInterCountMax = 3;
-    rewardInterCountTry = 0;
+    rewardInter.Reset();
     bannerAdUnitId.clear();
     tryLoadBanner = false;
     IsInitBannerInter = false;
-    rewardInterPauseHeld = false;
-    rewardInterShowing = false;
     ResetBaseState();
-}
-
-void AdmobHelper::RewardInterStatus(AdEvent value) {
-    if (value == rewardInterStatus_) return;
-    rewardInterStatus_ = value;
-    AdsManager::SetStatus(AdType::InterReward, value, rewardInterPlacementName, rewardInterItemName,
-                          mediation, "");
 }
 
 // ------------------------------------------------------------------ start-up
@@ -224,7 +184,111 @@ void AdmobHelper::OnAdPaid(const sdk::admob::AdValue& value) {
         AdMediation::ADMOB, AdsManager::AdmobPaidValue{value.valueMicros, value.currencyCode});
 }
 
-// ------------------------------------------------------------------ readiness
+// ------------------------------------------------------------------ full-screen formats
+
+// What sets the three full-screen formats apart: the client format, the unit field, and the
+// lines each writes.
+struct AdmobHelper::Format {
+    AdSlot& slot;
+    std::shared_ptr<FullScreenAd>& ad;
+    AdFormat clientFormat;
+    std::string AdUnitId::*unitField;
+    bool trimUnit;             // the unit is trimmed of white space before the request
+    bool readyResetsReloads;   // a ready report resets the reload count
+    bool impressionIsSuccess;  // the impression (not a reward) completes the show
+    ShowPlan plan;
+    const char* initName;      // "<initName>: <unit> Settings.useAdmobTestAdUnitId: ..."
+    const char* loadName;      // "<loadName>: Status: ..."
+    const char* adName;        // "<adName> is loading --> return" and the like
+    const char* removeLine;    // before an old ad is destroyed (may be null)
+    const char* destroyLine;
+    const char* requestLine;   // before the request
+    const char* loadedLine;    // with the response (may be null)
+    const char* earnedLine;    // with the reward (null for the interstitial)
+    const char* loadFailedName;
+    bool loadFailedNamesUnit;
+    const char* showFailedName;
+    bool showFailedNamesUnit;
+    const char* hiddenMessage;  // the show error's message outside the debug mode
+    bool showFailedAlwaysLogged;
+};
+
+AdmobHelper::Format& AdmobHelper::FormatOf(const AdSlot& slot) {
+    static Format reward{.slot = AdmobHelper::reward,
+                         .ad = rewardedAd,
+                         .clientFormat = AdFormat::Rewarded,
+                         .unitField = &AdUnitId::rewaredUnitId,
+                         .trimUnit = false,
+                         .readyResetsReloads = true,
+                         .impressionIsSuccess = false,
+                         .plan = {.readyLine = "ShowRewarded -> Ready"},
+                         .initName = "RewardInit",
+                         .loadName = "RewardLoad",
+                         .adName = "RewardedAd",
+                         .removeLine = "RewardedAd try Remove Listener",
+                         .destroyLine = "RewardedAd try Destroy",
+                         .requestLine = "RewardedAd try Load",
+                         .loadedLine = "RewardedAd ad loaded with response : ",
+                         .earnedLine = "RewardShow userEarnedRewardCallback: ",
+                         .loadFailedName = "RewardOnLoadFailed ",
+                         .loadFailedNamesUnit = true,
+                         .showFailedName = "RewardOnShowFailed ",
+                         .showFailedNamesUnit = false,
+                         .hiddenMessage = "Unknown",
+                         .showFailedAlwaysLogged = false};
+    static Format inter{.slot = AdmobHelper::inter,
+                        .ad = interstitialAd,
+                        .clientFormat = AdFormat::Interstitial,
+                        .unitField = &AdUnitId::interUnitId,
+                        .trimUnit = true,
+                        .readyResetsReloads = true,
+                        .impressionIsSuccess = true,
+                        .plan = {.namesBeforeInit = true,
+                                 .notReadyOnline = AdEvent::LoadNotAvaiable,
+                                 .notReadyOffline = AdEvent::LoadNoInternet,
+                                 .readyLine = "ShowInterstitial -> Ready"},
+                        .initName = "InterInit",
+                        .loadName = "InterLoad",
+                        .adName = "InterstitialAd",
+                        .removeLine = "InterstitialAd try Remove Listener",
+                        .destroyLine = "InterstitialAd try Destroy",
+                        .requestLine = "InterstitialAd Load",
+                        .loadedLine = "Interstitial ad loaded with response : ",
+                        .earnedLine = nullptr,
+                        .loadFailedName = "InterOnLoadFailed ",
+                        .loadFailedNamesUnit = false,
+                        .showFailedName = "InterOnShowFailed ",
+                        .showFailedNamesUnit = true,
+                        .hiddenMessage = "",
+                        .showFailedAlwaysLogged = false};
+    static Format rewardInter{.slot = AdmobHelper::rewardInter,
+                              .ad = rewardInterAd,
+                              .clientFormat = AdFormat::RewardedInterstitial,
+                              .unitField = &AdUnitId::rewardInterUnitId,
+                              .trimUnit = true,
+                              .readyResetsReloads = false,
+                              .impressionIsSuccess = false,
+                              .plan = {.notReadyOnline = AdEvent::LoadNotAvaiable,
+                                       .notReadyOffline = AdEvent::LoadNoInternet,
+                                       .readyLine = "RewardInterShow -> Ready"},
+                              .initName = "ReInterInit",
+                              .loadName = "ReInterLoad",
+                              .adName = "RewardedInterstitialAd",
+                              .removeLine = nullptr,
+                              .destroyLine = nullptr,
+                              .requestLine = "RewardedInterstitialAd Load",
+                              .loadedLine = nullptr,
+                              .earnedLine = "RewardInterShow userEarnedRewardCallback: ",
+                              .loadFailedName = "RewardInterOnLoadFailed ",
+                              .loadFailedNamesUnit = false,
+                              .showFailedName = "RewardInterOnShowFailed ",
+                              .showFailedNamesUnit = true,
+                              .hiddenMessage = "Unknown",
+                              .showFailedAlwaysLogged = true};
+    if (&slot == &AdmobHelper::reward) return reward;
+    if (&slot == &AdmobHelper::inter) return inter;
+    return rewardInter;
+}
 
 bool AdmobHelper::RewardIsReady() {
     return rewardedAd && rewardedAd->CanShow();
@@ -235,6 +299,11 @@ bool AdmobHelper::InterIsReady() {
 bool AdmobHelper::RewardInterIsReady() {
     return rewardInterAd && rewardInterAd->CanShow();
 }
+bool AdmobHelper::SlotReady(AdSlot& slot) {
+    const auto& ad = FormatOf(slot).ad;
+    return ad && ad->CanShow();
+}
+
 void AdmobHelper::InitReward() {
     if (instance) instance->RewardInit();
 }
@@ -245,62 +314,92 @@ void AdmobHelper::InitRewardInter() {
     if (instance) instance->RewardInterInit();
 }
 
-bool AdmobHelper::LoadAllowed(const char* loadName, const char* adName, AdEvent status,
-                              const std::string& unitId, bool showing) {
-    AdsManager::Log(TAG + loadName + ": Status: " + Name(status));
-    if (status == AdEvent::LoadRequest) {
-        wy::Log::Warning(TAG + adName + " is loading --> return");
-        return false;
-    }
-    if (unitId.empty()) {
-        wy::Log::Warning(TAG + adName + " UnitId NULL or Empty --> return");
-        return false;
-    }
-    // A delayed reload must not destroy the ad on screen: its close would never come.
-    if (showing) {
-        wy::Log::Warning(TAG + adName + " is showing --> return");
-        return false;
-    }
-    return true;
+void AdmobHelper::InitSlot(AdSlot& slot) {
+    InitFormat(FormatOf(slot));
+}
+void AdmobHelper::LoadSlot(AdSlot& slot) {
+    LoadFormat(FormatOf(slot));
 }
 
-void AdmobHelper::RequestAd(AdFormat format, const std::string& unitId,
-                            std::shared_ptr<FullScreenAd>& slot, const char* loadedLine,
-                            void (AdmobHelper::*onFailed)(const std::any&),
-                            void (*onReady)(AdmobHelper&)) {
-    Ref<AdmobHelper> self(this);
-    auto onLoaded = [self, slot = &slot, loadedLine, onFailed, onReady](
-                        std::shared_ptr<FullScreenAd> ad, std::optional<sdk::AdError> error) {
-        AdNetworkClients::OnGameThread([self, slot, loadedLine, onFailed, onReady, ad, error] {
-            if (!self) {
-                if (ad) ad->Destroy();
-                return;
-            }
-            if (!ad || error) {
-                (self.get()->*onFailed)(error ? std::any(*error) : std::any());
-                return;
-            }
-            if (loadedLine) AdsManager::Log(TAG + loadedLine + ad->ResponseInfo());
-            *slot = ad;
-            onReady(*self.get());
-        });
-    };
-    if (auto* client = AdNetworkClients::Admob())
-        client->Load(format, unitId, {}, onLoaded);
-    else
-        onLoaded(nullptr, sdk::AdError{0, "AdMob client unavailable", "admob"});
+void AdmobHelper::InitFormat(Format& f) {
+    if (!f.slot.isInit) {
+        // The test unit when the settings ask for it.
+        const bool test = UseTestUnits();
+        f.slot.unitId = test ? AdNetworkClients::AdmobTestUnit(f.clientFormat)
+                             : (Units() ? Units()->*f.unitField : std::string());
+        f.slot.isInit = true;
+        AdsManager::Log(TAG + f.initName + ": " + f.slot.unitId +
+                        " Settings.useAdmobTestAdUnitId: " + wy::Format::Bool(test));
+    }
+    LoadFormat(f);
 }
 
-void AdmobHelper::DestroyAd(std::shared_ptr<FullScreenAd>& ad, const char* removeLine,
-                            const char* destroyLine) {
+void AdmobHelper::LoadFormat(Format& f) {
+    try {
+        AdSlot& slot = f.slot;
+        AdsManager::Log(TAG + f.loadName + ": Status: " + Name(slot.status));
+        if (slot.status == AdEvent::LoadRequest) {
+            wy::Log::Warning(TAG + f.adName + " is loading --> return");
+            return;
+        }
+        if (slot.unitId.empty()) {
+            wy::Log::Warning(TAG + f.adName + " UnitId NULL or Empty --> return");
+            return;
+        }
+        // A delayed reload must not destroy the ad on screen: its close would never come.
+        if (slot.showing) {
+            wy::Log::Warning(TAG + f.adName + " is showing --> return");
+            return;
+        }
+        if (SlotReady(slot)) {
+            FormatReady(f);
+            return;
+        }
+        DestroyAd(f);
+        AdsManager::Log(TAG + f.requestLine);
+        Status(slot, AdEvent::LoadRequest);
+        Ref<AdmobHelper> self(this);
+        auto onLoaded = [self, &f](std::shared_ptr<FullScreenAd> ad,
+                                   std::optional<sdk::AdError> error) {
+            AdNetworkClients::OnGameThread([self, &f, ad, error] {
+                if (!self) {
+                    if (ad) ad->Destroy();
+                    return;
+                }
+                if (!ad || error) {
+                    self->FormatLoadFailed(f, error ? std::any(*error) : std::any());
+                    return;
+                }
+                if (f.loadedLine) AdsManager::Log(TAG + f.loadedLine + ad->ResponseInfo());
+                f.ad = ad;
+                FormatReady(f);
+            });
+        };
+        const std::string unit = f.trimUnit ? TrimText(slot.unitId) : slot.unitId;
+        if (auto* client = AdNetworkClients::Admob())
+            client->Load(f.clientFormat, unit, {}, onLoaded);
+        else
+            onLoaded(nullptr, sdk::AdError{0, "AdMob client unavailable", "admob"});
+    } catch (const std::exception& e) {
+        AdsManager::LogException(e);
+    }
+}
+
+void AdmobHelper::FormatReady(Format& f) {
+    Status(f.slot, AdEvent::LoadAvaiable);
+    if (f.readyResetsReloads) f.slot.reloadCount = 0;
+}
+
+void AdmobHelper::DestroyAd(Format& f) {
+    auto& ad = f.ad;
     if (!ad) return;
     try {
-        if (removeLine) AdsManager::Log(TAG + removeLine);
+        if (f.removeLine) AdsManager::Log(TAG + f.removeLine);
         ad->Impression.DisconnectAll();
         ad->ShowFailed.DisconnectAll();
         ad->Closed.DisconnectAll();
         ad->Paid.DisconnectAll();
-        if (destroyLine) AdsManager::Log(TAG + destroyLine);
+        if (f.destroyLine) AdsManager::Log(TAG + f.destroyLine);
         ad->Destroy();
     } catch (const std::exception& e) {
         AdsManager::LogException(e);
@@ -308,37 +407,124 @@ void AdmobHelper::DestroyAd(std::shared_ptr<FullScreenAd>& ad, const char* remov
     ad.reset();
 }
 
-// ------------------------------------------------------------------ rewarded video
+void AdmobHelper::Present(AdSlot& slot) {
+    Format& f = FormatOf(slot);
+    auto ad = f.ad;
+    if (!ad) {
+        // The ad went away during the wait: end the show so the game does not stay paused.
+        FormatShowFailed(f, {});
+        return;
+    }
+    Ref<AdmobHelper> self(this);
+    std::weak_ptr<FullScreenAd> weak = ad;
+    // Events of an ad that has since been replaced are not this show's.
+    auto on = [self, weak, &f](std::function<void(AdmobHelper&)> handler) {
+        AdNetworkClients::OnGameThread([self, weak, &f, handler] {
+            if (self && weak.lock() && f.ad == weak.lock()) handler(*self.get());
+        });
+    };
+    if (f.impressionIsSuccess)
+        ad->Impression.Connect([on, &f] { on([&f](AdmobHelper& h) { h.OnShowSuccess(f.slot); }); });
+    ad->ShowFailed.Connect([on, &f](const sdk::AdError& e) {
+        on([&f, e](AdmobHelper& h) { h.FormatShowFailed(f, e); });
+    });
+    ad->Closed.Connect([on, &f] { on([&f](AdmobHelper& h) { h.OnClose(f.slot); }); });
+    ad->Paid.Connect([](const sdk::admob::AdValue& v) {
+        AdNetworkClients::OnGameThread([v] { OnAdPaid(v); });
+    });
+    if (!f.earnedLine) {
+        ad->Show();
+        return;
+    }
+    ad->Show([on, &f](const sdk::admob::Reward& earned) {
+        on([&f, earned](AdmobHelper& h) {
+            AdsManager::Log(TAG + f.earnedLine + earned.ToString());
+            h.OnShowSuccess(f.slot);
+        });
+    });
+}
+
+void AdmobHelper::FormatLoadFailed(Format& f, const std::any& error) {
+    AdSlot& slot = f.slot;
+    if (auto* e = std::any_cast<sdk::AdError>(&error)) {
+        try {
+            auto params =
+                AdsManager::ParamsBase(slot.type, slot.placement, slot.item, AdMediation::ADMOB,
+                                       std::string("none"));
+            if (!slot.unitId.empty()) params.emplace_back("ad_unit_id", slot.unitId);
+            if (!e->message.empty()) params.emplace_back("errorDescription", e->message);
+            AdsManager::LogEventError(slot.type, AdEvent::LoadNotAvaiable, &params);
+            AdsManager::LogError(TAG + f.loadFailedName +
+                                 (f.loadFailedNamesUnit ? slot.unitId + " " : std::string()) +
+                                 "Error: " + e->message + Retry(slot.reloadCount, slot.reloadMax));
+        } catch (const std::exception& ex) {
+            AdsManager::LogException(ex);
+        }
+    }
+    OnLoadFailed(slot);
+}
+
+void AdmobHelper::FormatShowFailed(Format& f, const std::any& error) {
+    AdSlot& slot = f.slot;
+    if (f.showFailedAlwaysLogged || std::any_cast<sdk::AdError>(&error)) {
+        const std::string message =
+            DebugMode::IsOn() ? ErrorMessage(error) : std::string(f.hiddenMessage);
+        AdsManager::LogError(TAG + f.showFailedName +
+                             (f.showFailedNamesUnit ? slot.unitId + " " : std::string()) +
+                             "Error: " + message + Retry(slot.reloadCount, slot.reloadMax));
+    }
+    OnShowFailed(slot);
+}
+
+// The formats under the names the ad manager and the base know them by.
 
 void AdmobHelper::RewardInit() {
-    if (!IsInitReward)
-        PickUnit(adRewardUnitId, IsInitReward, AdFormat::Rewarded, &AdUnitId::rewaredUnitId,
-                 "RewardInit");
-    RewardLoad();
+    InitFormat(FormatOf(reward));
 }
-
 void AdmobHelper::RewardLoad() {
-    try {
-        if (!LoadAllowed("RewardLoad", "RewardedAd", StatusReward(), adRewardUnitId, rewardShowing))
-            return;
-        if (RewardIsReady()) {
-            RewardOnReady({});
-            return;
-        }
-        DestroyAd(rewardedAd, "RewardedAd try Remove Listener", "RewardedAd try Destroy");
-        AdsManager::Log(TAG + "RewardedAd try Load");
-        StatusReward(AdEvent::LoadRequest);
-        RequestAd(AdFormat::Rewarded, adRewardUnitId, rewardedAd,
-                  "RewardedAd ad loaded with response : ", &AdmobHelper::RewardOnLoadFailed,
-                  [](AdmobHelper& h) { h.RewardOnReady({}); });
-    } catch (const std::exception& e) {
-        AdsManager::LogException(e);
-    }
+    LoadFormat(FormatOf(reward));
 }
-
 void AdmobHelper::RewardOnReady(const std::any&) {
-    StatusReward(AdEvent::LoadAvaiable);
-    rewardReloadCount = 0;
+    FormatReady(FormatOf(reward));
+}
+void AdmobHelper::RewardOnLoadFailed(const std::any& error) {
+    FormatLoadFailed(FormatOf(reward), error);
+}
+void AdmobHelper::RewardOnShowFailed(const std::any& error) {
+    FormatShowFailed(FormatOf(reward), error);
+}
+void AdmobHelper::InterInit() {
+    InitFormat(FormatOf(inter));
+}
+void AdmobHelper::InterLoad() {
+    LoadFormat(FormatOf(inter));
+}
+void AdmobHelper::InterOnReady(const std::any&) {
+    FormatReady(FormatOf(inter));
+}
+void AdmobHelper::InterOnLoadFailed(const std::any& error) {
+    FormatLoadFailed(FormatOf(inter), error);
+}
+void AdmobHelper::InterOnShowFailed(const std::any& error) {
+    FormatShowFailed(FormatOf(inter), error);
+}
+void AdmobHelper::RewardInterInit() {
+    InitFormat(FormatOf(rewardInter));
+}
+void AdmobHelper::RewardInterLoad() {
+    LoadFormat(FormatOf(rewardInter));
+}
+void AdmobHelper::RewardInterOnReady() {
+    FormatReady(FormatOf(rewardInter));
+}
+void AdmobHelper::RewardInterOnLoadFailed(const std::any& error) {
+    FormatLoadFailed(FormatOf(rewardInter), error);
+}
+void AdmobHelper::RewardInterOnShowFailed(const std::any& error) {
+    FormatShowFailed(FormatOf(rewardInter), error);
+}
+void AdmobHelper::RewardInterOnClose() {
+    OnClose(rewardInter);
 }
 
 void AdmobHelper::ShowVideoRewarded(AdCallback callback, const std::string& placementName,
@@ -346,339 +532,31 @@ void AdmobHelper::ShowVideoRewarded(AdCallback callback, const std::string& plac
     StartShow(instance, &AdmobHelper::RewardShowSequence, AdType::Reward, std::move(callback),
               placementName, itemName);
 }
-
-Routine AdmobHelper::RewardShowSequence(AdCallback callback, std::string placement,
-                                        std::string item) {
-    if (!IsInitReward) RewardInit();
-    rewardPlacementName = placement;
-    rewardItemName = item;
-    if (RewardIsReady()) {
-        AdsManager::Log(TAG + "ShowRewarded -> Ready");
-        co_await RewardShow(callback);
-        if (auto ad = rewardedAd) {
-            Ref<AdmobHelper> self(this);
-            std::weak_ptr<FullScreenAd> weak = ad;
-            auto same = [self, weak] { return self && weak.lock() && rewardedAd == weak.lock(); };
-            ad->ShowFailed.Connect([self, same](const sdk::AdError& e) {
-                AdNetworkClients::OnGameThread([self, same, e] {
-                    if (same()) self->RewardOnShowFailed(e);
-                });
-            });
-            ad->Closed.Connect([self, same] {
-                AdNetworkClients::OnGameThread([self, same] {
-                    if (same()) self->RewardOnClose({});
-                });
-            });
-            ad->Paid.Connect([](const sdk::admob::AdValue& v) {
-                AdNetworkClients::OnGameThread([v] { OnAdPaid(v); });
-            });
-            ad->Show([self, same](const sdk::admob::Reward& reward) {
-                AdNetworkClients::OnGameThread([self, same, reward] {
-                    if (!same()) return;
-                    AdsManager::Log(TAG +
-                                    "RewardShow userEarnedRewardCallback: " + reward.ToString());
-                    self->RewardOnShowSuscess({});
-                });
-            });
-        } else {
-            // The ad went away during the wait: end the show so the game does not stay paused.
-            RewardOnShowFailed();
-        }
-    } else {
-        StatusReward(AdsManager::IsConnected() ? AdEvent::ShowNotAvailable
-                                               : AdEvent::ShowNoInternet);
-        if (callback) callback(StatusReward(), AdType::Reward);
-        rewardReloadCount = 0;
-        RewardLoad();
-    }
-    co_await NextFrame();
-}
-
-void AdmobHelper::RewardOnLoadFailed(const std::any& error) {
-    if (auto* e = std::any_cast<sdk::AdError>(&error)) {
-        try {
-            auto params = AdsManager::ParamsBase(AdType::Reward, rewardPlacementName,
-                                                 rewardItemName, AdMediation::ADMOB, "none");
-            if (!adRewardUnitId.empty()) params.emplace_back("ad_unit_id", adRewardUnitId);
-            if (!e->message.empty()) params.emplace_back("errorDescription", e->message);
-            AdsManager::LogEventError(AdType::Reward, AdEvent::LoadNotAvaiable, &params);
-            AdsManager::LogError(TAG + "RewardOnLoadFailed " + adRewardUnitId + " Error: " +
-                                 e->message + Retry(rewardReloadCount, rewardReloadMax));
-        } catch (const std::exception& ex) {
-            AdsManager::LogException(ex);
-        }
-    }
-    AdsBase::RewardOnLoadFailed(error);
-}
-
-void AdmobHelper::RewardOnShowFailed(const std::any& error) {
-    if (std::any_cast<sdk::AdError>(&error)) {
-        const std::string message =
-            DebugMode::IsOn() ? ErrorMessage(error) : std::string("Unknown");
-        AdsManager::LogError(TAG + "RewardOnShowFailed Error: " + message +
-                             Retry(rewardReloadCount, rewardReloadMax));
-    }
-    AdsBase::RewardOnShowFailed(error);
-}
-
-// ------------------------------------------------------------------ interstitial
-
-void AdmobHelper::InterInit() {
-    if (!IsInitInter)
-        PickUnit(adInterAdUnitId, IsInitInter, AdFormat::Interstitial, &AdUnitId::interUnitId,
-                 "InterInit");
-    InterLoad();
-}
-
-void AdmobHelper::InterLoad() {
-    try {
-        if (!LoadAllowed("InterLoad", "InterstitialAd", StatusInter(), adInterAdUnitId,
-                         interShowing))
-            return;
-        if (InterIsReady()) {
-            InterOnReady({});
-            return;
-        }
-        DestroyAd(interstitialAd, "InterstitialAd try Remove Listener",
-                  "InterstitialAd try Destroy");
-        AdsManager::Log(TAG + "InterstitialAd Load");
-        StatusInter(AdEvent::LoadRequest);
-        RequestAd(AdFormat::Interstitial, TrimText(adInterAdUnitId), interstitialAd,
-                  "Interstitial ad loaded with response : ", &AdmobHelper::InterOnLoadFailed,
-                  [](AdmobHelper& h) { h.InterOnReady({}); });
-    } catch (const std::exception& e) {
-        AdsManager::LogException(e);
-    }
-}
-
-void AdmobHelper::InterOnReady(const std::any&) {
-    StatusInter(AdEvent::LoadAvaiable);
-    interReloadCount = 0;
-}
-
 void AdmobHelper::ShowInterstitial(AdCallback callback, const std::string& placementName,
                                    const std::string& itemName) {
     StartShow(instance, &AdmobHelper::InterShowSequence, AdType::Inter, std::move(callback),
               placementName, itemName);
 }
-
-Routine AdmobHelper::InterShowSequence(AdCallback callback, std::string placement,
-                                       std::string item) {
-    interPlacemenetName = placement;
-    interItemName = item;
-    if (!IsInitInter) InterInit();
-    if (InterIsReady()) {
-        AdsManager::Log(TAG + "ShowInterstitial -> Ready");
-        co_await InterShow(callback);
-        if (auto ad = interstitialAd) {
-            Ref<AdmobHelper> self(this);
-            std::weak_ptr<FullScreenAd> weak = ad;
-            auto same = [self, weak] {
-                return self && weak.lock() && interstitialAd == weak.lock();
-            };
-            ad->Impression.Connect([self, same] {
-                AdNetworkClients::OnGameThread([self, same] {
-                    if (same()) self->InterOnShowSuscess({});
-                });
-            });
-            ad->ShowFailed.Connect([self, same](const sdk::AdError& e) {
-                AdNetworkClients::OnGameThread([self, same, e] {
-                    if (same()) self->InterOnShowFailed(e);
-                });
-            });
-            ad->Closed.Connect([self, same] {
-                AdNetworkClients::OnGameThread([self, same] {
-                    if (same()) self->InterOnClose({});
-                });
-            });
-            ad->Paid.Connect([](const sdk::admob::AdValue& v) {
-                AdNetworkClients::OnGameThread([v] { OnAdPaid(v); });
-            });
-            ad->Show();
-        } else {
-            // The ad went away during the wait: end the show so the game does not stay paused.
-            InterOnShowFailed();
-        }
-    } else {
-        StatusInter(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable : AdEvent::LoadNoInternet);
-        if (callback) callback(StatusInter(), AdType::Inter);
-        interReloadCount = 0;
-        InterLoad();
-    }
-    co_await NextFrame();
-}
-
-void AdmobHelper::InterOnLoadFailed(const std::any& error) {
-    if (auto* e = std::any_cast<sdk::AdError>(&error)) {
-        try {
-            auto params = AdsManager::ParamsBase(AdType::Inter, interPlacemenetName, interItemName,
-                                                 AdMediation::ADMOB, "none");
-            if (!adInterAdUnitId.empty()) params.emplace_back("ad_unit_id", adInterAdUnitId);
-            if (!e->message.empty()) params.emplace_back("errorDescription", e->message);
-            AdsManager::LogEventError(AdType::Inter, AdEvent::LoadNotAvaiable, &params);
-            AdsManager::LogError(TAG + "InterOnLoadFailed Error: " + e->message +
-                                 Retry(interReloadCount, interReloadMax));
-        } catch (const std::exception& ex) {
-            AdsManager::LogException(ex);
-        }
-    }
-    AdsBase::InterOnLoadFailed(error);
-}
-
-void AdmobHelper::InterOnShowFailed(const std::any& error) {
-    if (std::any_cast<sdk::AdError>(&error)) {
-        const std::string message = DebugMode::IsOn() ? ErrorMessage(error) : "";
-        AdsManager::LogError(TAG + "InterOnShowFailed " + adInterAdUnitId + " Error: " + message +
-                             Retry(interReloadCount, interReloadMax));
-    }
-    AdsBase::InterOnShowFailed(error);
-}
-
-// ------------------------------------------------------------------ rewarded interstitial
-
-void AdmobHelper::RewardInterInit() {
-    if (!IsInitRewardInter)
-        PickUnit(adRewardInterUnitId, IsInitRewardInter, AdFormat::RewardedInterstitial,
-                 &AdUnitId::rewardInterUnitId, "ReInterInit");
-    RewardInterLoad();
-}
-
-void AdmobHelper::RewardInterLoad() {
-    try {
-        if (!LoadAllowed("ReInterLoad", "RewardedInterstitialAd", RewardInterStatus(),
-                         adRewardInterUnitId, rewardInterShowing))
-            return;
-        if (RewardInterIsReady()) {
-            RewardInterOnReady();
-            return;
-        }
-        DestroyAd(rewardInterAd, nullptr, nullptr);
-        AdsManager::Log(TAG + "RewardedInterstitialAd Load");
-        RewardInterStatus(AdEvent::LoadRequest);
-        RequestAd(AdFormat::RewardedInterstitial, TrimText(adRewardInterUnitId), rewardInterAd,
-                  nullptr, &AdmobHelper::RewardInterOnLoadFailed,
-                  [](AdmobHelper& h) { h.RewardInterOnReady(); });
-    } catch (const std::exception& e) {
-        AdsManager::LogException(e);
-    }
-}
-
-void AdmobHelper::RewardInterOnReady() {
-    RewardInterStatus(AdEvent::LoadAvaiable);
-}
-
 void AdmobHelper::ShowRewardedInterstitial(AdCallback callback, const std::string& placementName,
                                            const std::string& itemName) {
     StartShow(instance, &AdmobHelper::RewardInterShowSequence, AdType::InterReward,
               std::move(callback), placementName, itemName);
 }
 
+Routine AdmobHelper::RewardShowSequence(AdCallback callback, std::string placement,
+                                        std::string item) {
+    return ShowRequest(reward, FormatOf(reward).plan, std::move(callback), std::move(placement),
+                       std::move(item));
+}
+Routine AdmobHelper::InterShowSequence(AdCallback callback, std::string placement,
+                                       std::string item) {
+    return ShowRequest(inter, FormatOf(inter).plan, std::move(callback), std::move(placement),
+                       std::move(item));
+}
 Routine AdmobHelper::RewardInterShowSequence(AdCallback callback, std::string placement,
                                              std::string item) {
-    if (!IsInitRewardInter) InitRewardInter();
-    rewardInterPlacementName = placement;
-    rewardInterItemName = item;
-    if (RewardInterIsReady()) {
-        AdsManager::Log(TAG + "RewardInterShow -> Ready");
-        RewardInterStatus(AdEvent::Show);
-        rewardInterShowing = true;
-        rewardInterCountTry = 0;
-        onRewardInterShowSuccess = callback;
-        co_await Seconds(0.5);
-        if (auto ad = rewardInterAd) {
-            Ref<AdmobHelper> self(this);
-            std::weak_ptr<FullScreenAd> weak = ad;
-            auto same = [self, weak] {
-                return self && weak.lock() && rewardInterAd == weak.lock();
-            };
-            ad->ShowFailed.Connect([self, same](const sdk::AdError& e) {
-                AdNetworkClients::OnGameThread([self, same, e] {
-                    if (same()) self->RewardInterOnShowFailed(e);
-                });
-            });
-            ad->Closed.Connect([self, same] {
-                AdNetworkClients::OnGameThread([self, same] {
-                    if (same()) self->RewardInterOnClose();
-                });
-            });
-            ad->Paid.Connect([](const sdk::admob::AdValue& v) {
-                AdNetworkClients::OnGameThread([v] { OnAdPaid(v); });
-            });
-            HoldPause(rewardInterPauseHeld);
-            ad->Show([self, same](const sdk::admob::Reward& reward) {
-                AdNetworkClients::OnGameThread([self, same, reward] {
-                    if (!same()) return;
-                    AdsManager::Log(
-                        TAG + "RewardInterShow userEarnedRewardCallback: " + reward.ToString());
-                    RewardInterStatus(AdEvent::ShowSuccess);
-                    // Callers treat a rewarded interstitial as a rewarded video.
-                    if (auto cb = std::exchange(self->onRewardInterShowSuccess, nullptr))
-                        cb(AdEvent::ShowSuccess, AdType::Reward);
-                });
-            });
-        } else {
-            // The ad went away during the wait: end the show so the game does not stay paused.
-            RewardInterOnShowFailed();
-        }
-    } else {
-        RewardInterStatus(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable
-                                                    : AdEvent::LoadNoInternet);
-        if (callback) callback(RewardInterStatus(), AdType::InterReward);
-        rewardInterCountTry = 0;
-        RewardInterLoad();
-    }
-}
-
-void AdmobHelper::RewardInterOnLoadFailed(const std::any& error) {
-    if (auto* e = std::any_cast<sdk::AdError>(&error)) {
-        try {
-            auto params = AdsManager::ParamsBase(AdType::InterReward, rewardInterPlacementName,
-                                                 rewardInterItemName, AdMediation::ADMOB, "none");
-            if (!adRewardInterUnitId.empty())
-                params.emplace_back("ad_unit_id", adRewardInterUnitId);
-            if (!e->message.empty()) params.emplace_back("errorDescription", e->message);
-            AdsManager::LogEventError(AdType::InterReward, AdEvent::LoadNotAvaiable, &params);
-            AdsManager::LogError(TAG + "RewardInterOnLoadFailed Error: " + e->message +
-                                 Retry(rewardInterCountTry, rewardInterCountMax));
-        } catch (const std::exception& ex) {
-            AdsManager::LogException(ex);
-        }
-    }
-    RewardInterStatus(AdsManager::IsConnected() ? AdEvent::LoadNotAvaiable
-                                                : AdEvent::LoadNoInternet);
-    // A reload failing while an ad is up leaves that ad's request alone.
-    if (!rewardInterShowing) {
-        ReleasePause(rewardInterPauseHeld);
-        if (auto cb = std::exchange(onRewardInterShowSuccess, nullptr))
-            cb(RewardInterStatus(), AdType::InterReward);
-    }
-    if (rewardInterCountTry < rewardInterCountMax) {
-        ++rewardInterCountTry;
-        Invoke("RewardInterLoad", static_cast<float>(rewardInterCountTry * 15));
-    }
-}
-
-void AdmobHelper::RewardInterOnShowFailed(const std::any& error) {
-    const std::string message = DebugMode::IsOn() ? ErrorMessage(error) : std::string("Unknown");
-    AdsManager::LogError(TAG + "RewardInterOnShowFailed " + adRewardInterUnitId +
-                         " Error: " + message + Retry(rewardInterCountTry, rewardInterCountMax));
-    RewardInterStatus(AdEvent::ShowFailed);
-    rewardInterShowing = false;
-    ReleasePause(rewardInterPauseHeld);
-    if (auto cb = std::exchange(onRewardInterShowSuccess, nullptr))
-        cb(AdEvent::ShowFailed, AdType::InterReward);
-    RewardInterLoad();
-}
-
-void AdmobHelper::RewardInterOnClose() {
-    AdsManager::Log(TAG + "RewardInterOnClose: " + Name(RewardInterStatus()));
-    rewardInterShowing = false;
-    ReleasePause(rewardInterPauseHeld);
-    if (auto cb = std::exchange(onRewardInterShowSuccess, nullptr))
-        cb(RewardInterStatus() == AdEvent::ShowSuccess ? AdEvent::ShowSuccess : AdEvent::Close,
-           AdType::InterReward);
-    RewardInterStatus(AdEvent::Close);
-    RewardInterLoad();
+    return ShowRequest(rewardInter, FormatOf(rewardInter).plan, std::move(callback),
+                       std::move(placement), std::move(item));
 }
 
 // ------------------------------------------------------------------ standard banner

@@ -31,23 +31,35 @@ class AdmobHelper : public AdsBase<AdmobHelper> {
     static inline std::shared_ptr<FullScreenAd> rewardedAd;
     static inline std::shared_ptr<FullScreenAd> interstitialAd;
     static inline std::shared_ptr<FullScreenAd> rewardInterAd;
-    static inline std::string rewardInterPlacementName = "DefaultRewardedVideo";
-    static inline std::string rewardInterItemName = "Default";
-    static inline bool IsInitRewardInter = false;
-    static inline int32_t rewardInterCountMax = 3;
-    static inline int32_t rewardInterCountTry = 0;
+    // The rewarded interstitial: its own status and counters; it reloads after 15, 30 and 45 s
+    // and answers a reward as a rewarded video.
+    static inline AdSlot rewardInter{.type = AdType::InterReward,
+                                     .loadCall = "RewardInterLoad",
+                                     .reloadStep = 15,
+                                     .successType = AdType::Reward,
+                                     .announceShow = false,
+                                     .closeAnswersClose = true,
+                                     .closeLine = "RewardInterOnClose: ",
+                                     .defaultPlacement = "DefaultRewardedVideo",
+                                     .defaultItem = "Default"};
+    static inline std::string& rewardInterPlacementName = rewardInter.placement;
+    static inline std::string& rewardInterItemName = rewardInter.item;
+    static inline bool& IsInitRewardInter = rewardInter.isInit;
+    static inline int32_t& rewardInterCountMax = rewardInter.reloadMax;
+    static inline int32_t& rewardInterCountTry = rewardInter.reloadCount;
+    static inline AdCallback& onRewardInterShowSuccess = rewardInter.callback;
+    // The unit ids in use.
+    static inline std::string& adRewardUnitId = reward.unitId;
+    static inline std::string& adInterAdUnitId = inter.unitId;
+    static inline std::string& adRewardInterUnitId = rewardInter.unitId;
     static inline std::shared_ptr<sdk::admob::BannerView> bannerView;
     static inline std::string bannerAdUnitId;
     static inline bool tryLoadBanner = false;
     static inline bool IsInitBannerInter = false;
 
-    static AdEvent RewardInterStatus() { return rewardInterStatus_; }
-    static void RewardInterStatus(AdEvent value);
+    static AdEvent RewardInterStatus() { return rewardInter.status; }
+    static void RewardInterStatus(AdEvent value) { Status(rewardInter, value); }
 
-    std::string adRewardUnitId;
-    std::string adInterAdUnitId;
-    std::string adRewardInterUnitId;
-    AdCallback onRewardInterShowSuccess;
     Ref<AdmobBannerRectangle> bannerRectangle;
     Ref<AdmobBannerInterstitial> admobBannerInterstitial;
     Ref<AdmobAppOpen> admobAppOpen;
@@ -120,27 +132,29 @@ class AdmobHelper : public AdsBase<AdmobHelper> {
     // Puts the class-wide state back to how a fresh run starts it.
     static void ResetClassState();
 
+  protected:
+    void InitSlot(AdSlot& slot) override;
+    void LoadSlot(AdSlot& slot) override;
+    bool SlotReady(AdSlot& slot) override;
+    void Present(AdSlot& slot) override;
+
   private:
+    struct Format;
+    static Format& FormatOf(const AdSlot& slot);
     Routine RewardShowSequence(AdCallback callback, std::string placement, std::string item);
     Routine InterShowSequence(AdCallback callback, std::string placement, std::string item);
     Routine RewardInterShowSequence(AdCallback callback, std::string placement, std::string item);
-    // The guards every full-screen load passes first; false when the load must not go ahead.
-    static bool LoadAllowed(const char* loadName, const char* adName, AdEvent status,
-                            const std::string& unitId, bool showing);
-    // Loads a format into `slot` and answers on the game thread; an ad that arrives after the
-    // adapter is gone is destroyed. `loadedLine` (may be null) is logged with the response.
-    void RequestAd(sdk::admob::Format format, const std::string& unitId,
-                   std::shared_ptr<FullScreenAd>& slot, const char* loadedLine,
-                   void (AdmobHelper::*onFailed)(const std::any&), void (*onReady)(AdmobHelper&));
-    static void DestroyAd(std::shared_ptr<FullScreenAd>& ad, const char* removeLine,
-                          const char* destroyLine);
+    // A format's start, load, readiness and failure reports.
+    void InitFormat(Format& format);
+    void LoadFormat(Format& format);
+    static void FormatReady(Format& format);
+    void FormatLoadFailed(Format& format, const std::any& error);
+    void FormatShowFailed(Format& format, const std::any& error);
+    static void DestroyAd(Format& format);
     static void OnBannerAdLoaded();
     static void OnBannerAdLoadFailed(const sdk::AdError& error);
     static void OnBannerAdShowSuccess();
 
-    static inline AdEvent rewardInterStatus_ = AdEvent::None;
-    static inline bool rewardInterPauseHeld = false;
-    static inline bool rewardInterShowing = false;
     std::unique_ptr<IAdNetwork> entry_;
 };
 

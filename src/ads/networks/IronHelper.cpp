@@ -8,6 +8,7 @@
 #include "ads/AdsSettings.h"
 #include "ads/networks/AdNetworkClients.h"
 #include "ads/networks/AdRunCounters.h"
+#include "ads/networks/AdapterEntry.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -43,6 +44,15 @@ void Attach(Group& group, sdk::Signal<A...>& signal, F fn) {
     const auto id = signal.Connect(std::move(fn));
     group.undo.push_back([&signal, id] { signal.Disconnect(id); });
 }
+// Attaches a handler that runs on the game thread with the adapter, while it lives.
+template <typename... A, typename F>
+void AttachOnGame(Group& group, sdk::Signal<A...>& signal, Ref<IronHelper> self, F fn) {
+    Attach(group, signal, [self, fn](const A&... args) {
+        AdNetworkClients::OnGameThread([self, fn, args...] {
+            if (auto* h = self.get()) fn(*h, args...);
+        });
+    });
+}
 
 std::string Retry(int32_t count, int32_t max) {
     return " re-trying in 15 seconds " + std::to_string(count) + "/" + std::to_string(max);
@@ -60,32 +70,6 @@ void InitException(const std::string& message) {
               {{"errorDescription", message}, {"mediation", Name(IronHelper::mediation)}});
 }
 
-void AddError(AdParams& params, const sdk::ironsource::IronError& e) {
-    params.emplace_back("errorCode", std::to_string(e.code));
-    params.emplace_back("errorDescription", e.description);
-    params.emplace_back("error", e.ToString());
-}
-
-class IronNetwork final : public IAdNetwork {
-  public:
-    void Init(bool isDebug) override { IronHelper::Init(isDebug); }
-    bool InterIsReady() override { return IronHelper::InterIsReady(); }
-    bool RewardIsReady() override { return IronHelper::RewardIsReady(); }
-    void ShowInterstitial(AdCallback cb, const std::string& p, const std::string& i) override {
-        IronHelper::ShowInterstitial(std::move(cb), p, i);
-    }
-    void ShowVideoRewarded(AdCallback cb, const std::string& p, const std::string& i) override {
-        IronHelper::ShowVideoRewarded(std::move(cb), p, i);
-    }
-    bool IsInitInter() override { return IronHelper::IsInitInter; }
-    bool IsInitReward() override { return IronHelper::IsInitReward; }
-    void InitBanner() override { IronHelper::InitBanner(); }
-    void LoadBanner() override { IronHelper::LoadBanner(); }
-    void ShowBanner() override { IronHelper::ShowBanner(); }
-    void HideBanner() override { IronHelper::HideBanner(); }
-    void DestroyBanner() override { IronHelper::DestroyBanner(); }
-};
-
 }  // namespace
 
 IronHelper* IronHelper::Create(Transform* parent) {
@@ -101,7 +85,7 @@ void IronHelper::Awake() {
     dateTimeFirstLoadReward = Time::realtimeSinceStartup();
     dateTimeFirstLoadInterstitial = Time::realtimeSinceStartup();
     MainThreadDispatcher::Ensure();
-    entry_ = std::make_unique<IronNetwork>();
+    entry_ = std::make_unique<AdapterEntry<IronHelper>>();
     AdsManager::RegisterNetwork(AdMediation::IRON, entry_.get());
 }
 
@@ -215,41 +199,25 @@ void IronHelper::RewardInit() {
     if (!IsInitReward && client) {
         Ref<IronHelper> self(this);
         auto& g = Conn().reward;
-        Attach(g, client->RewardedVideoAvailable, [self](const AdInfo&) {
-            AdNetworkClients::OnGameThread([self] {
-                if (self) self->RewardOnReady();
-            });
+        AttachOnGame(g, client->RewardedVideoAvailable, self,
+                     [](IronHelper& h, const AdInfo&) { h.RewardOnReady(); });
+        AttachOnGame(g, client->RewardedVideoLoadFailed, self,
+                     [](IronHelper& h, const IronError& e) { h.RewardOnLoadFailed(e); });
+        AttachOnGame(g, client->RewardedVideoRewarded, self,
+                     [](IronHelper& h, const sdk::ironsource::Placement&, const AdInfo&) {
+                         h.RewardOnShowSuscess();
+                     });
+        AttachOnGame(g, client->RewardedVideoShowFailed, self,
+                     [](IronHelper& h, const IronError& e, const AdInfo&) {
+                         h.RewardOnShowFailed(e);
+                     });
+        AttachOnGame(g, client->RewardedVideoClosed, self,
+                     [](IronHelper& h, const AdInfo&) { h.RewardOnClose(); });
+        AttachOnGame(g, client->RewardedVideoOpened, self, [](IronHelper& h, const AdInfo& info) {
+            h.OnAdEvent(AdType::Reward, "open", info);
         });
-        Attach(g, client->RewardedVideoLoadFailed, [self](const IronError& e) {
-            AdNetworkClients::OnGameThread([self, e] {
-                if (self) self->RewardOnLoadFailed(e);
-            });
-        });
-        Attach(g, client->RewardedVideoRewarded,
-               [self](const sdk::ironsource::Placement&, const AdInfo&) {
-                   AdNetworkClients::OnGameThread([self] {
-                       if (self) self->RewardOnShowSuscess();
-                   });
-               });
-        Attach(g, client->RewardedVideoShowFailed, [self](const IronError& e, const AdInfo&) {
-            AdNetworkClients::OnGameThread([self, e] {
-                if (self) self->RewardOnShowFailed(e);
-            });
-        });
-        Attach(g, client->RewardedVideoClosed, [self](const AdInfo&) {
-            AdNetworkClients::OnGameThread([self] {
-                if (self) self->RewardOnClose();
-            });
-        });
-        Attach(g, client->RewardedVideoOpened, [self](const AdInfo& info) {
-            AdNetworkClients::OnGameThread([self, info] {
-                if (self) self->OnAdEvent(AdType::Reward, "open", info);
-            });
-        });
-        Attach(g, client->RewardedVideoReady, [self](const AdInfo& info) {
-            AdNetworkClients::OnGameThread([self, info] {
-                if (self) self->OnAdEvent(AdType::Reward, "ready", info);
-            });
+        AttachOnGame(g, client->RewardedVideoReady, self, [](IronHelper& h, const AdInfo& info) {
+            h.OnAdEvent(AdType::Reward, "ready", info);
         });
         client->LoadRewardedVideo();
         IsInitReward = true;
@@ -287,49 +255,65 @@ void IronHelper::ShowVideoRewarded(AdCallback callback, const std::string& place
 
 Routine IronHelper::RewardShowSequence(AdCallback callback, std::string placement,
                                        std::string item) {
-    if (!IsInitReward) RewardInit();
-    rewardPlacementName = placement;
-    rewardItemName = item;
-    if (RewardIsReady()) {
-        AdsManager::Log(TAG + "ShowRewarded -> Ready");
-        co_await RewardShow(callback);
-        if (auto* client = AdNetworkClients::Iron())
-            client->ShowRewardedVideo(rewardPlacementName);
+    return ShowRequest(reward, {.readyLine = "ShowRewarded -> Ready"}, std::move(callback),
+                       std::move(placement), std::move(item));
+}
+
+bool IronHelper::SlotReady(AdSlot& slot) {
+    return &slot == &reward ? RewardIsReady() : InterIsReady();
+}
+
+void IronHelper::Present(AdSlot& slot) {
+    auto* client = AdNetworkClients::Iron();
+    if (!client) {
+        // Nothing will close it: do not leave the game paused.
+        if (&slot == &reward)
+            RewardOnShowFailed();
         else
-            RewardOnShowFailed();  // nothing will close it: do not leave the game paused
-    } else {
-        StatusReward(AdsManager::IsConnected() ? AdEvent::ShowNotAvailable
-                                               : AdEvent::ShowNoInternet);
-        if (callback) callback(StatusReward(), AdType::Reward);
-        rewardReloadCount = 0;
-        RewardLoad();
+            InterOnShowFailed();
+        return;
     }
-    co_await NextFrame();
+    if (&slot == &reward)
+        client->ShowRewardedVideo(slot.placement);
+    else
+        client->ShowInterstitial(slot.placement);
+}
+
+AdParams IronHelper::ErrorParams(const AdSlot& slot, const IronError* error) {
+    auto params = AdsManager::ParamsBase(slot.type, slot.placement, slot.item, AdMediation::IRON,
+                                         std::string("none"));
+    if (error) {
+        params.emplace_back("errorCode", std::to_string(error->code));
+        params.emplace_back("errorDescription", error->description);
+        params.emplace_back("error", error->ToString());
+    }
+    return params;
+}
+
+void IronHelper::ReportShowFailed(AdSlot& slot, const std::any& error) {
+    Status(slot, AdEvent::ShowFailed);
+    auto* e = std::any_cast<IronError>(&error);
+    if (!e) return;
+    const auto params = ErrorParams(slot, e);
+    AdsManager::LogError(TAG + (&slot == &reward ? "RewardOnShowFailed" : "InterOnShowFailed") +
+                         " Error: " + e->description + Retry(slot.reloadCount, slot.reloadMax));
+    if (e->code == kNoInternetCode) Status(slot, AdEvent::ShowNoInternet);
+    AdsManager::LogEventError(slot.type, AdEvent::ShowFailed, &params);
 }
 
 void IronHelper::RewardOnLoadFailed(const std::any& error) {
-    auto params = AdsManager::ParamsBase(AdType::Reward, rewardPlacementName, rewardItemName,
-                                         AdMediation::IRON, "none");
-    if (auto* e = std::any_cast<IronError>(&error)) {
-        AddError(params, *e);
+    auto* e = std::any_cast<IronError>(&error);
+    const auto params = ErrorParams(reward, e);
+    if (e)
         AdsManager::LogError(TAG + "RewardOnLoadFailed Error: " + e->description +
                              Retry(rewardReloadCount, rewardReloadMax));
-    }
     AdsManager::LogEventError(AdType::Reward, AdEvent::LoadNotAvaiable, &params);
     AdsBase::RewardOnLoadFailed(error);
 }
 
 void IronHelper::RewardOnShowFailed(const std::any& error) {
-    StatusReward(AdEvent::ShowFailed);
-    if (auto* e = std::any_cast<IronError>(&error)) {
-        auto params = AdsManager::ParamsBase(AdType::Reward, rewardPlacementName, rewardItemName,
-                                             AdMediation::IRON, "none");
-        AddError(params, *e);
-        AdsManager::LogError(TAG + "RewardOnShowFailed Error: " + e->description +
-                             Retry(rewardReloadCount, rewardReloadMax));
-        if (e->code == kNoInternetCode) StatusReward(AdEvent::ShowNoInternet);
-        AdsManager::LogEventError(AdType::Reward, AdEvent::ShowFailed, &params);
-    }
+    ReportShowFailed(reward, error);
+    // The caller hears the network's own verdict first, then the base's ShowFailed.
     if (onRewardShowSuccess) onRewardShowSuccess(StatusReward(), AdType::Reward);
     AdsBase::RewardOnShowFailed(error);
 }
@@ -341,40 +325,23 @@ void IronHelper::InterInit() {
     if (!IsInitInter && client) {
         Ref<IronHelper> self(this);
         auto& g = Conn().inter;
-        Attach(g, client->InterstitialReady, [self](const AdInfo&) {
-            AdNetworkClients::OnGameThread([self] {
-                if (self) self->InterOnReady();
-            });
+        AttachOnGame(g, client->InterstitialReady, self,
+                     [](IronHelper& h, const AdInfo&) { h.InterOnReady(); });
+        AttachOnGame(g, client->InterstitialLoadFailed, self,
+                     [](IronHelper& h, const IronError& e) { h.InterOnLoadFailed(e); });
+        AttachOnGame(g, client->InterstitialShowSucceeded, self,
+                     [](IronHelper& h, const AdInfo&) { h.InterOnShowSuscess(); });
+        AttachOnGame(g, client->InterstitialShowFailed, self,
+                     [](IronHelper& h, const IronError& e, const AdInfo&) {
+                         h.InterOnShowFailed(e);
+                     });
+        AttachOnGame(g, client->InterstitialClosed, self,
+                     [](IronHelper& h, const AdInfo&) { h.InterOnClose(); });
+        AttachOnGame(g, client->InterstitialOpened, self, [](IronHelper& h, const AdInfo& info) {
+            h.OnAdEvent(AdType::Inter, "open", info);
         });
-        Attach(g, client->InterstitialLoadFailed, [self](const IronError& e) {
-            AdNetworkClients::OnGameThread([self, e] {
-                if (self) self->InterOnLoadFailed(e);
-            });
-        });
-        Attach(g, client->InterstitialShowSucceeded, [self](const AdInfo&) {
-            AdNetworkClients::OnGameThread([self] {
-                if (self) self->InterOnShowSuscess();
-            });
-        });
-        Attach(g, client->InterstitialShowFailed, [self](const IronError& e, const AdInfo&) {
-            AdNetworkClients::OnGameThread([self, e] {
-                if (self) self->InterOnShowFailed(e);
-            });
-        });
-        Attach(g, client->InterstitialClosed, [self](const AdInfo&) {
-            AdNetworkClients::OnGameThread([self] {
-                if (self) self->InterOnClose();
-            });
-        });
-        Attach(g, client->InterstitialOpened, [self](const AdInfo& info) {
-            AdNetworkClients::OnGameThread([self, info] {
-                if (self) self->OnAdEvent(AdType::Inter, "open", info);
-            });
-        });
-        Attach(g, client->InterstitialReady, [self](const AdInfo& info) {
-            AdNetworkClients::OnGameThread([self, info] {
-                if (self) self->OnAdEvent(AdType::Inter, "ready", info);
-            });
+        AttachOnGame(g, client->InterstitialReady, self, [](IronHelper& h, const AdInfo& info) {
+            h.OnAdEvent(AdType::Inter, "ready", info);
         });
         IsInitInter = true;
         AdsManager::Log(TAG + "InitInterstitial " + appKey);
@@ -411,31 +378,17 @@ void IronHelper::ShowInterstitial(AdCallback callback, const std::string& placem
 
 Routine IronHelper::InterShowSequence(AdCallback callback, std::string placement,
                                       std::string item) {
-    interPlacemenetName = placement;
-    interItemName = item;
-    if (!IsInitInter) InterInit();
-    if (InterIsReady()) {
-        AdsManager::Log(TAG + "ShowInterstitial -> Ready");
-        co_await InterShow(callback);
-        if (auto* client = AdNetworkClients::Iron())
-            client->ShowInterstitial(interPlacemenetName);
-        else
-            InterOnShowFailed();  // nothing will close it: do not leave the game paused
-    } else {
-        StatusInter(AdsManager::IsConnected() ? AdEvent::ShowNotAvailable
-                                              : AdEvent::ShowNoInternet);
-        if (callback) callback(StatusInter(), AdType::Inter);
-        InterLoad();
-    }
-    co_await NextFrame();
+    return ShowRequest(inter,
+                       {.namesBeforeInit = true,
+                        .resetReloadsWhenNotReady = false,
+                        .readyLine = "ShowInterstitial -> Ready"},
+                       std::move(callback), std::move(placement), std::move(item));
 }
 
 void IronHelper::InterOnLoadFailed(const std::any& error) {
     if (auto* e = std::any_cast<IronError>(&error)) {
         try {
-            auto params = AdsManager::ParamsBase(AdType::Inter, interPlacemenetName, interItemName,
-                                                 AdMediation::IRON, "none");
-            AddError(params, *e);
+            const auto params = ErrorParams(inter, e);
             AdsManager::LogError(TAG + "InterOnLoadFailed Error: " + std::to_string(e->code) + " " +
                                  e->description + Retry(interReloadCount, interReloadMax));
             AdsManager::LogEventError(AdType::Inter, AdEvent::LoadNotAvaiable, &params);
@@ -447,16 +400,7 @@ void IronHelper::InterOnLoadFailed(const std::any& error) {
 }
 
 void IronHelper::InterOnShowFailed(const std::any& error) {
-    StatusInter(AdEvent::ShowFailed);
-    if (auto* e = std::any_cast<IronError>(&error)) {
-        auto params = AdsManager::ParamsBase(AdType::Inter, interPlacemenetName, interItemName,
-                                             AdMediation::IRON, "none");
-        AddError(params, *e);
-        AdsManager::LogError(TAG + "InterOnShowFailed Error: " + e->description +
-                             Retry(interReloadCount, interReloadMax));
-        if (e->code == kNoInternetCode) StatusInter(AdEvent::ShowNoInternet);
-        AdsManager::LogEventError(AdType::Inter, AdEvent::ShowFailed, &params);
-    }
+    ReportShowFailed(inter, error);
     AdsBase::InterOnShowFailed(error);
 }
 

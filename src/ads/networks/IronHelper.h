@@ -64,7 +64,15 @@ class IronHelper : public AdsBase<IronHelper> {
 
     static void ResetClassState();
 
+  protected:
+    bool SlotReady(AdSlot& slot) override;
+    void Present(AdSlot& slot) override;
+
   private:
+    // The common error parameters, with the network's code and description when given.
+    static AdParams ErrorParams(const AdSlot& slot, const IronError* error);
+    // Status ShowFailed (ShowNoInternet for the no-internet code), logged and reported.
+    static void ReportShowFailed(AdSlot& slot, const std::any& error);
     Routine RewardShowSequence(AdCallback callback, std::string placement, std::string item);
     Routine InterShowSequence(AdCallback callback, std::string placement, std::string item);
     static void OnBannerAdLoaded();

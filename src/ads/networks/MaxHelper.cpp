@@ -1,5 +1,6 @@
 #include "ads/networks/MaxHelper.h"
 
+#include "ads/networks/AdapterEntry.h"
 #include "platform/Format.h"
 
 namespace wy {
@@ -9,7 +10,7 @@ MaxHelper* MaxHelper::instance() {
 }
 
 IAdNetwork& MaxHelper::Entry() {
-    static MaxNetwork entry;
+    static AdapterEntry<MaxHelper> entry;
     return entry;
 }
 
@@ -38,26 +39,26 @@ void MaxHelper::Init(bool) {}
 
 void MaxHelper::ShowInterstitial(AdCallback callback, const std::string& placementName,
                                  const std::string& itemName) {
-    auto* self = instance();
-    if (!self) {
-        if (callback) callback(AdEvent::ShowNotAvailable, AdType::Inter);
-        Log::Error(TAG + "instance NULL");
-        return;
-    }
-    self->StartRoutine(
-        self->ShowSequence(std::move(callback), placementName, itemName, AdType::Inter));
+    StartShow(instance(), &MaxHelper::InterShowSequence, AdType::Inter, std::move(callback),
+              placementName, itemName);
 }
 
 void MaxHelper::ShowVideoRewarded(AdCallback callback, const std::string& placementName,
                                   const std::string& itemName) {
-    auto* self = instance();
-    if (!self) {
-        if (callback) callback(AdEvent::ShowNotAvailable, AdType::Reward);
-        Log::Error(TAG + "instance NULL");
-        return;
-    }
-    self->StartRoutine(
-        self->ShowSequence(std::move(callback), placementName, itemName, AdType::Reward));
+    StartShow(instance(), &MaxHelper::RewardShowSequence, AdType::Reward, std::move(callback),
+              placementName, itemName);
+}
+
+Routine MaxHelper::RewardShowSequence(AdCallback callback, std::string placementName,
+                                      std::string itemName) {
+    return ShowSequence(std::move(callback), std::move(placementName), std::move(itemName),
+                        AdType::Reward);
+}
+
+Routine MaxHelper::InterShowSequence(AdCallback callback, std::string placementName,
+                                     std::string itemName) {
+    return ShowSequence(std::move(callback), std::move(placementName), std::move(itemName),
+                        AdType::Inter);
 }
 
 Routine MaxHelper::ShowSequence(AdCallback callback, std::string placementName,

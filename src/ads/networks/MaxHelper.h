@@ -68,30 +68,14 @@ class MaxHelper : public AdsBase<MaxHelper> {
     static void ResetClassState();
 
   private:
+    Routine RewardShowSequence(AdCallback callback, std::string placementName,
+                               std::string itemName);
+    Routine InterShowSequence(AdCallback callback, std::string placementName,
+                              std::string itemName);
+    // Every show answers ShowFailed once, a frame before it ends; the status stays.
     Routine ShowSequence(AdCallback callback, std::string placementName, std::string itemName,
                          AdType type);
     static inline Ref<MaxHelper> instance_;
-};
-
-// The manager's entry points for MAX.
-class MaxNetwork : public IAdNetwork {
-  public:
-    void Init(bool isDebug) override { MaxHelper::Init(isDebug); }
-    bool InterIsReady() override { return MaxHelper::InterIsReady(); }
-    bool RewardIsReady() override { return MaxHelper::RewardIsReady(); }
-    void ShowInterstitial(AdCallback cb, const std::string& p, const std::string& i) override {
-        MaxHelper::ShowInterstitial(std::move(cb), p, i);
-    }
-    void ShowVideoRewarded(AdCallback cb, const std::string& p, const std::string& i) override {
-        MaxHelper::ShowVideoRewarded(std::move(cb), p, i);
-    }
-    bool IsInitInter() override { return MaxHelper::IsInitInter; }
-    bool IsInitReward() override { return MaxHelper::IsInitReward; }
-    void InitBanner() override { MaxHelper::InitBanner(); }
-    void LoadBanner() override { MaxHelper::LoadBanner(); }
-    void ShowBanner() override { MaxHelper::ShowBanner(); }
-    void HideBanner() override { MaxHelper::HideBanner(); }
-    void DestroyBanner() override { MaxHelper::DestroyBanner(); }
 };
 
 }  // namespace wy
