@@ -9,6 +9,11 @@
 // break in play; AdsManager::ShowVideoReward(callback, placement, item) for a reward. Grant a
 // reward only when the callback receives AdEvent::ShowSuccess. Everything here runs on the game
 // thread.
+//
+// One class, one file per seam: AdsStartup.cpp (live instance from the template, network
+// start-up, the adapters' registry), AdsRouting.cpp (requests and their route tables),
+// AdsPacing.cpp, AdsStatus.cpp (status hub, notices, pause), AdsBanners.cpp (banners,
+// rectangle, banner areas, app-open ad), AdsAnalytics.cpp (events), AdsManager.cpp (the rest).
 
 #include <map>
 #include <memory>
@@ -88,6 +93,8 @@ class AdsManager : public Component {
     static std::shared_ptr<AdsGameConfig> GameConfig();
     static bool IsNotShowAds();
     static bool IsConnected();
+    // The network is one of the configured ones (AdsNetwork).
+    static bool UsesNetwork(AdMediation mediation);
     static bool RewardIsReady();
     static bool InterIsReady();
 
@@ -226,9 +233,13 @@ class AdsManager : public Component {
     static void RouteEvent(AdType type, const std::string& suffix, AdMediation network,
                            const std::string& placement, const std::string& item);
     static bool PacingTest(bool open);
+    // The start-up's class-wide state back to a fresh run's.
+    static void ResetStartup();
 
     static inline Ref<AdsManager> instance_;
     static inline bool initRunning_ = false;
+    // Moment of the last full-screen success or close; a fresh run starts 600 s after it.
+    static inline double lastTimeShowAd_ = -600;
 };
 
 }  // namespace wy

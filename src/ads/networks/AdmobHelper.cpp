@@ -6,8 +6,8 @@
 #include "ads/AdsManager.h"
 #include "ads/AdsSettings.h"
 #include "ads/networks/AdNetworkClients.h"
-#include "ads/networks/AdapterEntry.h"
 #include "ads/networks/AdRunCounters.h"
+#include "ads/networks/AdapterEntry.h"
 #include "ads/networks/AdmobAppOpen.h"
 #include "ads/networks/AdmobBannerInterstitial.h"
 #include "ads/networks/AdmobBannerRectangle.h"
@@ -197,14 +197,14 @@ struct AdmobHelper::Format {
     bool readyResetsReloads;   // a ready report resets the reload count
     bool impressionIsSuccess;  // the impression (not a reward) completes the show
     ShowPlan plan;
-    const char* initName;      // "<initName>: <unit> Settings.useAdmobTestAdUnitId: ..."
-    const char* loadName;      // "<loadName>: Status: ..."
-    const char* adName;        // "<adName> is loading --> return" and the like
-    const char* removeLine;    // before an old ad is destroyed (may be null)
+    const char* initName;    // "<initName>: <unit> Settings.useAdmobTestAdUnitId: ..."
+    const char* loadName;    // "<loadName>: Status: ..."
+    const char* adName;      // "<adName> is loading --> return" and the like
+    const char* removeLine;  // before an old ad is destroyed (may be null)
     const char* destroyLine;
-    const char* requestLine;   // before the request
-    const char* loadedLine;    // with the response (may be null)
-    const char* earnedLine;    // with the reward (null for the interstitial)
+    const char* requestLine;  // before the request
+    const char* loadedLine;   // with the response (may be null)
+    const char* earnedLine;   // with the reward (null for the interstitial)
     const char* loadFailedName;
     bool loadFailedNamesUnit;
     const char* showFailedName;
@@ -429,9 +429,8 @@ void AdmobHelper::Present(AdSlot& slot) {
         on([&f, e](AdmobHelper& h) { h.FormatShowFailed(f, e); });
     });
     ad->Closed.Connect([on, &f] { on([&f](AdmobHelper& h) { h.OnClose(f.slot); }); });
-    ad->Paid.Connect([](const sdk::admob::AdValue& v) {
-        AdNetworkClients::OnGameThread([v] { OnAdPaid(v); });
-    });
+    ad->Paid.Connect(
+        [](const sdk::admob::AdValue& v) { AdNetworkClients::OnGameThread([v] { OnAdPaid(v); }); });
     if (!f.earnedLine) {
         ad->Show();
         return;
@@ -448,9 +447,8 @@ void AdmobHelper::FormatLoadFailed(Format& f, const std::any& error) {
     AdSlot& slot = f.slot;
     if (auto* e = std::any_cast<sdk::AdError>(&error)) {
         try {
-            auto params =
-                AdsManager::ParamsBase(slot.type, slot.placement, slot.item, AdMediation::ADMOB,
-                                       std::string("none"));
+            auto params = AdsManager::ParamsBase(slot.type, slot.placement, slot.item,
+                                                 AdMediation::ADMOB, std::string("none"));
             if (!slot.unitId.empty()) params.emplace_back("ad_unit_id", slot.unitId);
             if (!e->message.empty()) params.emplace_back("errorDescription", e->message);
             AdsManager::LogEventError(slot.type, AdEvent::LoadNotAvaiable, &params);

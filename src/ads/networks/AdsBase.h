@@ -27,11 +27,11 @@ namespace wy {
 struct AdSlot {
     // ---- what the format is
     AdType type = AdType::Inter;
-    const char* loadCall = "";   // the bound delayed call that reloads the format
-    float reloadStep = 5;        // seconds of delay per reload already made
-    AdType successType = type;   // the type a caller hears with ShowSuccess
-    bool announceShow = true;    // the caller hears (Show, type) when the show starts
-    bool closeAnswersClose = false;  // a close before success answers Close, not the status
+    const char* loadCall = "";          // the bound delayed call that reloads the format
+    float reloadStep = 5;               // seconds of delay per reload already made
+    AdType successType = type;          // the type a caller hears with ShowSuccess
+    bool announceShow = true;           // the caller hears (Show, type) when the show starts
+    bool closeAnswersClose = false;     // a close before success answers Close, not the status
     const char* closeLine = nullptr;    // debug line at close, followed by the status name
     const char* successLine = nullptr;  // debug line at success
     const char* defaultPlacement = "default";

@@ -207,10 +207,9 @@ void IronHelper::RewardInit() {
                      [](IronHelper& h, const sdk::ironsource::Placement&, const AdInfo&) {
                          h.RewardOnShowSuscess();
                      });
-        AttachOnGame(g, client->RewardedVideoShowFailed, self,
-                     [](IronHelper& h, const IronError& e, const AdInfo&) {
-                         h.RewardOnShowFailed(e);
-                     });
+        AttachOnGame(
+            g, client->RewardedVideoShowFailed, self,
+            [](IronHelper& h, const IronError& e, const AdInfo&) { h.RewardOnShowFailed(e); });
         AttachOnGame(g, client->RewardedVideoClosed, self,
                      [](IronHelper& h, const AdInfo&) { h.RewardOnClose(); });
         AttachOnGame(g, client->RewardedVideoOpened, self, [](IronHelper& h, const AdInfo& info) {
@@ -331,10 +330,9 @@ void IronHelper::InterInit() {
                      [](IronHelper& h, const IronError& e) { h.InterOnLoadFailed(e); });
         AttachOnGame(g, client->InterstitialShowSucceeded, self,
                      [](IronHelper& h, const AdInfo&) { h.InterOnShowSuscess(); });
-        AttachOnGame(g, client->InterstitialShowFailed, self,
-                     [](IronHelper& h, const IronError& e, const AdInfo&) {
-                         h.InterOnShowFailed(e);
-                     });
+        AttachOnGame(
+            g, client->InterstitialShowFailed, self,
+            [](IronHelper& h, const IronError& e, const AdInfo&) { h.InterOnShowFailed(e); });
         AttachOnGame(g, client->InterstitialClosed, self,
                      [](IronHelper& h, const AdInfo&) { h.InterOnClose(); });
         AttachOnGame(g, client->InterstitialOpened, self, [](IronHelper& h, const AdInfo& info) {

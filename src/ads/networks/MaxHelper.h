@@ -70,8 +70,7 @@ class MaxHelper : public AdsBase<MaxHelper> {
   private:
     Routine RewardShowSequence(AdCallback callback, std::string placementName,
                                std::string itemName);
-    Routine InterShowSequence(AdCallback callback, std::string placementName,
-                              std::string itemName);
+    Routine InterShowSequence(AdCallback callback, std::string placementName, std::string itemName);
     // Every show answers ShowFailed once, a frame before it ends; the status stays.
     Routine ShowSequence(AdCallback callback, std::string placementName, std::string itemName,
                          AdType type);
