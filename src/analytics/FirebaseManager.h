@@ -7,6 +7,10 @@
 // Client completions arrive on service worker threads: the dependency check and the permission
 // request only store a status there; remote-configuration completions continue on the game
 // thread through the main-thread dispatcher.
+//
+// One class, one file per seam: FirebaseStart.cpp (the start sequence), FirebaseEvents.cpp
+// (events, user properties, the status log), FirebaseRemoteConfig.cpp (fetch and readers),
+// FirebaseManager.cpp (live instance and statuses).
 
 #include <atomic>
 #include <cstdint>
@@ -131,6 +135,8 @@ class FirebaseManager : public Component {
   private:
     static bool AnalyticsReady(std::string_view eventName, bool withName);
     static void SendStandard(const std::string& name, const std::vector<sdk::Parameter>& params);
+    // Sends a finished event (nothing in debug mode) and logs it.
+    static void Send(const std::string& name, const std::vector<sdk::Parameter>& params);
     static void LogTaskErrors(const std::vector<sdk::ServiceError>& errors);
     static void SubscribeMessaging();
     void OnDebugChanged(bool on);
