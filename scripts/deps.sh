@@ -8,6 +8,7 @@ WY_PACKAGES=(
   libbullet-dev libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libspdlog-dev libfmt-dev
   libcli11-dev libsdl2-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev mono-mcs mono-runtime
+  libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth
 )
 
 wy_missing_packages() {

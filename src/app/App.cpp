@@ -15,6 +15,7 @@
 #include "core/GameStateManager.h"
 #include "platform/Counters.h"
 #include "platform/Engine.h"
+#include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
@@ -22,6 +23,7 @@
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
 #include "platform/sdk/Services.h"
+#include "render/Display.h"
 
 namespace wy {
 namespace {
@@ -69,13 +71,34 @@ bool WriteSummary(const std::string& target, const nlohmann::json& summary) {
     return true;
 }
 
+// A window unless the run is headless; offscreen when only a screenshot needs drawing. A window
+// that cannot open leaves the run headless; a screenshot with no way to draw fails the run.
+bool OpenDisplay(Options& o, std::unique_ptr<render::Display>& display) {
+    std::string error;
+    if (!o.headless) {
+        display = render::Display::Open({true, o.width, o.height, o.sizeGiven, true}, error);
+        if (display) {
+            Log::Info("[Window] " + std::to_string(display->width()) + "x" +
+                      std::to_string(display->height()) + " pixels, " + display->rendererName());
+            return true;
+        }
+        Log::Warning("[Window] no window (" + error + "): running headless");
+        o.headless = true;
+    }
+    if (o.screenshotFile.empty()) return true;
+    display = render::Display::Open({false, o.width, o.height, true, false}, error);
+    if (display) return true;
+    std::cerr << "--screenshot: nothing can render here (" << error << ")\n";
+    return false;
+}
+
 }  // namespace
 
 int RunApp(int argc, char** argv) {
     int exitCode = 0;
     auto parsed = ParseOptions(argc, argv, exitCode);
     if (!parsed) return exitCode;
-    const Options& o = *parsed;
+    Options& o = *parsed;
 
     LogLevel level = LogLevel::Info;
     Log::ParseLevel(o.logLevel, level);
@@ -92,13 +115,22 @@ int RunApp(int argc, char** argv) {
         std::cerr << *err << "\n";
         return 2;
     }
+    std::unique_ptr<render::Display> display;
+    if (!OpenDisplay(o, display)) return 2;
+    const bool windowed = display && display->windowed();
     Random::Seed(o.seed);
     Counters::Clear();
     PlayerPrefs::Open(o.dataDir);
 
     auto wallStart = std::chrono::steady_clock::now();
-    Engine::Init(o.headless ? std::unique_ptr<Clock>(std::make_unique<SimulatedClock>())
-                            : std::unique_ptr<Clock>(std::make_unique<RealClock>()));
+    std::unique_ptr<Clock> clock;
+    if (!windowed)
+        clock = std::make_unique<SimulatedClock>();
+    else if (o.watch)
+        clock = std::make_unique<PacedClock>();
+    else
+        clock = std::make_unique<RealClock>();
+    Engine::Init(std::move(clock));
     Engine::AddFrameHook([] { PlayerPrefs::Tick(Time::realtimeSinceStartup()); });
     Engine::OnApplicationPauseEvent().Add([](bool paused) {
         if (paused) PlayerPrefs::Save();
@@ -125,13 +157,16 @@ int RunApp(int argc, char** argv) {
     } else {
         Bot bot(o);
         if (o.autoplay) bot.Begin();
-        int frames = o.frames > 0 ? o.frames : 120;
+        // A window runs until it is closed unless a number of frames is given.
+        int frames = o.frames > 0 ? o.frames : (windowed ? 0 : 120);
         for (;;) {
+            if (windowed) display->events().Poll();
             Engine::Step();
+            if (windowed) display->Present();
             if (o.autoplay) {
                 bot.Tick();
                 if (bot.Done()) break;
-            } else if (Time::frameCount() >= frames) {
+            } else if (frames > 0 && Time::frameCount() >= frames) {
                 break;
             }
             if (Engine::QuitRequested()) break;
@@ -142,6 +177,10 @@ int RunApp(int argc, char** argv) {
         }
     }
 
+    if (display && !o.screenshotFile.empty()) {
+        if (!windowed) display->Present();  // offscreen draws the last frame only
+        if (!ScreenCapture::CaptureScreenshot(o.screenshotFile) && result == 0) result = 1;
+    }
     Engine::Quit();
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -152,6 +191,7 @@ int RunApp(int argc, char** argv) {
     services.reset();
     PlayerPrefs::Save();
     PlayerPrefs::Close();
+    display.reset();
     if (!WriteSummary(o.summaryFile, summary) && result == 0) result = 1;
     return result;
 }

@@ -24,6 +24,19 @@ bool ParseLevelRange(const std::string& text, int& from, int& to) {
     return parse(text.substr(0, dash), from) && parse(text.substr(dash + 1), to) && from <= to;
 }
 
+bool ParseSize(const std::string& text, int& width, int& height) {
+    auto x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size() || x > 5 || text.size() - x > 6)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != x && (text[i] < '0' || text[i] > '9')) return false;
+    int w = std::stoi(text.substr(0, x)), h = std::stoi(text.substr(x + 1));
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 std::string DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/wreckyard";
     if (const char* h = std::getenv("HOME"); h && *h)
@@ -34,7 +47,7 @@ std::string DefaultDataDir() {
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App app{"Wreckyard: drive, crush, collect."};
-    std::string levels;
+    std::string levels, size;
     app.add_flag("--headless", o.headless, "No window (the default when there is no display)");
     app.add_flag("--autoplay", o.autoplay, "The bot plays through the menus and the levels");
     app.add_option("--levels", levels, "Levels the bot plays, A-B (1-based)");
@@ -48,6 +61,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         ->check(CLI::NonNegativeNumber);
     app.add_option("--max-game-seconds", o.maxGameSeconds, "Stop after this much game time")
         ->check(CLI::NonNegativeNumber);
+    app.add_flag("--watch", o.watch,
+                 "Pace the simulated clock to real time: the headless run, watched");
+    app.add_option("--size", size, "Window or offscreen size, WxH (default 540x1170)");
+    app.add_option("--screenshot", o.screenshotFile, "Save the last frame before exit as a PNG");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -61,6 +78,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
             return std::nullopt;
         }
         o.levelsGiven = true;
+    }
+    if (!size.empty()) {
+        if (!ParseSize(size, o.width, o.height)) {
+            std::cerr << "--size: expected WxH with sides from 16 to 8192, got '" << size << "'\n";
+            exitCode = 2;
+            return std::nullopt;
+        }
+        o.sizeGiven = true;
     }
     if (!o.headless) {
         const char* d = std::getenv("DISPLAY");

@@ -20,10 +20,18 @@ struct Options {
     std::string logLevel = "info";
     int frames = 0;             // frames to run without the bot; 0 picks a default
     double maxGameSeconds = 0;  // a stop for runs that would not end by themselves; 0: none
+    bool watch = false;          // simulated clock paced to real time
+    int width = 540;             // window (logical pixels) or offscreen size
+    int height = 1170;
+    bool sizeGiven = false;
+    std::string screenshotFile;  // the last frame before exit, as a PNG
 };
 
 // Parses argv. On error or --help returns nullopt and sets exitCode (0 for --help).
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
+
+// "540x1170"; false unless both sides are 16..8192.
+bool ParseSize(const std::string& text, int& width, int& height);
 
 // "3-7" or "4"; false for anything else (bounds must be positive and in order).
 bool ParseLevelRange(const std::string& text, int& from, int& to);

@@ -1,5 +1,8 @@
 #include "platform/Application.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <mutex>
 
 #include "platform/Log.h"
@@ -48,6 +51,37 @@ void Application::OpenURL(std::string_view url) {
 void Application::SetUrlOpener(UrlOpener opener) {
     std::lock_guard lock(OpenerMutex());
     Opener() = std::move(opener);
+}
+
+namespace {
+std::atomic<int> g_graphicsMemory{0};
+}
+
+RuntimePlatform SystemInfo::platform() {
+#if defined(__ANDROID__)
+    return RuntimePlatform::Android;
+#elif defined(_WIN32)
+    return RuntimePlatform::WindowsPlayer;
+#elif defined(__APPLE__)
+    return RuntimePlatform::OSXPlayer;
+#else
+    return RuntimePlatform::LinuxPlayer;
+#endif
+}
+
+int SystemInfo::systemMemorySize() {
+    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || size <= 0) return 0;
+    return static_cast<int>(static_cast<long long>(pages) * size / (1024 * 1024));
+}
+
+int SystemInfo::graphicsMemorySize() {
+    int v = g_graphicsMemory.load();
+    return v > 0 ? v : 512;
+}
+
+void SystemInfo::SetGraphicsMemorySize(int megabytes) {
+    g_graphicsMemory.store(megabytes > 0 ? megabytes : 0);
 }
 
 }  // namespace wy

@@ -22,4 +22,18 @@ class Application {
     static void SetUrlOpener(UrlOpener opener);
 };
 
+enum class RuntimePlatform { LinuxPlayer, Android, IPhonePlayer, WindowsPlayer, OSXPlayer };
+
+// Facts about the device.
+class SystemInfo {
+  public:
+    static RuntimePlatform platform();
+    // Megabytes of main memory.
+    static int systemMemorySize();
+    // Megabytes of graphics memory: what the graphics device reported, or a conservative 512
+    // before a device has reported (headless runs, software renderers).
+    static int graphicsMemorySize();
+    static void SetGraphicsMemorySize(int megabytes);  // the render layer; 0 forgets it
+};
+
 }  // namespace wy

@@ -109,6 +109,22 @@ double RealClock::NextFrame() {
     return std::min(dt, 0.25);  // a long stall must not explode the physics
 }
 
+double PacedClock::NextFrame() {
+    auto now = std::chrono::steady_clock::now();
+    auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(step_));
+    if (first_) {
+        first_ = false;
+        next_ = now;
+    }
+    next_ += step;
+    if (now < next_)
+        std::this_thread::sleep_until(next_);
+    else if (now - next_ > step * 30)
+        next_ = now;  // far behind (a stall): pace from here instead of rushing to catch up
+    return step_;
+}
+
 // ---- Engine lifecycle -------------------------------------------------------------------
 
 void Engine::Init(std::unique_ptr<Clock> clock) {

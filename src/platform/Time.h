@@ -51,6 +51,19 @@ class SimulatedClock : public Clock {
     double step_;
 };
 
+// Fixed steps like the simulated clock, each frame held back until its time has come on the
+// wall clock: a run that can be watched and is still frame for frame the headless run.
+class PacedClock : public Clock {
+  public:
+    explicit PacedClock(double step = 1.0 / 60.0) : step_(step) {}
+    double NextFrame() override;
+
+  private:
+    double step_;
+    std::chrono::steady_clock::time_point next_;
+    bool first_ = true;
+};
+
 // Wall clock, sleeping to the frame rate.
 class RealClock : public Clock {
   public:

@@ -4,15 +4,6 @@
 
 namespace wy {
 
-Camera* Camera::main() {
-    Camera* best = nullptr;
-    for (auto* c : FindObjectsOfType<Camera>()) {
-        if (!c->isActiveAndEnabled()) continue;
-        if (!best || c->depth >= best->depth) best = c;
-    }
-    return best;
-}
-
 bool Selectable::IsInteractable() const {
     if (!interactable || !isActiveAndEnabled()) return false;
     for (const Transform* t = &transform(); t; t = t->parent())

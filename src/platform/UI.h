@@ -8,17 +8,9 @@
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/Rendering.h"
 
 namespace wy {
-
-class Camera : public Component {
-  public:
-    float fieldOfView = 60;
-    float depth = 0;
-    Color backgroundColor{0.2f, 0.3f, 0.4f, 1};
-    // The camera that draws the scene (the last enabled one with the highest depth).
-    static Camera* main();
-};
 
 class Canvas : public Component {
   public:

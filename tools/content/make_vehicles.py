@@ -24,6 +24,21 @@ VEHICLES = {
     "Thunder Truck": ((2.4, 1.2, 5.6), 3000, 17000, 2.2, 36, 0.22, 0.50, 6, 26, 130, (100, 25, 1.8), 4, 0.05),
 }
 
+# The body's paint, red, green, blue from 0 to 1.
+PAINT = {
+    "Rustbucket": (0.78, 0.38, 0.14),
+    "Dune Hopper": (0.92, 0.74, 0.32),
+    "Pickup Pete": (0.16, 0.42, 0.85),
+    "Street Bolt": (0.88, 0.1, 0.12),
+    "Ironhide": (0.36, 0.44, 0.22),
+    "Gift Racer": (0.9, 0.2, 0.62),
+    "Party Van": (0.56, 0.26, 0.84),
+    "Golden Cab": (0.96, 0.76, 0.12),
+    "Monster Mash": (0.46, 0.82, 0.14),
+    "Rocket Sled": (0.08, 0.72, 0.82),
+    "Thunder Truck": (0.96, 0.5, 0.04),
+}
+
 
 def r3(v):
     return [round(x, 3) for x in v]
@@ -83,6 +98,7 @@ def template(name, t):
     cap, drain, boost_force = boost
     return {
         "name": name,
+        "paint": list(PAINT[name]),
         "chassis": {"size": r3([w, h, l]), "center": r3([0, cy, 0]), "mass": mass,
                     "linearDrag": 0.05, "angularDrag": 0.3},
         "wheels": wheels,

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/session/Effects.h"
+#include "platform/Rendering.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/UI.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/GameState.h"
-#include "game/session/Effects.h"
+#include "platform/Rendering.h"
 #include "platform/GameObject.h"
 #include "platform/UI.h"
 

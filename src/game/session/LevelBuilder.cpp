@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/session/Effects.h"
+#include "platform/Rendering.h"
 #include "game/session/LevelCheckSawTrigger.h"
 #include "game/session/LevelControler.h"
 #include "game/session/LevelPhysics.h"

@@ -6,7 +6,7 @@
 #include "core/GarvoData.h"
 #include "game/session/CoinsEndAnim.h"
 #include "game/session/CrusherModels.h"
-#include "game/session/Effects.h"
+#include "platform/Rendering.h"
 #include "game/session/GameManager.h"
 #include "game/session/LevelPhysics.h"
 #include "game/session/VehicleBridge.h"

@@ -1,15 +1,9 @@
 #pragma once
 // The level's solid and trigger boxes, through the physics package.
 #include "platform/GameObject.h"
+#include "platform/Rendering.h"
 
 namespace wy {
-
-// What a box is drawn as (the renderer reads it; headless runs ignore it).
-class BoxVisual : public Component {
-  public:
-    Vector3 size{1, 1, 1};
-    Color color = Color::white();
-};
 
 class LevelPhysics {
   public:

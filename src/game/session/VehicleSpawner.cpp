@@ -2,7 +2,7 @@
 
 #include "core/GameDefault.h"
 #include "core/GarvoData.h"
-#include "game/session/Effects.h"
+#include "platform/Rendering.h"
 #include "game/session/VehicleBridge.h"
 #include "game/session/VehiclesHealth.h"
 #include "platform/Log.h"

@@ -4,7 +4,7 @@
 // crusher. Health above stock counts as a shield.
 #include <vector>
 
-#include "game/session/Effects.h"
+#include "platform/Rendering.h"
 #include "platform/GameObject.h"
 
 namespace wy {

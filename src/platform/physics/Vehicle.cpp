@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/Rendering.h"
 #include "platform/Time.h"
 
 namespace wy {
@@ -21,10 +22,19 @@ GameObject* Child(GameObject& parent, const std::string& name, Vector3 localPosi
     return go;
 }
 
-MeshPart* AddMesh(GameObject& go, Vector3 size) {
+// A deformable box panel and how it is drawn.
+MeshPart* AddMesh(GameObject& go, const VehicleBoxSpec& spec, Material material) {
     auto* m = go.AddComponent<MeshPart>();
-    m->SetMesh(MakeBoxMesh(size, 4));
+    m->SetMesh(MakeBoxMesh(spec.size, 4));
+    auto* r = go.AddComponent<MeshRenderer>();
+    r->mesh = spec.mesh;
+    r->size = spec.size;
+    r->material = material;
     return m;
+}
+
+Material Paint(Color c, float shade, float smoothness) {
+    return {{c.r * shade, c.g * shade, c.b * shade, 1}, smoothness, 0};
 }
 
 void BuildVehicle(GameObject& root, const std::shared_ptr<const VehicleTemplate>& tpl) {
@@ -48,6 +58,10 @@ void BuildVehicle(GameObject& root, const std::shared_ptr<const VehicleTemplate>
     for (const auto& w : t.wheels) {
         GameObject* go =
             Child(*wheels, w.name, w.position - Vector3{0, t.suspension.restLength, 0});
+        auto* look = go->AddComponent<MeshRenderer>();
+        look->mesh = "wheel";
+        look->size = {w.width, w.radius * 2, w.radius * 2};
+        look->material = {{0.12f, 0.12f, 0.13f, 1}, 0.15f, 0};
         ctrl->wheels.emplace_back(go);
     }
     GameObject* parts = Child(root, "Parts");
@@ -57,7 +71,7 @@ void BuildVehicle(GameObject& root, const std::shared_ptr<const VehicleTemplate>
         auto* part = go->AddComponent<DetachablePart>();
         part->mass = p.mass;
         ctrl->detachableParts.emplace_back(part);
-        ctrl->meshParts.emplace_back(AddMesh(*go, p.size));
+        ctrl->meshParts.emplace_back(AddMesh(*go, p, Paint(t.paint, 0.55f, 0.4f)));
     }
     GameObject* armour = Child(root, "Armour");
     for (const auto& a : t.armour) {
@@ -67,14 +81,14 @@ void BuildVehicle(GameObject& root, const std::shared_ptr<const VehicleTemplate>
             GameObject* go = Child(*set, p.name, p.position);
             go->AddComponent<BoxCollider>(p.size);
             go->AddComponent<DetachablePart>()->mass = p.mass;
-            ctrl->meshParts.emplace_back(AddMesh(*go, p.size));
+            ctrl->meshParts.emplace_back(AddMesh(*go, p, {{0.55f, 0.57f, 0.6f, 1}, 0.6f, 0}));
         }
         ctrl->armour.emplace_back(set);
     }
     GameObject* meshes = Child(root, "Meshes");
     for (const auto& m : t.meshes) {
         GameObject* go = Child(*meshes, m.name, m.position);
-        ctrl->meshParts.emplace_back(AddMesh(*go, m.size));
+        ctrl->meshParts.emplace_back(AddMesh(*go, m, Paint(t.paint, 1, 0.7f)));
     }
 }
 

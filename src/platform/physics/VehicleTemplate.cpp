@@ -64,6 +64,7 @@ struct Reader {
         Vec(j, "position", b.position, where);
         Vec(j, "size", b.size, where);
         Num(j, "mass", b.mass, where);
+        Str(j, "mesh", b.mesh);
         if (b.name.empty()) b.name = where;
     }
     void Boxes(const json& j, const char* key, std::vector<VehicleBoxSpec>& out) {
@@ -197,6 +198,13 @@ std::optional<VehicleTemplate> VehicleTemplate::Parse(std::string_view text, std
         r.Num(s, "speed", t.steerSpeed, "steering");
     }
     r.Num(j, "topSpeed", t.topSpeed);
+    if (j.contains("paint")) {
+        Vector3 c{t.paint.r, t.paint.g, t.paint.b};
+        r.Vec(j, "paint", c, "");
+        if (c.x < 0 || c.y < 0 || c.z < 0 || c.x > 1 || c.y > 1 || c.z > 1)
+            r.Fail("paint must be three numbers from 0 to 1");
+        t.paint = {c.x, c.y, c.z, 1};
+    }
     if (j.contains("boost")) {
         const auto& b = j["boost"];
         r.Num(b, "capacity", t.boostCapacity, "boost");

@@ -41,6 +41,7 @@ struct VehicleBoxSpec {
     Vector3 position;
     Vector3 size{1, 1, 1};
     float mass = 10;  // parts and armour pieces, once they come off
+    std::string mesh = "cube";  // what it is drawn as (see MeshRenderer)
 };
 
 struct VehicleArmourSpec {
@@ -50,6 +51,7 @@ struct VehicleArmourSpec {
 
 struct VehicleTemplate {
     std::string name;
+    Color paint{0.8f, 0.15f, 0.1f, 1};  // the body's colour
     Vector3 chassisSize{1.8f, 0.6f, 4.0f};
     Vector3 chassisCenter;  // of the body box, relative to the centre of mass
     float mass = 1200;
