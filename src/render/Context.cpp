@@ -32,7 +32,8 @@ class OffscreenContext : public Context {
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
             if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-            eglTerminate(display_);
+            // The display stays initialised: EGL displays live for the process, and the driver
+            // stays loaded with it.
         }
     }
 
