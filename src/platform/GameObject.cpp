@@ -33,14 +33,7 @@ void Transform::rotation(Quaternion q) {
 }
 
 Vector3 Transform::eulerAngles() const {
-    Quaternion q = rotation();
-    // Inverse of Euler(z, x, y order): pitch about x, yaw about y, roll about z.
-    float sinp = 2 * (q.w * q.x - q.y * q.z);
-    float ex = std::fabs(sinp) >= 1 ? std::copysign(kPi / 2, sinp) : std::asin(sinp);
-    float ey = std::atan2(2 * (q.w * q.y + q.x * q.z), 1 - 2 * (q.x * q.x + q.y * q.y));
-    float ez = std::atan2(2 * (q.w * q.z + q.x * q.y), 1 - 2 * (q.x * q.x + q.z * q.z));
-    auto wrap = [](float d) { return d < 0 ? d + 360.0f : d; };
-    return {wrap(ex * kRad2Deg), wrap(ey * kRad2Deg), wrap(ez * kRad2Deg)};
+    return rotation().eulerAngles();
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {

@@ -94,6 +94,15 @@ struct Quaternion {
                AngleAxis(ez, Vector3::forward());
     }
     static Quaternion Euler(Vector3 e) { return Euler(e.x, e.y, e.z); }
+    // The Euler angles (degrees, each in [0, 360)) that Euler turns back into this rotation.
+    Vector3 eulerAngles() const {
+        float sinp = 2 * (w * x - y * z);
+        float ex = std::fabs(sinp) >= 1 ? std::copysign(kPi / 2, sinp) : std::asin(sinp);
+        float ey = std::atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y));
+        float ez = std::atan2(2 * (w * z + x * y), 1 - 2 * (x * x + z * z));
+        auto wrap = [](float d) { return d < 0 ? d + 360.0f : d; };
+        return {wrap(ex * kRad2Deg), wrap(ey * kRad2Deg), wrap(ez * kRad2Deg)};
+    }
 
     // Rotation whose forward (+z) looks along `forward` with `up` as close to up as possible.
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up()) {
