@@ -19,6 +19,7 @@ bool BootGame(const Options& options) {
     FileData::persistentDataPath = options.dataDir;
     AdsNetworks::Install();
     GarvoData* garvo = nullptr;
+    DataManager* dataRoot = nullptr;
     {
         // The objects that live for the whole run; each marks itself to survive scene loads.
         Engine::BuildScope scope;
@@ -26,13 +27,14 @@ bool BootGame(const Options& options) {
         GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
         garvo = GameObject::Create("GarvoData")->AddComponent<GarvoData>();
         auto* data = GameObject::Create("DataManager");
-        data->AddComponent<DataManager>()->loadOnStart = false;  // the start-up sequence loads it
+        dataRoot = data->AddComponent<DataManager>();
+        dataRoot->loadOnStart = false;  // the start-up sequence loads it
         DontDestroyOnLoad(data);
         GameObject::Create("DebugMode")->AddComponent<DebugMode>();
         FirebaseManager::Ensure();
         GameObject::Create("Startup")->AddComponent<StartupSequence>();
     }
-    if (!garvo->LoadFromResources()) {
+    if (!garvo->LoadFromResources() || !dataRoot->HasCatalogueTemplates()) {
         Log::Error("The game content could not be loaded; see the lines above");
         return false;
     }

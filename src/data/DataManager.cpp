@@ -4,10 +4,12 @@
 #include "core/GameDefault.h"
 #include "core/GameStateManager.h"
 #include "core/GarvoData.h"
+#include "data/CatalogueJson.h"
 #include "data/SaveGraph.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 
 namespace wy {
@@ -16,12 +18,25 @@ Event<> DataManager::OnLoaded;
 
 DataManager::DataManager() {
     bundleVersion = Settings::GetInt("app.bundle_version", 0);
+    LoadCatalogueTemplates();
+}
+
+bool DataManager::LoadCatalogueTemplates() {
+    stageDatas = Resources::Load<wy::StageDatas>("Data/StageDatas");
+    stageDatas_A = Resources::Exists("Data/StageDatas_A")
+                       ? Resources::Load<wy::StageDatas>("Data/StageDatas_A")
+                       : nullptr;
+    vehicleDatas = Resources::Load<wy::VehicleDatas>("Data/VehicleDatas");
+    wheelDatas = Resources::Load<wy::WheelDatas>("Data/WheelDatas");
+    painDatas = Resources::Load<wy::PaintDatas>("Data/PaintDatas");
+    return HasCatalogueTemplates();
 }
 
 void DataManager::Awake() {
     DataManagerBase::Awake();
     instance = this;
     GameStateManager::OnGameStateChanged.Add(this, &DataManager::OnGameStateChanged);
+    VehicleBase::OnUpgradeChanged.Add(this, &DataManager::OnVehicleUpgradeChanged);
     VersionInfo::bundleVersionSource = [] { return DataManager::BundleVersion(); };
     FirebaseManager::profileExists = [] { return DataManager::UserData() != nullptr; };
     FirebaseManager::gameConfigJson = [] {
@@ -36,6 +51,7 @@ void DataManager::Start() {
 
 void DataManager::OnDestroy() {
     GameStateManager::OnGameStateChanged.Remove(this, &DataManager::OnGameStateChanged);
+    VehicleBase::OnUpgradeChanged.Remove(this, &DataManager::OnVehicleUpgradeChanged);
     if (instance == this) instance = nullptr;
 }
 
@@ -53,7 +69,10 @@ void DataManager::ResetStatics() {
     userData_.reset();
     isLoaded_ = false;
     instance = nullptr;
-    catalogues = std::make_unique<DataCatalogues>();
+    stageDatas_.reset();
+    vehicleDatas_.reset();
+    wheelDatas_.reset();
+    paintDatas_.reset();
 }
 
 void DataManager::Load() {
@@ -61,7 +80,7 @@ void DataManager::Load() {
     gameData_ = _gameData->Clone();
     gameConfig_ = gameData_->gameConfig;
     userData_ = gameData_->userData;
-    catalogues->MakeWorkingCopies();
+    if (!MakeWorkingCopies()) return;
 
     if (auto loaded = DataManagerBase::Load<wy::GameData>()) {
         // A file may lack parts a valid graph can leave out; those start from the defaults.
@@ -81,7 +100,7 @@ void DataManager::Load() {
         gameConfig_ = loaded->gameConfig;
         userData_ = loaded->userData;
         userData_->isFirstTime(false);
-        catalogues->ApplySaved(*gameData_);
+        ApplySavedCatalogues(*gameData_);
     }
 
     if (userData_->versionInstall() != 0) {
@@ -105,10 +124,10 @@ void DataManager::Save() {
         Log::Error("DataManager NULL");
         return;
     }
-    if (!gameData_) return;
+    if (!isLoaded_ || !gameData_) return;
     gameData_->gameConfig = gameConfig_;
     gameData_->userData = userData_;
-    catalogues->RefreshSaveLists(*gameData_);
+    RefreshSaveLists(*gameData_);
     instance->Save(*gameData_, [](const std::exception&) {});
 }
 
@@ -148,7 +167,7 @@ bool ContinuesRun(GameState last) {
 }  // namespace
 
 void DataManager::OnGameStateChanged(GameState current, GameState last, const StateData&) {
-    if (!gameConfig_ || !userData_ || !catalogues->HasVehicles()) return;
+    if (!gameConfig_ || !userData_ || !vehicleDatas_) return;
     if (current == GameState::GameOver) {
         userData_->totalComplete = WrapAdd(userData_->totalComplete, 1);
         LevelUp();
@@ -163,15 +182,17 @@ void DataManager::OnGameStateChanged(GameState current, GameState last, const St
 }
 
 void DataManager::UpdateInfo() {
-    if (!playerInfo || !userData_ || !catalogues->HasStages()) return;
+    if (!playerInfo || !userData_ || !stageDatas_) return;
+    auto stage = stageDatas_->current();
+    auto level = stageDatas_->currentLevel();
     const auto& u = *userData_;
     playerInfo->text =
         "PLAYER INFO:\nWin - Compelete - Play: " + std::to_string(u.totalWin) + " - " +
         std::to_string(u.totalComplete) + " - " + std::to_string(u.totalPlay()) +
         "\nWin - Lose Streak: " + std::to_string(u.winStreak()) + " - " +
         std::to_string(u.loseStreak()) + "\nPoint: " + Format::Float(u.levelPoint()) +
-        "\nStage - Level: " + catalogues->CurrentStageName() + " - " +
-        catalogues->CurrentLevelName();
+        "\nStage - Level: " + (stage ? stage->name.value_or("") : "") + " - " +
+        (level ? level->name.value_or("") : "");
 }
 
 void DataManager::UpdateVersionInfo() {
@@ -187,9 +208,125 @@ void DataManager::UpdateVersionInfo() {
 
 void DataManager::ResetData() {
     Reset();
-    catalogues->ResetTemplates();
+    ResetTemplates();
     UpdateVersionInfo();
     Log::Info("ResetData DONE!");
+}
+
+void DataManager::OnVehicleUpgradeChanged(std::shared_ptr<UpgradeItem>) {
+    UpdateInfo();
+}
+
+// --- Catalogues ----------------------------------------------------------------------------
+
+bool DataManager::MakeWorkingCopies() {
+    const std::pair<bool, const char*> required[] = {{stageDatas != nullptr, "Data/StageDatas"},
+                                                     {vehicleDatas != nullptr, "Data/VehicleDatas"},
+                                                     {wheelDatas != nullptr, "Data/WheelDatas"},
+                                                     {painDatas != nullptr, "Data/PaintDatas"}};
+    for (const auto& [present, name] : required) {
+        if (present) continue;
+        if (!reportedMissingTemplate_)
+            Log::Error(std::string("[LoadData] No catalogue template ") + name +
+                       ": the player data cannot load");
+        reportedMissingTemplate_ = true;
+        return false;
+    }
+    stageDatas_ = stageDatas->Clone();
+    vehicleDatas_ = vehicleDatas->Clone();
+    wheelDatas_ = wheelDatas->Clone();
+    paintDatas_ = painDatas->Clone();
+    return true;
+}
+
+void DataManager::ApplySavedCatalogues(wy::GameData& data) {
+    stageDatas_->UpdateFromSaveData(data.stageDatas.get());
+    vehicleDatas_->UpdateFromSaveData(data.vehicleDatas.get());
+    wheelDatas_->UpdateFromSaveData(data.wheelDatas.get());
+    paintDatas_->UpdateFromSaveData(data.paintDatas.get());
+}
+
+namespace {
+
+bool Known(const std::shared_ptr<ItemData>& record, const auto& items) {
+    return std::any_of(items.begin(), items.end(),
+                       [&](const auto& item) { return item && item->id == record->id; });
+}
+
+// Saved records of items a catalogue no longer has are carried into its new save list, so an
+// item left out of one version keeps its state for a version that brings it back.
+template <class Record>
+void CarryUnknown(RecordList<Record>& fresh, const RecordList<Record>* saved, const auto& items) {
+    if (!saved) return;
+    for (const auto& record : *saved)
+        if (record && !Known(record, items)) fresh.Add(record);
+}
+
+}  // namespace
+
+void DataManager::RefreshSaveLists(wy::GameData& data) {
+    if (stageDatas_) {
+        auto fresh = stageDatas_->saveDataList();
+        if (data.stageDatas) {
+            for (const auto& record : *fresh) {
+                auto stage = stageDatas_->TryGetById(record->id.value_or(""));
+                for (const auto& old : *data.stageDatas)
+                    if (stage && old && old->id == record->id)
+                        CarryUnknown(*record->saveLevels, old->saveLevels.get(), stage->levels);
+            }
+        }
+        CarryUnknown(*fresh, data.stageDatas.get(), stageDatas_->list);
+        data.stageDatas = fresh;
+    }
+    if (vehicleDatas_) {
+        auto fresh = vehicleDatas_->saveDataList();
+        CarryUnknown(*fresh, data.vehicleDatas.get(), vehicleDatas_->list);
+        data.vehicleDatas = fresh;
+    }
+    if (wheelDatas_) {
+        auto fresh = wheelDatas_->saveList();
+        CarryUnknown(*fresh, data.wheelDatas.get(), wheelDatas_->list);
+        data.wheelDatas = fresh;
+    }
+    if (paintDatas_) {
+        auto fresh = paintDatas_->saveList();
+        CarryUnknown(*fresh, data.paintDatas.get(), paintDatas_->list);
+        data.paintDatas = fresh;
+    }
+}
+
+void DataManager::ForceLevelVarial(const std::string& varial) {
+    if (!instance) {
+        Log::Error("DataManager NULL");
+        return;
+    }
+    const auto& source =
+        varial == "A" && instance->stageDatas_A ? instance->stageDatas_A : instance->stageDatas;
+    if (!source) return;
+    stageDatas_ = source->Clone();
+    if (gameData_) stageDatas_->UpdateFromSaveData(gameData_->stageDatas.get());
+}
+
+void DataManager::UnlockAll() {
+    if (stageDatas_) stageDatas_->UnlockAll();
+    if (vehicleDatas_) vehicleDatas_->UnlockAll();
+    if (wheelDatas_) wheelDatas_->UnlockAll();
+    if (paintDatas_) paintDatas_->UnlockAll();
+}
+
+void DataManager::ResetTemplates() {
+    if (stageDatas) stageDatas->ResetData();
+    if (!vehicleDatas) return;
+    vehicleDatas->ResetData();
+    vehicleDatas->ForceData(vehicleDatas->unlockType);
+    if (wheelDatas) {
+        wheelDatas->ResetData();
+        wheelDatas->ForceData(vehicleDatas->unlockType);
+    }
+    if (painDatas) {
+        painDatas->ResetData();
+        painDatas->ForceData(vehicleDatas->unlockType);
+    }
 }
 
 }  // namespace wy

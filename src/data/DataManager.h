@@ -1,7 +1,9 @@
 #pragma once
 // The data root: builds the live player data from the scene's template and the save file,
 // publishes it through statics, saves it on request and at the save moments, counts plays, wins
-// and completions from the game states, and fills the version labels and the debug summary.
+// and completions from the game states, and fills the version labels and the debug summary. It
+// also keeps working copies of the stage, vehicle, wheel and paint catalogues, restored from the
+// save file and written back at every save.
 
 #include <cstdint>
 #include <memory>
@@ -11,30 +13,14 @@
 #include "core/GameState.h"
 #include "data/DataManagerBase.h"
 #include "data/GameData.h"
+#include "data/StageDatas.h"
+#include "data/VehicleDatas.h"
 #include "debug/VersionInfo.h"
 #include "platform/Event.h"
 #include "platform/Routine.h"
 #include "platform/UI.h"
 
 namespace wy {
-
-// The working copies of the stage, vehicle, wheel and paint catalogues the data root keeps.
-// Their own issue provides them; until then the default keeps the saved lists as they are.
-class DataCatalogues {
-  public:
-    virtual ~DataCatalogues() = default;
-    virtual void MakeWorkingCopies() { made_ = true; }
-    virtual void ApplySaved(GameData&) {}
-    virtual void RefreshSaveLists(GameData&) {}
-    virtual void ResetTemplates() {}
-    virtual bool HasVehicles() const { return made_; }
-    virtual bool HasStages() const { return made_; }
-    virtual std::string CurrentStageName() const { return {}; }
-    virtual std::string CurrentLevelName() const { return {}; }
-
-  private:
-    bool made_ = false;
-};
 
 class DataManager : public DataManagerBase {
   public:
@@ -47,8 +33,14 @@ class DataManager : public DataManagerBase {
     ActionList onLoadCompleted;
     Ref<Text> playerInfo;
 
-    // The catalogue working copies live with the data, across scene loads and roots.
-    static inline std::unique_ptr<DataCatalogues> catalogues = std::make_unique<DataCatalogues>();
+    // The catalogue templates (the shipped ones unless the scene sets others); loading stops
+    // without any of the four. The variant "A" of the stages is optional.
+    std::shared_ptr<wy::StageDatas> stageDatas;
+    std::shared_ptr<wy::StageDatas> stageDatas_A;
+    std::shared_ptr<wy::VehicleDatas> vehicleDatas;
+    std::shared_ptr<wy::WheelDatas> wheelDatas;
+    std::shared_ptr<wy::PaintDatas> painDatas;
+
     static inline DataManager* instance = nullptr;
     static Event<> OnLoaded;
 
@@ -58,6 +50,24 @@ class DataManager : public DataManagerBase {
     static bool IsLoaded() { return isLoaded_; }
     static int32_t BundleVersion() { return instance ? instance->bundleVersion : 0; }
     static bool InReview() { return false; }
+
+    // The working copies of the catalogue templates with the saved state applied; null until
+    // loading has made them. They live with the data, across scene loads and roots.
+    static const std::shared_ptr<wy::StageDatas>& StageDatas() { return stageDatas_; }
+    static const std::shared_ptr<wy::VehicleDatas>& VehicleDatas() { return vehicleDatas_; }
+    static const std::shared_ptr<wy::WheelDatas>& WheelDatas() { return wheelDatas_; }
+    static const std::shared_ptr<wy::PaintDatas>& PaintDatas() { return paintDatas_; }
+    // A fresh working copy of the stage variant ("A") or of the default stages, with the saved
+    // stage records applied.
+    static void ForceLevelVarial(const std::string& varial);
+    // Unlocks every entry of the four working catalogues.
+    void UnlockAll();
+    // Reads the shipped templates from assets/Data (StageDatas, StageDatas_A when present,
+    // VehicleDatas, WheelDatas, PaintDatas); false when a required one is missing or malformed.
+    bool LoadCatalogueTemplates();
+    bool HasCatalogueTemplates() const {
+        return stageDatas && vehicleDatas && wheelDatas && painDatas;
+    }
 
     // Saves the live graph; without a data root or before loading, nothing is written.
     static void Save();
@@ -85,12 +95,24 @@ class DataManager : public DataManagerBase {
 
   private:
     void OnGameStateChanged(GameState current, GameState last, const StateData& data);
+    void OnVehicleUpgradeChanged(std::shared_ptr<UpgradeItem> item);
     void LevelUp();
+    // Loading's catalogue steps; false when a template is missing (loading stops).
+    bool MakeWorkingCopies();
+    static void ApplySavedCatalogues(wy::GameData& data);
+    static void RefreshSaveLists(wy::GameData& data);
+    void ResetTemplates();
+
+    bool reportedMissingTemplate_ = false;
 
     static inline std::shared_ptr<wy::GameData> gameData_;
     static inline std::shared_ptr<wy::GameConfig> gameConfig_;
     static inline std::shared_ptr<wy::UserData> userData_;
     static inline bool isLoaded_ = false;
+    static inline std::shared_ptr<wy::StageDatas> stageDatas_;
+    static inline std::shared_ptr<wy::VehicleDatas> vehicleDatas_;
+    static inline std::shared_ptr<wy::WheelDatas> wheelDatas_;
+    static inline std::shared_ptr<wy::PaintDatas> paintDatas_;
 };
 
 }  // namespace wy

@@ -1,13 +1,12 @@
 #include "data/ItemData.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
+#include "util/DateTimeConverter.h"
 
 namespace wy {
 
@@ -33,14 +32,7 @@ int64_t ItemData::timeTrial() {
 }
 
 int64_t ItemData::NowTicks() {
-    constexpr int64_t kUnixEpochTicks = 621355968000000000;
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const int64_t micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
-    return kUnixEpochTicks + (micros + int64_t{local.tm_gmtoff} * 1000000) * 10;
+    return DateTimeConverter::NowTicks();
 }
 
 int32_t UpgradeItem::price() {

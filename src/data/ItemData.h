@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "data/CurrencyType.h"
 
@@ -26,6 +27,7 @@ int32_t FloorToInt(float value);
 
 class ItemData {
   public:
+    static constexpr std::string_view kTypeName = "ItemData";
     virtual ~ItemData() = default;
 
     std::optional<std::string> name;
@@ -55,6 +57,13 @@ class ItemData {
 
     // The current local date-time in ticks.
     static int64_t NowTicks();
+};
+
+// An item with a picture and a template object (wheels and paints).
+class ItemBase : public ItemData {
+  public:
+    std::string thumbnail;  // sprite name
+    std::string prefab;     // template name
 };
 
 class SpecialItem {

@@ -325,7 +325,7 @@ TEST_F(DataRoot, VersionLabelsAndDebugSummary) {
     GameStateManager::GameOver({});
     EXPECT_EQ(infoText->text,
               "PLAYER INFO:\nWin - Compelete - Play: 0 - 1 - 1\nWin - Lose Streak: 0 - 0\n"
-              "Point: 0.25\nStage - Level:  - ");
+              "Point: 0.25\nStage - Level: STAGE 1 - Level 1");
 }
 
 }  // namespace

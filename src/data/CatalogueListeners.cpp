@@ -1,0 +1,66 @@
+#include "data/CatalogueListeners.h"
+
+#include "data/DataManager.h"
+#include "platform/Log.h"
+#include "platform/Tween.h"
+
+namespace wy {
+
+// --- Vehicle -------------------------------------------------------------------------------
+
+void VehicleDatasListener::Awake() {
+    ItemDatas<VehicleBase>::OnChanged.Add(this, &VehicleDatasListener::OnDataChanged);
+    if (!currentGO && DataManager::VehicleDatas())
+        OnDataChanged(DataManager::VehicleDatas()->current());
+}
+
+void VehicleDatasListener::OnDestroy() {
+    ItemDatas<VehicleBase>::OnChanged.Remove(this, &VehicleDatasListener::OnDataChanged);
+}
+
+void VehicleDatasListener::OnDataChanged(std::shared_ptr<VehicleBase> vehicle) {
+    if (!vehicle || vehicle == currentData) return;
+    Destroy(currentGO);
+    currentGO.reset();
+    currentData = vehicle;
+    const Prefab prefab = VehicleItemPrefab(*vehicle);
+    if (!prefab) {
+        Log::Error("[VehicleDatasListener] " + vehicle->id.value_or("") +
+                   ": no vehicle template \"" + vehicle->prefab + "\"");
+        return;
+    }
+    GameObject* shown = Instantiate(prefab, &transform());
+    currentGO = shown;
+    if (vehicle->isOwner || isOwner) {
+        vehicle->SetListener(*shown, true);
+        vehicle->SetOptionsChanged(*shown);
+    }
+}
+
+// --- Wheels --------------------------------------------------------------------------------
+
+void WheelDatasListener::isListener(bool value) {
+    if (value == _isListener) return;
+    _isListener = value;
+    if (value)
+        ItemDatas<WheelBase>::OnChanged.Add(this, &WheelDatasListener::OnDataChanged);
+    else
+        ItemDatas<WheelBase>::OnChanged.Remove(this, &WheelDatasListener::OnDataChanged);
+}
+
+void WheelDatasListener::OnDestroy() {
+    isListener(false);
+}
+
+void WheelDatasListener::OnDataChanged(std::shared_ptr<WheelBase> data) {
+    if (!data || data == wheelBase) return;
+    for (auto& wheel : objectList) Destroy(wheel);
+    objectList.clear();
+    wheelBase = data;
+    const Prefab prefab = WheelItemPrefab(*data);
+    for (auto& mount : wheelPosList)
+        if (mount) objectList.emplace_back(Instantiate(prefab, &mount->transform()));
+    Log::Info("Wheel OnDataChanged: " + data->name.value_or(""));
+}
+
+}  // namespace wy

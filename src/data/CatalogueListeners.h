@@ -1,0 +1,44 @@
+#pragma once
+// Scene components that show the vehicle catalogue's current vehicle with its wheels: the
+// vehicle listener puts the current vehicle's template into the scene, the wheel listener mounts
+// wheels on a vehicle.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/VehicleDatas.h"
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+
+namespace wy {
+
+class VehicleDatasListener : public Component {
+  public:
+    Ref<GameObject> currentGO;
+    std::shared_ptr<VehicleBase> currentData;
+    // Treat every vehicle shown as owned (wheels and paint applied).
+    bool isOwner = false;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void OnDataChanged(std::shared_ptr<VehicleBase> vehicle);
+};
+
+class WheelDatasListener : public Component {
+  public:
+    std::vector<Ref<GameObject>> wheelPosList;
+    std::vector<Ref<GameObject>> objectList;
+    std::shared_ptr<WheelBase> wheelBase;
+
+    bool isListener() const { return _isListener; }
+    // Follows the wheel catalogue's changes while set.
+    void isListener(bool value);
+    void OnDataChanged(std::shared_ptr<WheelBase> data);
+    void OnDestroy() override;
+
+  private:
+    bool _isListener = false;
+};
+
+}  // namespace wy
