@@ -13,6 +13,7 @@
 #include "core/GameDefault.h"
 #include "core/GarvoData.h"
 #include "core/GameStateManager.h"
+#include "game/scenes/SplashBuilder.h"
 #include "platform/Counters.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
@@ -113,6 +114,10 @@ int RunApp(int argc, char** argv) {
     if (auto err = Settings::Load(std::filesystem::path(o.dataDir),
                                   std::filesystem::path(o.settingsFile))) {
         std::cerr << *err << "\n";
+        return 2;
+    }
+    if (auto bad = CheckScreenAssets()) {
+        std::cerr << "Bad UI asset: " << *bad << "\n";
         return 2;
     }
     std::unique_ptr<render::Display> display;

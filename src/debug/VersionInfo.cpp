@@ -1,16 +1,23 @@
 #include "debug/VersionInfo.h"
 
 #include "debug/DebugMode.h"
+#include "platform/Localization.h"
 #include "platform/Settings.h"
 
 namespace wy {
 
 Event<> VersionInfo::OnDataLoaded;
 
+namespace {
+constexpr const char* kLabelKey = "settings.version";
+std::vector<std::string> LabelArgs() {
+    const int bundle = VersionInfo::bundleVersionSource ? VersionInfo::bundleVersionSource() : 0;
+    return {Settings::GetString("app.version", ""), std::to_string(bundle)};
+}
+}  // namespace
+
 std::string VersionInfo::Label() {
-    const int bundle = bundleVersionSource ? bundleVersionSource() : 0;
-    return "VERSION " + Settings::GetString("app.version", "") + " [" + std::to_string(bundle) +
-           "]";
+    return Localization::Format(kLabelKey, LabelArgs());
 }
 
 void VersionInfo::text(const std::string& value) {
@@ -37,7 +44,7 @@ void VersionInfo::OnDestroy() {
 }
 
 void VersionInfo::UpdateLabel() {
-    if (version) text(Label());
+    if (auto* t = version.get()) t->SetKey(kLabelKey, LabelArgs());
 }
 
 void VersionInfo::OnTap() {

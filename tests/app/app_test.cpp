@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -18,9 +20,10 @@ struct Run {
     std::string err;
 };
 
-Run RunGame(const std::string& args, const test::TempDir& dir) {
+Run RunGame(const std::string& args, const test::TempDir& dir, const std::string& env = "") {
     std::string errFile = dir.str() + "/stderr.txt";
-    std::string cmd = std::string(WY_GAME_BINARY) + " " + args + " 2>" + errFile;
+    std::string cmd = env + (env.empty() ? "" : " ") + std::string(WY_GAME_BINARY) + " " + args +
+                      " 2>" + errFile;
     int rc = std::system(cmd.c_str());
     std::ifstream in(errFile);
     std::stringstream ss;
@@ -58,6 +61,39 @@ TEST(AppTest, UnparsableSettingsStopWithTheFileAndPosition) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("bad.json"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+}
+
+// A screen asset that does not parse, or lacks an element a screen binds, stops start-up with
+// one line naming the file and the element.
+TEST(AppTest, ABadScreenAssetStopsStartUpWithTheFileAndTheElement) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* file;
+        std::function<void(std::string&)> edit;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {"UI/Pause.json", [](std::string& t) { t.insert(t.find('{') + 1, "\"oops\" "); },
+         "Bad UI asset: UI/Pause.json: line 2"},
+        {"UI/Garage.json",
+         [](std::string& t) { t.replace(t.find("\"name\": \"Play\""), 14, "\"name\": \"Go\""); },
+         "Bad UI asset: UI/Garage.json: element Actions/Play: missing"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const fs::path assets = dir.path() / "assets";
+        fs::copy(test::AssetsDir(), assets, fs::copy_options::recursive);
+        std::ifstream in(assets / c.file);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        in.close();
+        c.edit(text);
+        std::ofstream(assets / c.file, std::ios::trunc) << text;
+        auto r = RunGame("--headless --frames 10 --data-dir " + dir.str(), dir,
+                         "WY_ASSETS=" + assets.string());
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 TEST(AppTest, LevelRanges) {

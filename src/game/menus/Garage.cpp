@@ -55,6 +55,10 @@ void SetShown(const Ref<C>& c, bool shown) {
 void SetText(const Ref<Text>& t, const std::string& s) {
     if (t) t->text = s;
 }
+// A text the player reads, from the string table.
+void SetKey(const Ref<Text>& t, const char* key, std::vector<std::string> args = {}) {
+    if (t) t->SetKey(key, std::move(args));
+}
 
 // Shows child k of `view` when k < shown, coloured by k < level.
 void Pips(GameObject* view, int shown, int level, Color on, Color off) {
@@ -94,7 +98,7 @@ void CarItemInforemationView::SetInfore(UpVehicleType type, const VehicleItemInf
     if (type == UpVehicleType::Health) v = track.At(a).number - track.At(0).number;
     SetText(defaltTxt, (unknown ? std::string("?") : std::to_string(RoundHalfEven(v))) + pct);
     if (a >= len - 1) {
-        SetText(upgradeTxt, "MAX");
+        SetKey(upgradeTxt, "garage.max");
         SetShown(btnUpgrade, false);
     } else {
         const float gain = track.At(a + 1).number - track.At(a).number;
@@ -113,7 +117,7 @@ void CarInfomationView::ShowInfomation(int id) {
     SetText(nameVehicleTxt, info->vehicles);
     const int level = GameDefault::GetLevelHpVehicle(id) + GameDefault::GetLevelBonusVehicle(id) +
                       GameDefault::GetLevelSpeedVehicle(id);
-    SetText(stateTxt, "STAGE " + std::to_string(level) + "/" + std::to_string(info->Stage()));
+    SetKey(stateTxt, "garage.stage", {std::to_string(level), std::to_string(info->Stage())});
     if (healthView) healthView->SetInfore(UpVehicleType::Health, info->health, id);
     if (bonusView) bonusView->SetInfore(UpVehicleType::Bonus, info->Bonus, id);
     if (maxSpeedView) maxSpeedView->SetInfore(UpVehicleType::Speed, info->maxSpeed, id);
@@ -182,8 +186,8 @@ void CrusherInfomationView::ShowInfomation(int id) {
     const int len = static_cast<int>(c->upgradeInfores.size());
     auto entry = [&](int k) { return k >= 0 && k < len ? c->upgradeInfores[k] : UpgradeInfore{}; };
     if (bgCrusher) bgCrusher->sprite = c->sprite;
-    SetText(nameCrusherTxt, "Crusher " + std::to_string(id));
-    SetText(stateTxt, "STATE " + std::to_string(level) + "/" + std::to_string(len));
+    SetKey(nameCrusherTxt, "garage.crusher_name", {std::to_string(id)});
+    SetKey(stateTxt, "garage.state", {std::to_string(level), std::to_string(len)});
     SetText(defaltBonusTxt, std::to_string(RoundHalfEven(entry(level).bonus)) + "%");
     SetShown(btnBonusUpgrade, false);
     SetShown(lockBonus, false);
@@ -194,7 +198,7 @@ void CrusherInfomationView::ShowInfomation(int id) {
         SetShown(btnBonusUpgrade, true);
         SetText(priceBonusUpgradeTxt, std::to_string(entry(level + 1).coinsUpgrade));
     } else {
-        SetText(bonusUpgradeTxt, "MAX");
+        SetKey(bonusUpgradeTxt, "garage.max");
     }
     if (GameDefault::GetCrusherOpen(id) != 1) {
         SetShown(lockBonus, true);
@@ -289,6 +293,14 @@ void CrusherSelectButton::OnClick() {
 
 // ---- list scrolling ----
 
+void CarSelectScroll::OnEnable() {
+    if (auto* s = scroll.get()) s->onValueChanged.Add(this, &CarSelectScroll::OnScrollChanged);
+}
+
+void CarSelectScroll::OnDisable() {
+    if (auto* s = scroll.get()) s->onValueChanged.Remove(this, &CarSelectScroll::OnScrollChanged);
+}
+
 void CarSelectScroll::OnScroll() {
     if (!scroll || !scroll->content || !pos1 || !pos2) return;
     const float x1 = pos1->transform().position().x;
@@ -325,9 +337,18 @@ Routine ScrollCarCheck::Later() {
 void ScrollCarCheck::Place(int index) {
     if (contentCarSelect && carScroll && carScroll->pos1) {
         auto& t = contentCarSelect->transform();
-        Vector3 p = t.position();
-        p.x = 50 - carScroll->pos1->transform().position().x * static_cast<float>(index);
-        t.position(p);
+        const float x = 50 - carScroll->pos1->transform().position().x * static_cast<float>(index);
+        // Through the scroll view, which keeps the list within its bounds.
+        auto* rect = contentCarSelect->GetComponent<RectTransform>();
+        if (auto* scroll = carScroll->scroll.get(); scroll && rect && scroll->content == rect) {
+            Vector2 offset = rect->anchoredPosition;
+            offset.x += x - t.position().x;
+            scroll->SetContentOffset(offset);
+        } else {
+            Vector3 p = t.position();
+            p.x = x;
+            t.position(p);
+        }
     }
     if (carScroll) carScroll->OnScroll();
 }
@@ -533,7 +554,7 @@ void UIMenuControler::CheckVehicleInfore() {
         if (b) b->CheckUnlock();
     const int n = m ? m->previewVehicleIndex : GameDefault::SelectVehicle();
     if (carInfomation) carInfomation->ShowInfomation(n);
-    SetText(comingsoonText, "Coming soon");
+    SetKey(comingsoonText, "garage.coming_soon");
     SetShown(btnPlay, false);
     SetShown(btnBuy, false);
     SetShown(btnAds, false);
@@ -559,8 +580,9 @@ void UIMenuControler::CheckVehicleInfore() {
             break;
         case BuyType::Gift:
             SetShown(comimgsoon, true);
-            SetText(comingsoonText,
-                    GameDefault::RewardVehicleComplete() != 1 ? "Gift Level 1" : "Coming soon");
+            SetKey(comingsoonText, GameDefault::RewardVehicleComplete() != 1
+                                       ? "garage.gift_level_1"
+                                       : "garage.coming_soon");
             break;
         case BuyType::Free:
             break;
@@ -582,7 +604,7 @@ void UIMenuControler::CheckCrusherInfore() {
         return;
     }
     SetShown(btnPlay, false);
-    SetText(comingsoonText, "Coming soon");
+    SetKey(comingsoonText, "garage.coming_soon");
     const auto* c = Crusher(n);
     if (!c) return;
     switch (c->buyType) {
@@ -601,7 +623,7 @@ void UIMenuControler::CheckCrusherInfore() {
                 if (btnBuy) btnBuy->interactable = GameDefault::Coins() >= c->price;
             } else {
                 SetShown(comimgsoon, true);
-                SetText(comingsoonText, "Upgrade\nmax previous");
+                SetKey(comingsoonText, "garage.upgrade_max_previous");
             }
             break;
         }

@@ -107,6 +107,11 @@ class CarSelectScroll : public Component {
     Ref<GameObject> pos1;
     Ref<GameObject> pos2;
     void OnScroll();
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    void OnScrollChanged(Vector2) { OnScroll(); }
 };
 
 // Brings the previewed vehicle's button into view when the list shows.

@@ -18,7 +18,7 @@ void LevelButtonController::Init(int levelID) {
     isUnlocked_ = GameDefault::LevelOpen() >= levelID - 1;
     IntLevel_ = levelID - 1;
     if (levelTxt) {
-        levelTxt->text = "Level " + std::to_string(levelID);
+        levelTxt->SetKey("levels.level", {std::to_string(levelID)});
         levelTxt->color = isUnlocked_ ? Color::white() : Color::black();
     }
     if (iconO) iconO->SetActive(!isUnlocked_);

@@ -1,11 +1,9 @@
 #include "game/menus/ResultLayout.h"
 
 #include "core/GameStateManager.h"
-#include "game/menus/MenuWidgets.h"
 
 namespace wy {
 
-using namespace widgets;
 
 void ResultScreensBinding::Awake() {
     GameStateManager::OnGameStateChanged.Add(this, &ResultScreensBinding::OnStateChanged);
@@ -36,31 +34,75 @@ void ResultScreensBinding::OnStateChanged(GameState current, GameState, const St
 
 namespace {
 
-constexpr Vector2 kScreen{1920, 1080};
-
 UIAnim* Anim(GameObject* go, NavigationType nav) {
     auto* a = go->AddComponent<UIAnim>();
     a->navigation = nav;
     return a;
 }
 
-Text* AmountRow(Transform* t, const std::string& name, const std::string& caption, float y) {
-    auto* row = Rect(name, t, {0, y}, {800, 70});
-    Label("Caption", &row->transform(), caption, {-180, 0}, {440, 70}, 38);
-    Picture("Coin", &row->transform(), "ui/coin", {150, 0}, {56, 56});
-    return Label("Amount", &row->transform(), "0", {280, 0}, {200, 70}, 44);
-}
+struct CompleteView {
+    Button *home, *next, *triple;
+    Text *level, *vehicleBonus, *health, *crusher, *total, *x3;
+    GameObject* tripleOffer;
+    UIView coins;
+    static CompleteView Bind(const UIView& v) {
+        auto amount = [&](const char* row) { return v.Get<Text>(std::string("Rows/") + row + "/Amount"); };
+        return {v.Get<Button>("Home"),
+                v.Get<Button>("Next"),
+                v.Get<Button>("TripleOffer/Triple"),
+                amount("Level"),
+                amount("VehicleBonus"),
+                amount("Health"),
+                amount("Crusher"),
+                amount("Total"),
+                v.Get<Text>("TripleOffer/Triple/Amount"),
+                v.Object("TripleOffer"),
+                v.Sub("CoinBalance")};
+    }
+};
 
-UICoinsController* CoinBalance(Transform* t) {
-    auto* coins = Rect("CoinBalance", t, {700, 470}, {420, 100});
-    auto* cc = coins->AddComponent<UICoinsController>();
-    Picture("Icon", &coins->transform(), "ui/coin", {-150, 0}, {80, 80});
-    cc->coinsTxt = Label("Coins", &coins->transform(), "0", {10, 0}, {240, 90}, 48);
-    cc->btnAddCoin = MakeButton("AddCoins", &coins->transform(), "+", {170, 0}, {90, 90});
+struct FailView {
+    Button *home, *restart;
+    Text* coins;
+    static FailView Bind(const UIView& v) {
+        return {v.Get<Button>("Home"), v.Get<Button>("Restart"), v.Get<Text>("Reward/Coins")};
+    }
+};
+
+struct PauseView {
+    Button *resume, *restart, *home;
+    Toggle *sound, *music;
+    static PauseView Bind(const UIView& v) {
+        return {v.Get<Button>("Resume"), v.Get<Button>("Restart"), v.Get<Button>("Home"),
+                v.Get<Toggle>("Sound"), v.Get<Toggle>("Music")};
+    }
+};
+
+struct CoinBalanceView {
+    Text* coins;
+    Button* add;
+    static CoinBalanceView Bind(const UIView& v) {
+        return {v.Get<Text>("Coins"), v.Get<Button>("AddCoins")};
+    }
+};
+
+}  // namespace
+
+UICoinsController* BindCoinBalance(const UIView& widget) {
+    const auto v = CoinBalanceView::Bind(widget);
+    if (widget.checking()) return nullptr;
+    auto* cc = widget.root()->AddComponent<UICoinsController>();
+    cc->coinsTxt = v.coins;
+    cc->btnAddCoin = v.add;
     return cc;
 }
 
-}  // namespace
+void CheckResultScreenAssets() {
+    CompleteView::Bind(UIView("LevelComplete"));
+    CoinBalanceView::Bind(UIView("LevelComplete").Sub("CoinBalance"));
+    FailView::Bind(UIView("LevelFail"));
+    PauseView::Bind(UIView("Pause"));
+}
 
 ResultScreenParts BuildResultScreens(Transform& canvas) {
     ResultScreenParts p;
@@ -69,59 +111,50 @@ ResultScreenParts BuildResultScreens(Transform& canvas) {
         canvas.gameObject().AddComponent<UIAnimManager>();
     auto* holder = GameObject::Create("ResultScreens", &canvas);
     p.binding = holder->AddComponent<ResultScreensBinding>();
-    auto* ct = &canvas;
 
     // Completion.
-    auto* done = Rect("LevelComplete", ct, {0, 0}, kScreen);
+    auto* done = UIAssets::Instantiate("LevelComplete", &canvas);
+    const UIView cv("LevelComplete", *done);
+    const auto complete = CompleteView::Bind(cv);
     p.completeAnim = Anim(done, NavigationType::Screen);
     auto* c = p.complete = done->AddComponent<UILevelCompleteController>();
-    auto* t = &done->transform();
-    Picture("Dim", t, "ui/dim", {0, 0}, kScreen)->color = {0, 0, 0, 0.6f};
-    Label("Title", t, "LEVEL COMPLETE!", {0, 400}, {1200, 120}, 72);
-    c->completeCoinTxt = AmountRow(t, "Level", "LEVEL REWARD", 240);
-    c->vehicleBonusCoinTxt = AmountRow(t, "VehicleBonus", "VEHICLE BONUS", 160);
-    c->HpCoinsTxt = AmountRow(t, "Health", "HEALTH LEFT", 80);
-    c->crusherCoinsTxt = AmountRow(t, "Crusher", "CRUSHER BONUS", 0);
-    c->totalCoinTxt = AmountRow(t, "Total", "TOTAL", -100);
-    c->btnHome = MakeButton("Home", t, "HOME", {-300, -420}, {300, 110});
-    c->btnNext = MakeButton("Next", t, "NEXT LEVEL", {300, -420}, {360, 110});
-    auto* triple = Rect("TripleOffer", t, {0, -250}, {900, 140});
-    p.tripleAnim = Anim(triple, NavigationType::None);
+    c->btnHome = complete.home;
+    c->btnNext = complete.next;
+    c->btnX3 = complete.triple;
+    c->completeCoinTxt = complete.level;
+    c->vehicleBonusCoinTxt = complete.vehicleBonus;
+    c->HpCoinsTxt = complete.health;
+    c->crusherCoinsTxt = complete.crusher;
+    c->totalCoinTxt = complete.total;
+    c->x3CoinTxt = complete.x3;
+    p.tripleAnim = Anim(complete.tripleOffer, NavigationType::None);
     p.tripleAnim->playWithParent = false;
     c->uIAnim = p.tripleAnim;
-    c->btnX3 = MakeButton("Triple", &triple->transform(), "", {0, 0}, {560, 130});
-    Label("Caption", &c->btnX3->transform(), "TRIPLE IT WITH A VIDEO", {0, 25}, {540, 60}, 34);
-    c->x3CoinTxt = Label("Amount", &c->btnX3->transform(), "0", {0, -30}, {540, 60}, 44);
-    p.coins = CoinBalance(t);
+    p.coins = BindCoinBalance(complete.coins);
     c->session = &p.binding->calls;
 
     // Fail.
-    auto* failGo = Rect("LevelFail", ct, {0, 0}, kScreen);
+    auto* failGo = UIAssets::Instantiate("LevelFail", &canvas);
+    const auto fail = FailView::Bind(UIView("LevelFail", *failGo));
     p.failAnim = Anim(failGo, NavigationType::Screen);
     auto* f = p.fail = failGo->AddComponent<UILevelFailController>();
-    auto* ft = &failGo->transform();
-    Picture("Dim", ft, "ui/dim", {0, 0}, kScreen)->color = {0, 0, 0, 0.6f};
-    Label("Title", ft, "WRECKED!", {0, 360}, {1000, 120}, 72);
-    Label("Hint", ft, "Finish the level to earn", {0, 180}, {1000, 70}, 40);
-    f->completeCoinTxt = Label("Coins", ft, "0", {0, 90}, {400, 90}, 64);
-    f->btnHome = MakeButton("Home", ft, "HOME", {-260, -300}, {300, 110});
-    f->btnRestart = MakeButton("Restart", ft, "TRY AGAIN", {260, -300}, {340, 110});
+    f->btnHome = fail.home;
+    f->btnRestart = fail.restart;
+    f->completeCoinTxt = fail.coins;
     f->session = &p.binding->calls;
 
     // Pause.
-    auto* pauseGo = Rect("Pause", ct, {0, 0}, {900, 960});
+    auto* pauseGo = UIAssets::Instantiate("Pause", &canvas);
+    const auto pause = PauseView::Bind(UIView("Pause", *pauseGo));
     p.pauseAnim = Anim(pauseGo, NavigationType::Popup);
     p.pauseAnim->positionStart = p.pauseAnim->positionOut = MovePosition::TopScreenEdge;
     auto* pc = p.pause = pauseGo->AddComponent<UILevelPauseController>();
-    auto* pt = &pauseGo->transform();
-    Picture("Panel", pt, "ui/panel", {0, 0}, {900, 960});
-    Label("Title", pt, "PAUSED", {0, 370}, {700, 110}, 66);
-    pc->btnResume = MakeButton("Resume", pt, "RESUME", {0, 200}, {420, 110});
-    pc->btnRestart = MakeButton("Restart", pt, "RESTART", {0, 60}, {420, 110});
-    pc->btnHome = MakeButton("Home", pt, "GARAGE", {0, -80}, {420, 110});
+    pc->btnResume = pause.resume;
+    pc->btnRestart = pause.restart;
+    pc->btnHome = pause.home;
     // The level's volume controls; the audio managers bind them.
-    p.soundToggle = MakeToggle("Sound", pt, "SOUND", {0, -230});
-    p.musicToggle = MakeToggle("Music", pt, "MUSIC", {0, -350});
+    p.soundToggle = pause.sound;
+    p.musicToggle = pause.music;
     pc->session = &p.binding->calls;
 
     // Built hidden, so that nothing runs before a screen is first shown.

@@ -6,6 +6,7 @@
 #include "core/GameState.h"
 #include "game/menus/ResultScreens.h"
 #include "platform/GameObject.h"
+#include "platform/UIAsset.h"
 #include "ui/UIAnim.h"
 
 namespace wy {
@@ -37,8 +38,13 @@ struct ResultScreenParts {
     UICoinsController* coins = nullptr;
 };
 
-// Builds the screens under `canvas`; the caller fills binding->calls.
+// Builds the screens under `canvas` from their assets; the caller fills binding->calls.
+// Throws UIAssetError when an asset does not fit.
 ResultScreenParts BuildResultScreens(Transform& canvas);
+// Checks that the screens' assets hold every element the screens bind; throws UIAssetError.
+void CheckResultScreenAssets();
+// The coin balance widget's elements, bound the same way wherever it is placed.
+UICoinsController* BindCoinBalance(const UIView& widget);
 // The screens of the current level scene; all null outside it.
 ResultScreenParts FindResultScreens();
 

@@ -1,8 +1,9 @@
 #include "game/menus/SmallScreens.h"
 
 #include "audio/SoundManager.h"
-#include "game/menus/Localization.h"
+#include "platform/Localization.h"
 #include "game/menus/MenuServices.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
@@ -238,9 +239,8 @@ void HideUIControler::HideUI() {
 }
 
 void HideUIControler::Update() {
-    if (!keyDown) return;
-    if (keyDown('P')) HideUI();
-    if (keyDown('L') && changeCamera) changeCamera();
+    if (Input::GetKeyDown(KeyCode::P)) HideUI();
+    if (Input::GetKeyDown(KeyCode::L) && changeCamera) changeCamera();
 }
 
 }  // namespace wy

@@ -116,8 +116,6 @@ class HideUIControler : public Component {
     bool isHide = false;
     std::function<void(int mode)> dashboardDisplay;
     std::function<void()> changeCamera;
-    // Reports whether a key went down this frame (the host's input).
-    static inline std::function<bool(char key)> keyDown;
     void HideUI();
     void Update() override;
 };

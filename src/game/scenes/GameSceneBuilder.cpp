@@ -1,5 +1,6 @@
 #include "game/scenes/GameSceneBuilder.h"
 
+#include "game/menus/ResultLayout.h"
 #include "game/menus/SmallScreens.h"
 #include "game/scenes/GameSceneScreens.h"
 #include "game/session/ButtonZfix.h"
@@ -11,19 +12,36 @@
 #include "game/session/VehicleSpawner.h"
 #include "platform/GameObject.h"
 #include "platform/UI.h"
+#include "platform/UIAsset.h"
 
 namespace wy {
 
 namespace {
-template <typename T>
-T* Ui(const char* name, Transform& parent, Vector2 pos, Vector2 size) {
-    auto* g = GameObject::Create(name, &parent);
-    auto* rect = g->AddComponent<RectTransform>();
-    rect->anchoredPosition = pos;
-    rect->sizeDelta = size;
-    return g->AddComponent<T>();
-}
+
+struct HudView {
+    Button *flip, *repair, *pause, *gas, *brake, *left, *right, *boost;
+    GameObject *controls, *speed;
+    Text *speedText, *healthText;
+    Image *speedFill, *carHealth, *healthFill, *shieldFill;
+    static HudView Bind(const UIView& v) {
+        return {v.Get<Button>("Controls/Flip"),   v.Get<Button>("Repair"),
+                v.Get<Button>("Pause"),           v.Get<Button>("Controls/Gas"),
+                v.Get<Button>("Controls/Brake"),  v.Get<Button>("Controls/Left"),
+                v.Get<Button>("Controls/Right"),  v.Get<Button>("Controls/Boost"),
+                v.Object("Controls"),             v.Object("Speed"),
+                v.Get<Text>("Speed/Speed Text"),  v.Get<Text>("Status/Health Text"),
+                v.Get<Image>("Speed/Speed Fill"), v.Get<Image>("Status/Car Health"),
+                v.Get<Image>("Status/Health Fill"), v.Get<Image>("Status/Shield Fill")};
+    }
+};
+
 }  // namespace
+
+void CheckGameSceneAssets() {
+    HudView::Bind(UIView("HUD"));
+    UIView("HUD").Get<Canvas>("");
+    CheckResultScreenAssets();
+}
 
 void BuildGameScene(const Scene&) {
     // every canvas renders with the menu's shared UI camera, which survives scene loads
@@ -39,57 +57,48 @@ void BuildGameScene(const Scene&) {
 
     auto* spawner = GameObject::Create("VehicleSpawner")->AddComponent<VehicleSpawner>();
 
-    auto* hudObj = GameObject::Create("HUD");
-    auto* canvas = hudObj->AddComponent<Canvas>();
-    canvas->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
-    auto& hud = hudObj->transform();
+    auto* hudObj = UIAssets::Instantiate("HUD", nullptr);
+    const auto v = HudView::Bind(UIView("HUD", *hudObj));
+    auto* canvas = hudObj->GetComponent<Canvas>();
 
-    auto* controlsObj = GameObject::Create("Controls", &hud);
-    auto* controls = controlsObj->AddComponent<DriveControls>();
-    auto* flip = Ui<Button>("Flip", controlsObj->transform(), {-420, -260}, {120, 120});
+    auto* controls = v.controls->AddComponent<DriveControls>();
+    controls->gas = v.gas;
+    controls->brake = v.brake;
+    controls->left = v.left;
+    controls->right = v.right;
+    controls->boost = v.boost;
+    controls->flip = v.flip;
 
-    auto* speed = Ui<SpeedvehicleShow>("Speed", hud, {420, -300}, {220, 80});
-    speed->speedTxt = Ui<Text>("Speed Text", speed->transform(), {0, 0}, {200, 80});
-    speed->speedFill = Ui<Image>("Speed Fill", speed->transform(), {0, -50}, {220, 16});
-    speed->speedFill->type = Image::Type::Filled;
+    auto* speed = v.speed->AddComponent<SpeedvehicleShow>();
+    speed->speedTxt = v.speedText;
+    speed->speedFill = v.speedFill;
     speed->spawner = spawner;
 
-    auto* healthText = Ui<Text>("Health Text", hud, {-380, 320}, {120, 40});
-    auto* carHealth = Ui<Image>("Car Health", hud, {-480, 320}, {64, 64});
-    auto* healthFill = Ui<Image>("Health Fill", hud, {-300, 320}, {260, 24});
-    healthFill->type = Image::Type::Filled;
-    auto* shieldFill = Ui<Image>("Shield Fill", hud, {-300, 290}, {260, 12});
-    shieldFill->type = Image::Type::Filled;
-    shieldFill->color = {0.3f, 0.7f, 1.0f, 1};
-    shieldFill->fillAmount = 0;
-    auto* repair = Ui<Button>("Repair", hud, {-480, 220}, {100, 100});
-    auto* zfix = repair->gameObject().AddComponent<ButtonZfix>();
-    auto* pause = Ui<Button>("Pause", hud, {480, 320}, {80, 80});
+    auto* zfix = v.repair->gameObject().AddComponent<ButtonZfix>();
 
     auto* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
     gm->spawnerl = spawner;
     gm->driveCamera = cameraObj;
-    gm->controlerHub = controlsObj;
+    gm->controlerHub = v.controls;
     gm->canvas = canvas;
-    gm->healthText = healthText;
-    gm->healtFill = healthFill;
-    gm->carHealthFill = carHealth;
-    gm->shieldFill = shieldFill;
+    gm->healthText = v.healthText;
+    gm->healtFill = v.healthFill;
+    gm->carHealthFill = v.carHealth;
+    gm->shieldFill = v.shieldFill;
     gm->zfix = zfix;
     gm->healthGradient.keys = {{0.0f, {0.85f, 0.1f, 0.1f, 1}},
                                {0.5f, {0.95f, 0.8f, 0.1f, 1}},
                                {1.0f, {0.2f, 0.85f, 0.2f, 1}}};
     Ref<GameManager> g(gm);
-    flip->onClick.Add([g] {
+    v.flip->onClick.Add([g] {
         if (g) g->BtnReSpawnVehicleClick();
     });
-    repair->onClick.Add([g] {
+    v.repair->onClick.Add([g] {
         if (g) g->RecoverHealth();
     });
-    pause->onClick.Add([g] {
+    v.pause->onClick.Add([g] {
         if (g) g->Pause();
     });
-    (void)controls;
     BuildGameSceneScreens(*canvas, *gm);
 }
 
@@ -102,9 +111,9 @@ GameSceneHud FindGameSceneHud() {
     GameSceneHud h;
     h.manager = GameManager::Instance;
     h.controls = FindObjectOfType<DriveControls>(true);
+    if (h.controls) h.flip = h.controls->flip.get();
     for (auto* b : FindObjectsOfType<Button>(true)) {
         const auto& n = b->gameObject().name;
-        if (n == "Flip") h.flip = b;
         if (n == "Repair") h.repair = b;
         if (n == "Pause") h.pause = b;
     }

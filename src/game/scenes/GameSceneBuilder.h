@@ -11,6 +11,9 @@ constexpr int kGameSceneIndex = 2;
 void BuildGameScene(const Scene& scene);
 // Registers "GameScene" unless it already is.
 void RegisterGameScene();
+// Checks that the level scene's screen assets hold every element it binds; throws
+// UIAssetError naming the file and the element.
+void CheckGameSceneAssets();
 
 // What the bot and tests reach in a built scene.
 class GameManager;

@@ -12,8 +12,6 @@ namespace wy {
 
 void BuildGameSceneScreens(Canvas& canvas, GameManager& manager) {
     auto& root = canvas.gameObject();
-    if (!root.GetComponent<RectTransform>())
-        root.AddComponent<RectTransform>()->sizeDelta = {1920, 1080};
     if (UIInstance::instance && UIInstance::instance->cameraUI)
         canvas.worldCamera = UIInstance::instance->cameraUI;
     if (!SessionServices::cameraUI) {

@@ -1,6 +1,5 @@
 #include "game/scenes/MainMenuBuilder.h"
 
-#include <sstream>
 
 #include "audio/AudioListenerTarget.h"
 #include "audio/MusicManager.h"
@@ -9,22 +8,21 @@
 #include "game/menus/Garage.h"
 #include "game/menus/LevelSelection.h"
 #include "game/menus/MainMenu.h"
-#include "game/menus/MenuWidgets.h"
+#include "debug/VersionInfo.h"
+#include "game/menus/ResultLayout.h"
 #include "game/menus/ResultScreens.h"
 #include "game/menus/RewardCar.h"
 #include "game/menus/SmallScreens.h"
 #include "platform/Audio.h"
+#include "platform/Localization.h"
 #include "platform/Resources.h"
+#include "platform/UIAsset.h"
 #include "platform/physics/VehicleCamera.h"
 #include "ui/UIAnim.h"
 
 namespace wy {
 
-using namespace widgets;
-
 namespace {
-
-constexpr Vector2 kScreen{1920, 1080};
 
 UIAnim* AddAnim(GameObject* go, NavigationType nav, bool atStart = false) {
     auto* a = go->AddComponent<UIAnim>();
@@ -40,22 +38,170 @@ void OnClick(Button* b, std::function<void()> fn) {
     });
 }
 
+// The tips in the current language, "tip.1" onwards.
 std::vector<std::string> LoadTips() {
     std::vector<std::string> tips;
-    auto text = Resources::LoadText("Tips");
-    if (!text) return tips;
-    std::istringstream in(*text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) tips.push_back(line);
-    }
+    for (int n = 1; Localization::Has("English", "tip." + std::to_string(n)); ++n)
+        tips.push_back(Localization::Get("tip." + std::to_string(n)));
     return tips;
 }
+
+// ---- the screens' elements, by path ----
+
+struct LoadingView {
+    Image *background, *bar;
+    Text* tip;
+    static LoadingView Bind(const UIView& v) {
+        return {v.Get<Image>("Background"), v.Get<Image>("BarFrame/Bar"), v.Get<Text>("Tip")};
+    }
+};
+
+struct RewardView {
+    Button* cards[3];
+    Image* cars[3];
+    Button* videos[3];
+    GameObject *videoRow, *claimedRow, *confetti[3];
+    Button* close;
+    static RewardView Bind(const UIView& v) {
+        RewardView r{};
+        for (int k = 0; k < 3; ++k) {
+            const std::string n = std::to_string(k + 1);
+            r.cards[k] = v.Get<Button>("Card" + n);
+            r.cars[k] = v.Get<Image>("Card" + n + "/Car");
+            r.videos[k] = v.Get<Button>("Videos/Video" + n);
+            r.confetti[k] = v.Object("Confetti" + n);
+            v.Get<Text>("Claimed/Claimed" + n);
+        }
+        r.videoRow = v.Object("Videos");
+        r.claimedRow = v.Object("Claimed");
+        r.close = v.Get<Button>("Close");
+        return r;
+    }
+};
+
+struct TrackRowView {
+    GameObject *pips, *lock;
+    Text *value, *gain, *price;
+    Button* upgrade;
+    static TrackRowView Bind(const UIView& v) {
+        return {v.Object("Pips"),           v.Object("Lock"),
+                v.Get<Text>("Value"),       v.Get<Text>("Gain"),
+                v.Get<Text>("Upgrade/Price"), v.Get<Button>("Upgrade")};
+    }
+};
+
+struct GarageView {
+    Button *play, *buy, *video, *backCrusher, *settings, *previous, *next, *rate, *moreGames;
+    Text *price, *comingSoonText;
+    GameObject* comingSoon;
+    UIView coins;
+    // Vehicle mode.
+    ScrollRect* vehicleScroll;
+    GameObject *vehicleContent, *marker1, *marker2;
+    Image* vehiclePicture;
+    Text *vehicleName, *vehicleStage;
+    TrackRowView health, bonus, speed;
+    // Crusher mode.
+    ScrollRect* crusherScroll;
+    GameObject* crusherContent;
+    Image* crusherPicture;
+    Text *crusherName, *crusherState;
+    TrackRowView crusherBonus;
+
+    static GarageView Bind(const UIView& v) {
+        return {v.Get<Button>("Actions/Play"),
+                v.Get<Button>("Actions/Buy"),
+                v.Get<Button>("Actions/Video"),
+                v.Get<Button>("BackToVehicles"),
+                v.Get<Button>("Settings"),
+                v.Get<Button>("Previous"),
+                v.Get<Button>("Next"),
+                v.Get<Button>("Rate"),
+                v.Get<Button>("MoreGames"),
+                v.Get<Text>("Actions/Buy/Price"),
+                v.Get<Text>("Actions/ComingSoon/Text"),
+                v.Object("Actions/ComingSoon"),
+                v.Sub("TopBar/CoinBalance"),
+                v.Get<ScrollRect>("VehicleList"),
+                v.Object("VehicleList/Viewport/Content"),
+                v.Object("VehicleList/Marker1"),
+                v.Object("VehicleList/Marker2"),
+                v.Get<Image>("VehicleInfo/Picture"),
+                v.Get<Text>("VehicleInfo/Name"),
+                v.Get<Text>("VehicleInfo/Stage"),
+                TrackRowView::Bind(v.Sub("VehicleInfo/Health")),
+                TrackRowView::Bind(v.Sub("VehicleInfo/Bonus")),
+                TrackRowView::Bind(v.Sub("VehicleInfo/MaxSpeed")),
+                v.Get<ScrollRect>("CrusherList"),
+                v.Object("CrusherList/Viewport/Content"),
+                v.Get<Image>("CrusherInfo/Picture"),
+                v.Get<Text>("CrusherInfo/Name"),
+                v.Get<Text>("CrusherInfo/State"),
+                TrackRowView::Bind(v.Sub("CrusherInfo/Bonus"))};
+    }
+};
+
+struct SelectButtonView {
+    Image* picture;
+    GameObject* lock;
+    static SelectButtonView Bind(const UIView& v) {
+        v.Get<Button>("");
+        return {v.Get<Image>("Picture"), v.Object("Lock")};
+    }
+};
+
+struct LevelButtonView {
+    Image *background, *icon;
+    Text* text;
+    GameObject* lock;
+    static LevelButtonView Bind(const UIView& v) {
+        v.Get<Button>("");
+        return {v.Get<Image>(""), v.Get<Image>("Icon"), v.Get<Text>("Text"), v.Object("Lock")};
+    }
+};
+
+struct LevelListView {
+    GameObject* levels;
+    Button* back;
+    static LevelListView Bind(const UIView& v) {
+        v.Get<LayoutGroup>("Levels");
+        return {v.Object("Levels"), v.Get<Button>("Back")};
+    }
+};
+
+struct SettingsView {
+    Toggle *sound, *music;
+    Button *language, *close, *version;
+    Text* versionText;
+    static SettingsView Bind(const UIView& v) {
+        return {v.Get<Toggle>("Sound"),    v.Get<Toggle>("Music"),   v.Get<Button>("Language"),
+                v.Get<Button>("Close"),    v.Get<Button>("Version"), v.Get<Text>("Version/Text")};
+    }
+};
+
+struct LanguageView {
+    Button* choices[4];
+    Image* ticks[4];
+    Button* close;
+    static constexpr ELanguage kOrder[4] = {ELanguage::English, ELanguage::French,
+                                            ELanguage::Japanese, ELanguage::Spanish};
+    static LanguageView Bind(const UIView& v) {
+        LanguageView l{};
+        for (int k = 0; k < 4; ++k) {
+            const std::string path = "Choices/" + std::string(Name(kOrder[k]));
+            l.choices[k] = v.Get<Button>(path);
+            l.ticks[k] = v.Get<Image>(path + "/Tick");
+        }
+        l.close = v.Get<Button>("Close");
+        return l;
+    }
+};
 
 // ---- persistent interface ----
 
 void BuildLoading(Transform* root) {
-    auto* go = Rect("Loading", root, {0, 0}, kScreen);
+    auto* go = UIAssets::Instantiate("Loading", root);
+    const auto view = LoadingView::Bind(UIView("Loading", *go));
     auto* anim = go->AddComponent<UIAnim>();
     anim->animationIn = AnimType::FadeIn;
     anim->animationOut = AnimType::FadeOut;
@@ -65,56 +211,28 @@ void BuildLoading(Transform* root) {
     auto* l = go->AddComponent<UILoading>();
     UILoading::instance = l;
     l->anim = anim;
-    l->imageBackground = Picture("Background", &go->transform(), "ui/loading_0", {0, 0}, kScreen);
-    Label("Title", &go->transform(), "LOADING", {0, 120}, {800, 120}, 72);
-    auto* frame = Picture("BarFrame", &go->transform(), "ui/bar_frame", {0, -260}, {1200, 60});
-    auto* bar = Picture("Bar", &frame->transform(), "ui/bar_fill", {0, 0}, {1180, 44});
-    bar->type = Image::Type::Filled;
-    bar->fillAmount = 0;
-    l->imageFill = bar;
-    l->status = Label("Tip", &go->transform(), "", {0, -380}, {1600, 120}, 34);
+    l->imageBackground = view.background;
+    l->imageFill = view.bar;
+    l->status = view.tip;
     l->sprites = {"ui/loading_0", "ui/loading_1", "ui/loading_2"};
     l->tipTricks = LoadTips();
 }
 
 void BuildRewardOffer(Transform* root) {
-    auto* go = Rect("RewardVehicle", root, {0, 0}, kScreen);
+    auto* go = UIAssets::Instantiate("RewardVehicle", root);
+    const auto view = RewardView::Bind(UIView("RewardVehicle", *go));
     auto* anim = AddAnim(go, NavigationType::Popup);
     anim->timeAnimationIn = 0.35f;
     auto* r = go->AddComponent<UIRewardCarControler>();
-    auto* t = &go->transform();
-    Picture("Dim", t, "ui/dim", {0, 0}, kScreen)->color = {0, 0, 0, 0.7f};
-    Label("Title", t, "PICK YOUR GIFT", {0, 400}, {1200, 120}, 72);
-    Label("Hint", t, "One of these rides is yours. Tap a card!", {0, 310}, {1200, 80}, 36);
     Ref<Button>* cards[3] = {&r->btnCar1, &r->btnCar2, &r->btnCar3};
     Ref<Image>* cars[3] = {&r->car1, &r->car2, &r->car3};
-    const float xs[3] = {-520, 0, 520};
-    for (int k = 0; k < 3; ++k) {
-        auto* card = MakeButton("Card" + std::to_string(k + 1), t, "", {xs[k], 20}, {420, 560});
-        card->GetComponent<Image>()->sprite = "ui/card_back";
-        Picture("Face", &card->transform(), "ui/card_back", {0, 0}, {420, 560});
-        *cars[k] = Picture("Car", &card->transform(), "", {0, 20}, {360, 260});
-        *cards[k] = card;
-    }
-    auto* videos = Rect("Videos", t, {0, -330}, {1600, 120});
     Ref<Button>* ads[3] = {&r->btnAds1, &r->btnAds2, &r->btnAds3};
     for (int k = 0; k < 3; ++k) {
-        auto* b = MakeButton("Video" + std::to_string(k + 1), &videos->transform(),
-                             "FREE WITH VIDEO", {xs[k], 0}, {400, 100});
-        *ads[k] = b;
-    }
-    r->objVideo = videos;
-    auto* claimed = Rect("Claimed", t, {0, -330}, {1600, 120});
-    for (int k = 0; k < 3; ++k)
-        Label("Claimed" + std::to_string(k + 1), &claimed->transform(), "CLAIMED!", {xs[k], 0},
-              {400, 100}, 44);
-    r->objClaim = claimed;
-    auto* close = MakeButton("Close", t, "CONTINUE", {0, -460}, {360, 96});
-    r->Hide = close;
-    // A confetti burst over each card when the pick is made.
-    for (int k = 0; k < 3; ++k) {
-        auto* fx = Rect("Confetti" + std::to_string(k + 1), t, {xs[k], 320}, {420, 120})
-                       ->AddComponent<ParticleEffect>();
+        *cards[k] = view.cards[k];
+        *cars[k] = view.cars[k];
+        *ads[k] = view.videos[k];
+        // A confetti burst over each card when the pick is made.
+        auto* fx = view.confetti[k]->AddComponent<ParticleEffect>();
         fx->maxParticles = 90;
         fx->lifetime = 2.5f;
         fx->multicolour = true;
@@ -122,6 +240,9 @@ void BuildRewardOffer(Transform* root) {
         fx->endColor = {1, 1, 1, 0};
         r->particles.emplace_back(fx);
     }
+    r->objVideo = view.videoRow;
+    r->objClaim = view.claimedRow;
+    r->Hide = view.close;
     r->confetti = AudioClip::Load("Sounds/confetti");
     go->SetActive(false);  // wakes when first shown
 }
@@ -131,9 +252,8 @@ void BuildRewardOffer(Transform* root) {
 void EnsurePersistentUI() {
     if (UIInstance::instance) return;
     Engine::BuildScope scope;
-    auto* root = Rect("UIInstance", nullptr, {0, 0}, kScreen);
-    auto* canvas = root->AddComponent<Canvas>();
-    canvas->sortingOrder = 100;
+    auto* root = UIAssets::Instantiate("PersistentCanvas", nullptr);
+    auto* canvas = root->GetComponent<Canvas>();
     auto* ui = root->AddComponent<UIInstance>();
     UIInstance::instance = ui;  // scene builders run before anything wakes
     auto* cam = GameObject::Create("UICamera", &root->transform())->AddComponent<Camera>();
@@ -157,65 +277,24 @@ namespace {
 
 // ---- garage ----
 
-CarItemInforemationView* TrackRow(Transform* parent, const std::string& name,
-                                  const std::string& caption, float y) {
-    auto* row = Rect(name, parent, {0, y}, {600, 110});
-    auto* v = row->AddComponent<CarItemInforemationView>();
-    auto* t = &row->transform();
-    Label("Caption", t, caption, {-180, 30}, {240, 50}, 30);
-    auto* pips = Rect("Pips", t, {-180, -20}, {240, 30});
-    for (int k = 0; k < 6; ++k)
-        Picture("Pip" + std::to_string(k), &pips->transform(), "ui/pip", {-100.0f + 40.0f * k, 0},
-                {32, 20});
-    v->View = pips;
-    v->defaltTxt = Label("Value", t, "0", {20, 0}, {120, 60}, 40);
-    v->upgradeTxt = Label("Gain", t, "+0", {120, 0}, {120, 60}, 34);
-    auto* up = MakeButton("Upgrade", t, "", {240, 0}, {150, 90});
-    v->priceUpgradeTxt = Label("Price", &up->transform(), "0", {0, 0}, {150, 90}, 34);
-    v->btnUpgrade = up;
-    v->lockObj = &Picture("Lock", t, "ui/lock", {240, 0}, {80, 80})->gameObject();
-    return v;
+void WireTrackRow(CarItemInforemationView& row, const TrackRowView& v) {
+    row.View = v.pips;
+    row.defaltTxt = v.value;
+    row.upgradeTxt = v.gain;
+    row.priceUpgradeTxt = v.price;
+    row.btnUpgrade = v.upgrade;
+    row.lockObj = v.lock;
 }
 
-Prefab CarButtonTemplate() {
-    return Prefab{
-        "CarSelect", [](GameObject& go) {
-            auto* rt = go.AddComponent<RectTransform>();
-            rt->sizeDelta = {180, 180};
-            auto* img = go.AddComponent<Image>();
-            go.AddComponent<Button>();
-            auto* b = go.AddComponent<CarSelectButton>();
-            b->image = img;
-            b->objLock =
-                &Picture("Lock", &go.transform(), "ui/lock", {60, 60}, {56, 56})->gameObject();
-        }};
-}
-
-Prefab CrusherButtonTemplate() {
-    return Prefab{
-        "CrusherSelect", [](GameObject& go) {
-            auto* rt = go.AddComponent<RectTransform>();
-            rt->sizeDelta = {180, 180};
-            auto* img = go.AddComponent<Image>();
-            go.AddComponent<Button>();
-            auto* b = go.AddComponent<CrusherSelectButton>();
-            b->image = img;
-            b->objLock =
-                &Picture("Lock", &go.transform(), "ui/lock", {60, 60}, {56, 56})->gameObject();
-        }};
-}
-
-GameObject* ScrollList(const std::string& name, Transform* parent, GameObject*& content) {
-    auto* view = Rect(name, parent, {0, -400}, {1800, 220});
-    auto* scroll = view->AddComponent<ScrollRect>();
-    scroll->vertical = false;
-    auto* viewport = Rect("Viewport", &view->transform(), {0, 0}, {1800, 220});
-    content = Rect("Content", &viewport->transform(), {0, 0}, {1800, 200});
-    auto* layout = content->AddComponent<LayoutGroup>();
-    layout->axis = LayoutGroup::Axis::Horizontal;
-    layout->spacing = 24;
-    scroll->content = content->GetComponent<RectTransform>();
-    return view;
+template <typename ButtonT>
+Prefab SelectButtonTemplate(const char* name, const char* asset) {
+    return Prefab{name, [asset](GameObject& go) {
+                      UIAssets::BuildInto(go, asset);
+                      const auto v = SelectButtonView::Bind(UIView(asset, go));
+                      auto* b = go.AddComponent<ButtonT>();
+                      b->image = v.picture;
+                      b->objLock = v.lock;
+                  }};
 }
 
 struct GarageParts {
@@ -224,129 +303,103 @@ struct GarageParts {
     Button* settings = nullptr;
     Button* previous = nullptr;
     Button* next = nullptr;
+    Button* rate = nullptr;
+    Button* moreGames = nullptr;
 };
 
 GarageParts BuildGarage(Transform* canvas) {
     GarageParts parts;
-    auto* go = Rect("Garage", canvas, {0, 0}, kScreen);
+    auto* go = UIAssets::Instantiate("Garage", canvas);
+    const auto v = GarageView::Bind(UIView("Garage", *go));
     parts.anim = AddAnim(go, NavigationType::Screen, true);
     auto* g = parts.garage = go->AddComponent<UIMenuControler>();
-    auto* t = &go->transform();
-    Label("Title", t, "GARAGE", {0, 470}, {600, 100}, 64);
-
-    auto* coins = Rect("CoinBalance", t, {700, 470}, {420, 100});
-    auto* cc = coins->AddComponent<UICoinsController>();
-    Picture("Icon", &coins->transform(), "ui/coin", {-150, 0}, {80, 80});
-    cc->coinsTxt = Label("Coins", &coins->transform(), "0", {10, 0}, {240, 90}, 48);
-    cc->btnAddCoin = MakeButton("AddCoins", &coins->transform(), "+", {170, 0}, {90, 90});
-    parts.settings = MakeButton("Settings", t, "SETTINGS", {-780, 470}, {300, 96});
+    BindCoinBalance(v.coins);
+    parts.settings = v.settings;
+    parts.previous = v.previous;
+    parts.next = v.next;
+    parts.rate = v.rate;
+    parts.moreGames = v.moreGames;
 
     // Vehicle mode.
-    GameObject* carContent = nullptr;
-    auto* carList = ScrollList("VehicleList", t, carContent);
+    auto* carList = &v.vehicleScroll->gameObject();
     auto* carScroll = carList->AddComponent<CarSelectScroll>();
-    carScroll->scroll = carList->GetComponent<ScrollRect>();
-    carScroll->pos1 = Rect("Marker1", t, {-600, -400}, {1, 1});
-    carScroll->pos2 = Rect("Marker2", t, {600, -400}, {1, 1});
-    auto* check = carContent->AddComponent<ScrollCarCheck>();
-    check->contentCarSelect = carContent;
+    carScroll->scroll = v.vehicleScroll;
+    carScroll->pos1 = v.marker1;
+    carScroll->pos2 = v.marker2;
+    auto* check = v.vehicleContent->AddComponent<ScrollCarCheck>();
+    check->contentCarSelect = v.vehicleContent;
     check->carScroll = carScroll;
-    g->carSelect = CarButtonTemplate();
-    g->contentCarSelect = carContent;
+    g->carSelect = SelectButtonTemplate<CarSelectButton>("CarSelect", "Templates/CarSelect");
+    g->contentCarSelect = v.vehicleContent;
 
-    auto* info = Rect("VehicleInfo", t, {-600, 60}, {640, 640});
-    auto* civ = info->AddComponent<CarInfomationView>();
-    auto* it = &info->transform();
-    civ->bgVehicle = Picture("Picture", it, "", {0, 230}, {300, 150});
-    civ->nameVehicleTxt = Label("Name", it, "", {0, 130}, {600, 70}, 48);
-    civ->stateTxt = Label("Stage", it, "STAGE 0/0", {0, 70}, {600, 50}, 32);
-    civ->healthView = TrackRow(it, "Health", "HEALTH", -20);
-    civ->bonusView = TrackRow(it, "Bonus", "COIN BONUS", -140);
-    civ->maxSpeedView = TrackRow(it, "MaxSpeed", "TOP SPEED", -260);
+    auto* civ = v.vehiclePicture->transform().parent()->gameObject().AddComponent<CarInfomationView>();
+    civ->bgVehicle = v.vehiclePicture;
+    civ->nameVehicleTxt = v.vehicleName;
+    civ->stateTxt = v.vehicleStage;
+    const TrackRowView* rows[3] = {&v.health, &v.bonus, &v.speed};
+    Ref<CarItemInforemationView>* views[3] = {&civ->healthView, &civ->bonusView,
+                                              &civ->maxSpeedView};
+    for (int k = 0; k < 3; ++k) {
+        auto* row = rows[k]->pips->transform().parent()->gameObject().AddComponent<
+            CarItemInforemationView>();
+        WireTrackRow(*row, *rows[k]);
+        *views[k] = row;
+    }
     g->carInfomation = civ;
 
-    parts.previous = MakeButton("Previous", t, "<", {-220, 20}, {110, 140});
-    parts.next = MakeButton("Next", t, ">", {220, 20}, {110, 140});
-
     // Crusher mode.
-    GameObject* crusherContent = nullptr;
-    ScrollList("CrusherList", t, crusherContent);
-    g->cursherSelect = CrusherButtonTemplate();
-    g->contentCrusherSelect = crusherContent;
-
-    auto* cinfo = Rect("CrusherInfo", t, {-600, 60}, {640, 640});
-    auto* crv = cinfo->AddComponent<CrusherInfomationView>();
-    auto* ct = &cinfo->transform();
-    crv->bgCrusher = Picture("Picture", ct, "", {0, 230}, {300, 150});
-    crv->nameCrusherTxt = Label("Name", ct, "", {0, 130}, {600, 70}, 48);
-    crv->stateTxt = Label("State", ct, "STATE 0/0", {0, 70}, {600, 50}, 32);
-    auto* row = Rect("Bonus", ct, {0, -20}, {600, 110});
-    auto* rt = &row->transform();
-    Label("Caption", rt, "CRUSH BONUS", {-180, 30}, {240, 50}, 30);
-    auto* pips = Rect("Pips", rt, {-180, -20}, {240, 30});
-    for (int k = 0; k < 6; ++k)
-        Picture("Pip" + std::to_string(k), &pips->transform(), "ui/pip", {-100.0f + 40.0f * k, 0},
-                {32, 20});
-    crv->bonusView = pips;
-    crv->defaltBonusTxt = Label("Value", rt, "0%", {20, 0}, {120, 60}, 40);
-    crv->bonusUpgradeTxt = Label("Gain", rt, "+0%", {120, 0}, {120, 60}, 34);
-    auto* up = MakeButton("Upgrade", rt, "", {240, 0}, {150, 90});
-    crv->priceBonusUpgradeTxt = Label("Price", &up->transform(), "0", {0, 0}, {150, 90}, 34);
-    crv->btnBonusUpgrade = up;
-    crv->lockBonus = &Picture("Lock", rt, "ui/lock", {240, 0}, {80, 80})->gameObject();
+    g->cursherSelect =
+        SelectButtonTemplate<CrusherSelectButton>("CrusherSelect", "Templates/CrusherSelect");
+    g->contentCrusherSelect = v.crusherContent;
+    auto* crv =
+        v.crusherPicture->transform().parent()->gameObject().AddComponent<CrusherInfomationView>();
+    crv->bgCrusher = v.crusherPicture;
+    crv->nameCrusherTxt = v.crusherName;
+    crv->stateTxt = v.crusherState;
+    crv->bonusView = v.crusherBonus.pips;
+    crv->defaltBonusTxt = v.crusherBonus.value;
+    crv->bonusUpgradeTxt = v.crusherBonus.gain;
+    crv->priceBonusUpgradeTxt = v.crusherBonus.price;
+    crv->btnBonusUpgrade = v.crusherBonus.upgrade;
+    crv->lockBonus = v.crusherBonus.lock;
     g->crusherInfomation = crv;
-    g->btnBackCrusher = MakeButton("BackToVehicles", t, "VEHICLES", {-780, 340}, {300, 96});
+    g->btnBackCrusher = v.backCrusher;
 
     // The action row serves both modes.
-    auto* actions = Rect("Actions", t, {600, -200}, {700, 120});
-    auto* at = &actions->transform();
-    g->btnPlay = MakeButton("Play", at, "PLAY", {0, 0}, {420, 120});
-    auto* buy = MakeButton("Buy", at, "", {0, 0}, {420, 120});
-    Picture("Coin", &buy->transform(), "ui/coin", {-120, 0}, {70, 70});
-    g->priceTxt = Label("Price", &buy->transform(), "0", {40, 0}, {260, 100}, 48);
-    g->btnBuy = buy;
-    g->btnAds = MakeButton("Video", at, "UNLOCK WITH VIDEO", {0, 0}, {420, 120});
-    auto* plate = Picture("ComingSoon", at, "ui/plate", {0, 0}, {420, 120});
-    g->comimgsoon = &plate->gameObject();
-    g->comingsoonText = Label("Text", &plate->transform(), "Coming soon", {0, 0}, {400, 110}, 36);
+    g->btnPlay = v.play;
+    g->btnBuy = v.buy;
+    g->priceTxt = v.price;
+    g->btnAds = v.video;
+    g->comimgsoon = v.comingSoon;
+    g->comingsoonText = v.comingSoonText;
     return parts;
 }
 
 // ---- level list ----
 
 Prefab LevelButtonTemplate() {
-    return Prefab{
-        "LevelButton", [](GameObject& go) {
-            auto* rt = go.AddComponent<RectTransform>();
-            rt->sizeDelta = {220, 220};
-            auto* bg = go.AddComponent<Image>();
-            go.AddComponent<Button>();
-            auto* b = go.AddComponent<LevelButtonController>();
-            b->bgImage = bg;
-            b->iconImage = Picture("Icon", &go.transform(), "", {0, 30}, {120, 120});
-            b->levelTxt = Label("Text", &go.transform(), "", {0, -70}, {220, 60}, 36);
-            b->iconO =
-                &Picture("Lock", &go.transform(), "ui/lock", {0, 30}, {90, 90})->gameObject();
-            b->iconLevel = {"ui/level_icon_0", "ui/level_icon_1", "ui/level_icon_2"};
-        }};
+    return Prefab{"LevelButton", [](GameObject& go) {
+                      UIAssets::BuildInto(go, "Templates/LevelButton");
+                      const auto v = LevelButtonView::Bind(UIView("Templates/LevelButton", go));
+                      auto* b = go.AddComponent<LevelButtonController>();
+                      b->bgImage = v.background;
+                      b->iconImage = v.icon;
+                      b->levelTxt = v.text;
+                      b->iconO = v.lock;
+                      b->iconLevel = {"ui/level_icon_0", "ui/level_icon_1", "ui/level_icon_2"};
+                  }};
 }
 
 UIAnim* BuildLevelList(Transform* canvas, LevelSelectionController*& out) {
-    auto* go = Rect("LevelList", canvas, {0, 0}, kScreen);
+    auto* go = UIAssets::Instantiate("LevelList", canvas);
+    const auto v = LevelListView::Bind(UIView("LevelList", *go));
     auto* anim = AddAnim(go, NavigationType::Screen);
     anim->positionStart = anim->positionOut = MovePosition::RightScreenEdge;
     auto* l = out = go->AddComponent<LevelSelectionController>();
     l->UIAnim_ = anim;
-    auto* t = &go->transform();
-    Label("Title", t, "SELECT LEVEL", {0, 440}, {900, 110}, 64);
-    auto* grid = Rect("Levels", t, {0, 0}, {1400, 620});
-    auto* layout = grid->AddComponent<LayoutGroup>();
-    layout->axis = LayoutGroup::Axis::Grid;
-    layout->cellSize = {220, 220};
-    layout->spacing = 40;
-    l->levelsPanel = grid;
+    l->levelsPanel = v.levels;
     l->levelButton = LevelButtonTemplate();
-    l->btnBack = MakeButton("Back", t, "BACK", {-780, 440}, {240, 96});
+    l->btnBack = v.back;
     go->SetActive(false);
     return anim;
 }
@@ -362,46 +415,34 @@ struct SettingsParts {
 
 SettingsParts BuildSettings(Transform* canvas) {
     SettingsParts parts;
-    auto* go = Rect("Settings", canvas, {0, 0}, {900, 760});
+    auto* go = UIAssets::Instantiate("Settings", canvas);
+    const auto v = SettingsView::Bind(UIView("Settings", *go));
     parts.anim = AddAnim(go, NavigationType::Popup);
     parts.anim->positionStart = parts.anim->positionOut = MovePosition::TopScreenEdge;
     auto* s = parts.settings = go->AddComponent<UISettingControler>();
-    auto* t = &go->transform();
-    Picture("Panel", t, "ui/panel", {0, 0}, {900, 760});
-    Label("Title", t, "SETTINGS", {0, 300}, {700, 100}, 60);
-    s->soundToggle = MakeToggle("Sound", t, "SOUND", {0, 150});
-    s->musicToggle = MakeToggle("Music", t, "MUSIC", {0, 30});
-    s->btnLanguage = MakeButton("Language", t, "LANGUAGE", {0, -110}, {420, 100});
-    s->btnClose = MakeButton("Close", t, "CLOSE", {0, -270}, {320, 100});
+    s->soundToggle = v.sound;
+    s->musicToggle = v.music;
+    s->btnLanguage = v.language;
+    s->btnClose = v.close;
+    auto* version = v.version->gameObject().AddComponent<VersionInfo>();
+    version->version = v.versionText;
+    version->button = v.version;
 
-    auto* lang = Rect("LanguagePopup", canvas, {0, 0}, {900, 860});
+    auto* lang = UIAssets::Instantiate("Language", canvas);
+    const auto lv = LanguageView::Bind(UIView("Language", *lang));
     parts.languageAnim = AddAnim(lang, NavigationType::Popup);
     parts.languageAnim->positionStart = parts.languageAnim->positionOut =
         MovePosition::TopScreenEdge;
     auto* popup = parts.language = lang->AddComponent<PopupSelectLanguageController>();
-    auto* lt = &lang->transform();
-    Picture("Panel", lt, "ui/panel", {0, 0}, {900, 860});
-    Label("Title", lt, "LANGUAGE", {0, 350}, {700, 100}, 60);
-    struct Choice {
-        ELanguage language;
-        const char* label;
-    };
-    const Choice choices[] = {{ELanguage::English, "English"},
-                              {ELanguage::French, "Français"},
-                              {ELanguage::Japanese, "日本語"},
-                              {ELanguage::Spanish, "Español"}};
-    float y = 200;
-    for (const auto& c : choices) {
-        auto* b = MakeButton(std::string(Name(c.language)), lt, c.label, {0, y}, {560, 110});
-        auto* sb = b->gameObject().AddComponent<SelectLanguageBtn>();
-        sb->language = c.language;
-        sb->btn = b;
+    for (int k = 0; k < 4; ++k) {
+        auto* sb = lv.choices[k]->gameObject().AddComponent<SelectLanguageBtn>();
+        sb->language = LanguageView::kOrder[k];
+        sb->btn = lv.choices[k];
         sb->popup = popup;
-        sb->tickIcon = Picture("Tick", &b->transform(), "ui/tick_off", {230, 0}, {70, 70});
+        sb->tickIcon = lv.ticks[k];
         popup->buttons.emplace_back(sb);
-        y -= 135;
     }
-    popup->btnClose = MakeButton("Close", lt, "DONE", {0, -360}, {320, 100});
+    popup->btnClose = lv.close;
     s->languagePopup = parts.languageAnim;
     go->SetActive(false);
     lang->SetActive(false);
@@ -409,6 +450,21 @@ SettingsParts BuildSettings(Transform* canvas) {
 }
 
 }  // namespace
+
+void CheckMenuScreenAssets() {
+    LoadingView::Bind(UIView("Loading"));
+    RewardView::Bind(UIView("RewardVehicle"));
+    GarageView::Bind(UIView("Garage"));
+    BindCoinBalance(UIView("Garage").Sub("TopBar/CoinBalance"));
+    SelectButtonView::Bind(UIView("Templates/CarSelect"));
+    SelectButtonView::Bind(UIView("Templates/CrusherSelect"));
+    LevelButtonView::Bind(UIView("Templates/LevelButton"));
+    LevelListView::Bind(UIView("LevelList"));
+    SettingsView::Bind(UIView("Settings"));
+    LanguageView::Bind(UIView("Language"));
+    UIView("MenuCanvas").Get<Canvas>("");
+    UIView("PersistentCanvas").Get<Canvas>("");
+}
 
 void BuildMainMenu(const Scene&) {
     EnsurePersistentUI();
@@ -425,8 +481,8 @@ void BuildMainMenu(const Scene&) {
         auto* spawn = GameObject::Create("SpawnPosition");
         spawn->transform().rotation(Quaternion::Euler(0, 150, 0));
 
-        auto* canvasGo = Rect("MenuCanvas", nullptr, {0, 0}, kScreen);
-        auto* canvas = canvasGo->AddComponent<Canvas>();
+        auto* canvasGo = UIAssets::Instantiate("MenuCanvas", nullptr);
+        auto* canvas = canvasGo->GetComponent<Canvas>();
         canvasGo->AddComponent<UIAnimManager>();
 
         auto* menuGo = GameObject::Create("MainMenu");
@@ -470,6 +526,12 @@ void BuildMainMenu(const Scene&) {
         });
         OnClick(garage.next, [] {
             if (auto* m = MainMenu::Intances.get()) m->NextVehicle();
+        });
+        OnClick(garage.rate, [] {
+            if (auto* m = MainMenu::Intances.get()) m->Rate();
+        });
+        OnClick(garage.moreGames, [] {
+            if (auto* m = MainMenu::Intances.get()) m->MoreGames("");
         });
 
         if (auto* ui = UIInstance::instance.get()) {

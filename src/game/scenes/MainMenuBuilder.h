@@ -26,6 +26,9 @@ void BuildMainMenu(const Scene& scene);
 void RegisterMainMenuScene();
 // Creates the interface that survives scene loads, once.
 void EnsurePersistentUI();
+// Checks that the menu's screen assets hold every element the screens bind; throws
+// UIAssetError naming the file and the element.
+void CheckMenuScreenAssets();
 
 // What the bot and tests reach in a built menu; null where missing.
 struct MenuUI {

@@ -3,6 +3,8 @@
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/MainMenuBuilder.h"
 #include "platform/GameObject.h"
+#include "platform/Resources.h"
+#include "platform/UIAsset.h"
 #include "platform/Time.h"
 
 namespace wy {
@@ -28,6 +30,19 @@ void RegisterMenuScenes() {
         SceneManager::Register("Splash", kSplashSceneIndex, BuildSplash);
     RegisterMainMenuScene();
     RegisterGameScene();
+}
+
+std::optional<std::string> CheckScreenAssets() {
+    try {
+        const auto all = UIAssets::List();
+        if (all.empty()) return "UI: no screen assets under " + (Resources::Root() / "UI").string();
+        for (const auto& name : all) UIAssets::Load(name);
+        CheckMenuScreenAssets();
+        CheckGameSceneAssets();
+    } catch (const UIAssetError& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
 }
 
 void StartMenuScenes() {

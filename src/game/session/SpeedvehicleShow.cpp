@@ -14,7 +14,8 @@ void SpeedvehicleShow::Update() {
     float speed = VehicleBridge::SpeedKmh(*vehicle_);
     float top = VehicleBridge::TopSpeed(*vehicle_);
     if (speedTxt)
-        speedTxt->text = (speed > top ? Format::Float(top) : Format::Number(speed, "0")) + "\nKMH";
+        speedTxt->SetKey("hud.speed",
+                         {speed > top ? Format::Float(top) : Format::Number(speed, "0")});
     if (speedFill && top > 0) speedFill->fillAmount = speed / top;
 }
 

@@ -63,6 +63,7 @@ void VehicleBridge::SetInput(GameObject& v, const VehicleInput& in) {
     c->brakeInput = in.brake;
     c->steerInput = in.steer;
     c->boostInput = in.boost;
+    c->handbrakeInput = in.handbrake;
 }
 
 float VehicleBridge::BoostReserve(const GameObject& v) {

@@ -15,6 +15,7 @@ struct VehicleInput {
     float brake = 0;     // 0..1, also reverse when stopped
     float steer = 0;     // -1 left .. 1 right
     bool boost = false;
+    bool handbrake = false;
 };
 
 class VehicleBridge {

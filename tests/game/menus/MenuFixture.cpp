@@ -5,7 +5,7 @@
 #include "core/GameDefault.h"
 #include "core/GameStateManager.h"
 #include "game/menus/MenuServices.h"
-#include "game/menus/MenuWidgets.h"
+#include "platform/UIAsset.h"
 #include "game/menus/ResultLayout.h"
 #include "game/menus/SmallScreens.h"
 #include "game/scenes/SplashBuilder.h"
@@ -68,8 +68,7 @@ void MenuTest::Boot() {
     // A level scene with only its overlay screens; the session's calls are counted.
     SceneManager::Register("GameScene", 2, [this](const Scene&) {
         ++gameSceneLoads;
-        auto* canvas = widgets::Rect("HUD", nullptr, {0, 0}, {1920, 1080});
-        canvas->AddComponent<Canvas>();
+        auto* canvas = UIAssets::Instantiate("HUD", nullptr);
         auto parts = BuildResultScreens(canvas->transform());
         parts.binding->calls.MainMenu = [this] { sessionCalls.push_back("MainMenu"); };
         parts.binding->calls.NextLevel = [this] { sessionCalls.push_back("NextLevel"); };

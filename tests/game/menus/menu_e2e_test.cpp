@@ -12,7 +12,8 @@
 #include "core/GameDefault.h"
 #include "core/GameStateManager.h"
 #include "core/GarvoData.h"
-#include "game/menus/Localization.h"
+#include "platform/Input.h"
+#include "platform/Localization.h"
 #include "game/menus/MenuServices.h"
 #include "game/menus/ResultLayout.h"
 #include "game/menus/SmallScreens.h"
@@ -52,7 +53,7 @@ class MenuLoopTest : public test::Harness {
         Start();
     }
     void TearDown() override {
-        HideUIControler::keyDown = nullptr;
+        Input::Reset();
         Stop();
         MenuServices::Reset();
         SceneManager::ClearRegistry();
@@ -232,20 +233,21 @@ TEST_F(MenuLoopTest, LevelSceneKeysFlipTheDashboardAndCycleTheDrivingCamera) {
     ASSERT_NE(cam, nullptr);
     GameObject* speed = GameObject::Find("Speed");
     ASSERT_NE(speed, nullptr);
-    std::string down;
-    HideUIControler::keyDown = [&](char key) { return down.find(key) != std::string::npos; };
-    auto press = [&](const char* keys) {
-        down = keys;
+    auto press = [&](KeyCode key) {
+        Input::BeginFrame();
+        Input::SetKey(key, true);
         RunFrames(1);
-        down.clear();
+        Input::BeginFrame();
+        Input::SetKey(key, false);
+        RunFrames(1);
     };
-    press("L");
+    press(KeyCode::L);
     EXPECT_EQ(cam->mode, VehicleCamera::Mode::Far);
-    press("L");
+    press(KeyCode::L);
     EXPECT_EQ(cam->mode, VehicleCamera::Mode::Overhead);
-    press("P");
+    press(KeyCode::P);
     EXPECT_TRUE(speed->activeSelf()) << "the first switch shows the full dashboard";
-    press("P");
+    press(KeyCode::P);
     EXPECT_FALSE(speed->activeSelf());
 }
 

@@ -13,7 +13,7 @@
 #include "core/GameStateManager.h"
 #include "game/menus/Garage.h"
 #include "game/menus/LevelSelection.h"
-#include "game/menus/Localization.h"
+#include "platform/Localization.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/ResultLayout.h"
 #include "game/menus/RewardCar.h"

@@ -1,0 +1,48 @@
+#pragma once
+// The screen the game is shown on: its size in pixels, its density, the safe area (the part
+// not covered by notches and rounded corners) and its orientation. The windowed front end
+// reports changes (resize, rotation, another monitor); headless runs keep the default of a
+// tall phone. Every change raises OnChanged.
+
+#include "platform/Event.h"
+#include "platform/Math.h"
+
+namespace wy {
+
+enum class ScreenOrientation : int { Portrait = 0, Landscape = 1 };
+
+struct ScreenMetrics {
+    int width = 1080;
+    int height = 2340;
+    float dpi = 420;
+    // x, y from the top left, in pixels.
+    float safeX = 0, safeY = 0, safeW = 1080, safeH = 2340;
+    bool operator==(const ScreenMetrics&) const = default;
+};
+
+class Screen {
+  public:
+    static int width() { return metrics_.width; }
+    static int height() { return metrics_.height; }
+    static float dpi() { return metrics_.dpi; }
+    static Vector2 size() {
+        return {static_cast<float>(metrics_.width), static_cast<float>(metrics_.height)};
+    }
+    static ScreenOrientation orientation() {
+        return metrics_.width > metrics_.height ? ScreenOrientation::Landscape
+                                                : ScreenOrientation::Portrait;
+    }
+    static const ScreenMetrics& metrics() { return metrics_; }
+    // Takes new metrics (a safe area outside the screen is clipped to it); raises OnChanged
+    // when anything differs.
+    static void Set(ScreenMetrics m);
+    // The default phone again, without an event (tests).
+    static void Reset() { metrics_ = ScreenMetrics{}; }
+
+    static inline Event<const ScreenMetrics&> OnChanged;
+
+  private:
+    static inline ScreenMetrics metrics_;
+};
+
+}  // namespace wy
