@@ -104,17 +104,23 @@ bool ValidUtf8(const uint8_t* p, size_t n) {
     return true;
 }
 
+// What one entry of a hash map costs, node and bucket together, as the budget counts it.
+constexpr size_t kMapEntry = 48;
+
 class Parser {
   public:
     Parser(std::span<const uint8_t> bytes, const Limits& limits)
-        : p_(bytes.data()), n_(bytes.size()), limits_(limits) {}
+        : p_(bytes.data()), n_(bytes.size()), limits_(limits), budget_(limits.BuildBudget(n_)) {}
 
     Document Run() {
-        doc_.objects.reserve(n_ / 32 + 4);
-        doc_.values.reserve(n_ / 4 + 4);
-        doc_.byId.reserve(n_ / 32 + 4);
         if (n_ > limits_.maxBytes)
             Fail("stream of " + std::to_string(n_) + " bytes exceeds the size limit");
+        // Room for as many objects and values as the budget allows, so the pools never move
+        // (a moving pool briefly holds two copies).
+        doc_.objects.reserve(
+            std::min(limits_.maxObjects, budget_.limit() / (sizeof(Object) + kMapEntry)));
+        doc_.values.reserve(std::min(limits_.maxTotalValues, budget_.limit() / sizeof(Value)));
+        doc_.byId.reserve(n_ / 32 + 4);
         if (U8() != static_cast<uint8_t>(RecordType::SerializedStreamHeader))
             Fail("stream does not start with a serialization header", 0);
         doc_.rootId = I32();
@@ -155,6 +161,13 @@ class Parser {
   private:
     [[noreturn]] void Fail(const std::string& what) { throw FormatError(what, pos_); }
     [[noreturn]] void Fail(const std::string& what, size_t at) { throw FormatError(what, at); }
+
+    void Charge(size_t bytes, size_t at) {
+        if (!budget_.Charge(bytes))
+            Fail("the stream builds more than " + std::to_string(budget_.limit()) +
+                     " bytes, the budget for a stream of its size",
+                 at);
+    }
 
     void Need(size_t k) {
         if (n_ - pos_ < k) Fail("unexpected end of stream");
@@ -215,6 +228,7 @@ class Parser {
             for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p_[pos_++] & 0x3F);
             v.bits = cp;
         } else if (t == PrimitiveType::Decimal) {
+            Charge(sizeof(std::string_view), pos_);
             doc_.decimals.push_back(Lps());
             v.bits = doc_.decimals.size() - 1;
         } else {
@@ -249,6 +263,7 @@ class Parser {
     }
 
     void Library() {
+        Charge(kMapEntry, pos_);
         const int32_t id = I32();
         const std::string_view name = Lps();
         if (!doc_.libraries.emplace(id, name).second)
@@ -258,6 +273,7 @@ class Parser {
     uint32_t NewObject(int32_t id, Object::Kind kind, size_t at) {
         if (doc_.objects.size() >= limits_.maxObjects) Fail("too many objects", at);
         if (id == 0) Fail("object id 0", at);
+        Charge(sizeof(Object) + kMapEntry, at);
         if (!doc_.byId.emplace(id, static_cast<uint32_t>(doc_.objects.size())).second)
             Fail("object id " + std::to_string(id) + " defined twice", at);
         doc_.objects.emplace_back();
@@ -268,6 +284,7 @@ class Parser {
 
     void CountValues(size_t k, size_t at) {
         if (k > limits_.maxTotalValues - totalValues_) Fail("too many values", at);
+        Charge(k * sizeof(Value), at);
         totalValues_ += k;
     }
 
@@ -304,6 +321,10 @@ class Parser {
                 info.name = Lps();
                 const int32_t count = Count("member count");
                 Need(static_cast<size_t>(count));  // every member needs at least one byte
+                Charge(sizeof(ClassInfo) + kMapEntry +
+                           static_cast<size_t>(count) *
+                               (sizeof(std::string_view) + (typed ? sizeof(MemberType) : 0)),
+                       at);
                 info.memberNames.reserve(static_cast<size_t>(count));
                 for (int32_t i = 0; i < count; ++i) info.memberNames.push_back(Lps());
                 if (typed) {
@@ -345,6 +366,7 @@ class Parser {
                     element.binary = type == RecordType::ArraySingleObject ? BinaryType::Object
                                                                            : BinaryType::String;
                 }
+                Charge(sizeof(ArrayInfo) + sizeof(int32_t), at);
                 const uint32_t index = NewObject(id, Object::Kind::Array, at);
                 doc_.objects[index].arrayRecord = type;
                 doc_.objects[index].classIndex = static_cast<uint32_t>(doc_.arrays.size());
@@ -367,6 +389,7 @@ class Parser {
              arrayShape == ArrayShape::Jagged || arrayShape == ArrayShape::JaggedOffset) &&
             rank != 1)
             Fail("single-dimensional array of rank " + std::to_string(rank));
+        Charge(sizeof(ArrayInfo) + 2 * sizeof(int32_t) * static_cast<size_t>(rank), at);
         std::vector<int32_t> lengths(static_cast<size_t>(rank));
         size_t total = 1;
         for (auto& l : lengths) {
@@ -472,6 +495,7 @@ class Parser {
                 case RecordType::MemberReference:
                     v.kind = Value::Kind::Reference;
                     v.target = I32();
+                    Charge(sizeof(references_[0]), at);
                     references_.push_back({v.target, at});
                     return v;
                 case RecordType::MemberPrimitiveTyped: {
@@ -504,6 +528,7 @@ class Parser {
 
     void Finish() {
         doc_.endOffset = pos_;
+        doc_.budget = budget_;
         for (const auto& [id, at] : references_)
             if (!doc_.byId.count(id))
                 Fail("reference to undefined object " + std::to_string(id), at);
@@ -517,6 +542,7 @@ class Parser {
     size_t n_;
     size_t pos_ = 0;
     const Limits& limits_;
+    Budget budget_;
     size_t totalValues_ = 0;
     Document doc_;
     std::unordered_map<int32_t, uint32_t> classOfObject_;

@@ -86,14 +86,43 @@ struct MemberType {
     int32_t libraryId = 0;                          // Class
 };
 
-// Hard limits that make hostile input fail fast.
+// Hard limits that make hostile input fail fast. With the defaults any stream is read or
+// refused within about 100 MB of memory (the stream, what it builds, the program); a real save
+// file is a few kilobytes.
 struct Limits {
-    size_t maxBytes = 64u << 20;
+    size_t maxBytes = 6u << 20;
     uint32_t maxDepth = 64;
     size_t maxObjects = 1u << 20;
     size_t maxArrayLength = 1u << 20;
     size_t maxTotalValues = 4u << 20;  // members and array elements of all objects together
     size_t maxStringBytes = 1u << 20;
+    // What one stream may make its readers build, in bytes: the parsed records, then the bound
+    // graph or its printout (texts copied at every place that refers to them, records, list
+    // slots). A fixed allowance plus a multiple of the stream's size, so that a small file
+    // cannot unfold into a huge graph; large saves need about 10 bytes for each byte read.
+    size_t buildBase = 1u << 20;
+    size_t buildPerByte = 12;
+
+    size_t BuildBudget(size_t streamBytes) const { return buildBase + buildPerByte * streamBytes; }
+};
+
+// Counts what a read builds against its limit. Charged once per record, value run or text,
+// never per byte.
+class Budget {
+  public:
+    explicit Budget(size_t bytes) : limit_(bytes), left_(bytes) {}
+    // False, charging nothing, when `bytes` would go past the limit.
+    bool Charge(size_t bytes) {
+        if (bytes > left_) return false;
+        left_ -= bytes;
+        return true;
+    }
+    size_t limit() const { return limit_; }
+    size_t left() const { return left_; }
+
+  private:
+    size_t limit_;
+    size_t left_;
 };
 
 class FormatError : public std::runtime_error {
@@ -108,10 +137,11 @@ class FormatError : public std::runtime_error {
 
 struct Value {
     enum class Kind : uint8_t { Null, Primitive, Object, Reference };
-    Kind kind = Kind::Null;
-    PrimitiveType type = PrimitiveType::None;
+    // Widest first, so that a value takes 16 bytes.
     uint64_t bits = 0;   // Primitive: the value's little-endian bits (Char: code point)
     int32_t target = 0;  // Object: index in Document::objects; Reference: object id
+    Kind kind = Kind::Null;
+    PrimitiveType type = PrimitiveType::None;
 
     bool IsNull() const { return kind == Kind::Null; }
     bool AsBool() const { return bits != 0; }
@@ -160,6 +190,8 @@ struct Document {
     std::unordered_map<int32_t, std::string_view> libraries;
     std::vector<std::string_view> decimals;  // Decimal primitive texts; Value::bits indexes them
     size_t endOffset = 0;                    // just past the message end
+    // What is left of the stream's build budget after parsing, for whatever binds or prints it.
+    Budget budget{0};
 
     std::span<const Value> ValuesOf(const Object& o) const {
         return {values.data() + o.firstValue, o.valueCount};
@@ -175,7 +207,8 @@ struct Document {
     const std::string_view* LibraryName(int32_t libraryId) const;
 };
 
-// Reads one stream; bytes after the message end are ignored. Throws FormatError.
+// Reads one stream; bytes after the message end are ignored. Throws FormatError, also when
+// the stream would build more than Limits::BuildBudget allows.
 Document Read(std::span<const uint8_t> bytes, const Limits& limits = {});
 
 // --- Writing ---------------------------------------------------------------------------------

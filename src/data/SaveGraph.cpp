@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
 #include <typeindex>
 #include <unordered_map>
 
@@ -446,6 +449,13 @@ void WriteObject(nrbf::Writer& w, const void* p) {
     throw SaveFormatError(what);
 }
 
+// What the budget counts for one entry of a hash map, and for the count block of a shared
+// record.
+constexpr size_t kMapEntry = 48;
+constexpr size_t kSharedBlock = 16;
+// Texts up to this length live inside their string; longer ones take the heap.
+constexpr size_t kInlineText = std::string().capacity();
+
 // Where in the graph a value sits ("root.stageDatas[2].id"), put into words only for errors.
 struct Where {
     const Where* parent = nullptr;
@@ -460,7 +470,7 @@ struct Where {
 
 class Binder {
   public:
-    explicit Binder(const nrbf::Document& doc) : doc_(doc) {}
+    explicit Binder(const nrbf::Document& doc) : doc_(doc), budget_(doc.budget) {}
 
     std::shared_ptr<GameData> Root() {
         const nrbf::Object* root = doc_.Root();
@@ -478,12 +488,23 @@ class Binder {
     std::shared_ptr<RecordList<T>> BindList(const nrbf::Value& value, const Where& where);
 
     const nrbf::Document& doc_;
+    nrbf::Budget budget_;
+
+    // Each copy of a shared text, record and list slot counts: a small file must not unfold
+    // into a huge graph.
+    void Charge(size_t bytes, const Where& where) {
+        if (!budget_.Charge(bytes))
+            Bad(where.str() + ": the graph builds more than " + std::to_string(budget_.limit()) +
+                " bytes, the budget for a file of its size");
+    }
 
     // The member of the class record at each position of a saved class's member list (or -1).
-    const std::vector<int>& Layout(const nrbf::Object& o, const ClassDesc& desc) {
+    const std::vector<int>& Layout(const nrbf::Object& o, const ClassDesc& desc,
+                                   const Where& where) {
         auto key = std::make_pair(o.classIndex, &desc);
         auto it = layouts_.find(key);
         if (it != layouts_.end()) return it->second;
+        Charge(kMapEntry + desc.members.size() * (sizeof(int) + kMapEntry), where);
         const auto& info = doc_.ClassOf(o);
         // The usual case: the stream lists the members in our order.
         bool same = info.memberNames.size() == desc.members.size();
@@ -580,6 +601,7 @@ struct ReadVisitor {
         }
         const nrbf::Object* s = b.doc_.Resolve(*v);
         if (!s || s->kind != nrbf::Object::Kind::String) Bad(label.str() + ": expected a string");
+        if (s->text.size() > kInlineText) b.Charge(s->text.size() + 1, label);
         f = std::string(s->text);
     }
     void Enum(const char* n, CurrencyType& f) {
@@ -611,7 +633,7 @@ struct ReadVisitor {
 
 template <class T>
 void Fill(Binder& b, const nrbf::Object& o, T& target, const Where& where) {
-    const auto& layout = b.Layout(o, Desc<T>());
+    const auto& layout = b.Layout(o, Desc<T>(), where);
     ReadVisitor v{b, o, layout, where};
     Wire<T>::Visit(v, target);
 }
@@ -626,6 +648,7 @@ std::shared_ptr<T> Make(Binder& b, const nrbf::Object& o, const Where& where) {
             Bad(where.str() + ": object " + std::to_string(o.id) + " used as two different types");
         return std::static_pointer_cast<T>(it->second.object);
     }
+    b.Charge(sizeof(T) + kSharedBlock + kMapEntry, where);
     auto object = std::make_shared<T>();
     b.memo_.emplace(index, Binder::Entry{std::type_index(typeid(T)), object});
     Fill(b, o, *object, where);
@@ -670,10 +693,11 @@ std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value, const 
             Bad(where.str() + ": object " + std::to_string(o->id) + " used as two different types");
         return std::static_pointer_cast<L>(it->second.object);
     }
+    Charge(sizeof(L) + kSharedBlock + kMapEntry, where);
     auto list = std::make_shared<L>();
     memo_.emplace(index, Entry{std::type_index(typeid(L)), list});
 
-    const auto& layout = Layout(*o, ListDesc<T>());
+    const auto& layout = Layout(*o, ListDesc<T>(), where);
     if (layout[0] < 0 || layout[1] < 0 || layout[2] < 0) Bad(where.str() + ": incomplete list");
     const auto values = doc_.ValuesOf(*o);
     const nrbf::Value& items = values[static_cast<size_t>(layout[0])];
@@ -697,6 +721,7 @@ std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value, const 
         Bad(where.str() + ": list count " + std::to_string(count) + " out of range");
     list->capacity = static_cast<int32_t>(elements.size());
     list->version = version.AsInt32();
+    Charge(static_cast<size_t>(count) * sizeof(list->items[0]), where);
     list->items.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         const Where label{&where, nullptr, i};
@@ -707,16 +732,16 @@ std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value, const 
 
 // --- JSON ------------------------------------------------------------------------------------
 
+// Prints in chunks, so the text is never held whole. Shared objects are printed at each place
+// they are used, so a small hostile file could unfold into a huge text: the printout is bounded
+// by the file's build budget.
 class JsonDump {
   public:
-    explicit JsonDump(const nrbf::Document& doc) : doc_(doc) {}
-
-    // Shared objects are printed at each place they are used, so a small hostile file could
-    // unfold into a huge text; the printout is bounded.
-    static constexpr size_t kMaxText = 256u << 20;
+    JsonDump(const nrbf::Document& doc, std::ostream& sink, size_t maxText)
+        : doc_(doc), sink_(sink), maxText_(maxText) {}
 
     void Value(const nrbf::Value& v) {
-        if (out_.size() > kMaxText) Bad("graph too large to print");
+        Room(0);
         if (v.kind == nrbf::Value::Kind::Primitive) return Primitive(v);
         const nrbf::Object* o = doc_.Resolve(v);
         if (!o) {
@@ -756,9 +781,15 @@ class JsonDump {
         out_ += '}';
     }
 
-    std::string out_;
+    void Flush() {
+        sink_.write(out_.data(), static_cast<std::streamsize>(out_.size()));
+        written_ += out_.size();
+        out_.clear();
+    }
 
   private:
+    static constexpr size_t kChunk = 64u << 10;
+
     void List(const nrbf::Object& o, const nrbf::ClassInfo& info) {
         const nrbf::Object* items = nullptr;
         int32_t size = 0;
@@ -775,9 +806,55 @@ class JsonDump {
         out_ += ']';
     }
 
+    void Room(size_t more) {
+        if (written_ + out_.size() + more > maxText_)
+            Bad("the printout grows past " + std::to_string(maxText_) +
+                " bytes, the budget for a file of its size");
+        if (out_.size() >= kChunk) Flush();
+    }
+
+    // A JSON string as nlohmann's printer writes it (the reader has checked the UTF-8), with
+    // runs that need no escape copied whole.
     void Text(std::string_view s) {
-        out_ += nlohmann::json(std::string(s))
-                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        Room(s.size());
+        out_ += '"';
+        size_t run = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out_.append(s, run, i - run);
+            run = i + 1;
+            switch (c) {
+                case '"':
+                    out_ += "\\\"";
+                    break;
+                case '\\':
+                    out_ += "\\\\";
+                    break;
+                case '\b':
+                    out_ += "\\b";
+                    break;
+                case '\f':
+                    out_ += "\\f";
+                    break;
+                case '\n':
+                    out_ += "\\n";
+                    break;
+                case '\r':
+                    out_ += "\\r";
+                    break;
+                case '\t':
+                    out_ += "\\t";
+                    break;
+                default: {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out_ += buf;
+                }
+            }
+        }
+        out_.append(s, run, s.size() - run);
+        out_ += '"';
     }
 
     template <class N>
@@ -826,6 +903,10 @@ class JsonDump {
     }
 
     const nrbf::Document& doc_;
+    std::ostream& sink_;
+    size_t maxText_;
+    size_t written_ = 0;
+    std::string out_;
 };
 
 // Plain members of a record as JSON, for logs.
@@ -882,19 +963,26 @@ std::shared_ptr<GameData> SaveGraph::Read(std::span<const uint8_t> bytes,
     }
 }
 
-std::string SaveGraph::DumpJson(std::span<const uint8_t> bytes) {
+void SaveGraph::DumpJson(std::span<const uint8_t> bytes, std::ostream& out,
+                         const nrbf::Limits& limits) {
     try {
-        const nrbf::Document doc = nrbf::Read(bytes);
+        const nrbf::Document doc = nrbf::Read(bytes, limits);
         Binder(doc).Root();
-        JsonDump dump(doc);
+        JsonDump dump(doc, out, limits.BuildBudget(bytes.size()));
         nrbf::Value root;
         root.kind = nrbf::Value::Kind::Object;
         root.target = static_cast<int32_t>(doc.Root() - doc.objects.data());
         dump.Value(root);
-        return dump.out_;
+        dump.Flush();
     } catch (const nrbf::FormatError& e) {
         throw SaveFormatError(e.what());
     }
+}
+
+std::string SaveGraph::DumpJson(std::span<const uint8_t> bytes) {
+    std::ostringstream out;
+    DumpJson(bytes, out);
+    return std::move(out).str();
 }
 
 }  // namespace wy

@@ -4,6 +4,7 @@
 // graph as JSON.
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -34,7 +35,11 @@ class SaveGraph {
                                           const nrbf::Limits& limits = {});
     // The graph as JSON: objects with "$class" and their members in stream order (a member the
     // stream writes twice appears once, under its plain name), lists as arrays, enumerations as
-    // numbers. Validates the graph as Read does.
+    // numbers. Validates the graph as Read does, then prints it to `out` in chunks; a printout
+    // that would grow past the file's build budget stops with SaveFormatError (what was printed
+    // by then stays printed).
+    static void DumpJson(std::span<const uint8_t> bytes, std::ostream& out,
+                         const nrbf::Limits& limits = {});
     static std::string DumpJson(std::span<const uint8_t> bytes);
     // The configuration's saved members as one JSON object (each once, under its plain name).
     static std::string Json(const GameConfig& config);

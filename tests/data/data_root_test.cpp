@@ -255,23 +255,30 @@ TEST_F(DataRoot, SaveWithoutARootWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(SavePath()));
 }
 
+// A broken file, and a small one that would unfold into gigabytes of copied texts.
 TEST_F(DataRoot, AnUnreadableSaveIsKeptAsideBeforeTheNextSaveReplacesIt) {
-    const std::vector<uint8_t> garbage{0x00, 0x01, 0x00, 0x00, 0x00, 0xff, 0x13};
-    test::WriteBytes(SavePath(), garbage);
-    Root();
-    EXPECT_TRUE(DataManager::UserData()->isFirstTime());
-    EXPECT_TRUE(log.ContainsPart("[LoadData] com.test.game: "));
-    EXPECT_EQ(test::ReadBytes(SavePath()), garbage);  // left in place
+    for (const auto& bad : {std::vector<uint8_t>{0x00, 0x01, 0x00, 0x00, 0x00, 0xff, 0x13},
+                            test::SharedTextSave(400, 256u << 10)}) {
+        Restart();
+        for (auto& e : std::filesystem::directory_iterator(dataDir.path()))
+            if (e.path().filename().string().starts_with("com.test.game.gd"))
+                std::filesystem::remove(e.path());
+        test::WriteBytes(SavePath(), bad);
+        Root();
+        EXPECT_TRUE(DataManager::UserData()->isFirstTime());
+        EXPECT_TRUE(log.ContainsPart("[LoadData] com.test.game: "));
+        EXPECT_EQ(test::ReadBytes(SavePath()), bad);  // left in place
 
-    DataManager::Save();
-    std::filesystem::path aside;
-    for (auto& e : std::filesystem::directory_iterator(dataDir.path()))
-        if (e.path().filename().string().starts_with("com.test.game.gd.unreadable-"))
-            aside = e.path();
-    ASSERT_FALSE(aside.empty());
-    EXPECT_EQ(test::ReadBytes(aside), garbage);
-    EXPECT_TRUE(log.Contains("[FileData] Unreadable save kept as " + aside.string()));
-    EXPECT_NO_THROW(SaveGraph::Read(test::ReadBytes(SavePath())));
+        DataManager::Save();
+        std::filesystem::path aside;
+        for (auto& e : std::filesystem::directory_iterator(dataDir.path()))
+            if (e.path().filename().string().starts_with("com.test.game.gd.unreadable-"))
+                aside = e.path();
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(test::ReadBytes(aside), bad);
+        EXPECT_TRUE(log.Contains("[FileData] Unreadable save kept as " + aside.string()));
+        EXPECT_NO_THROW(SaveGraph::Read(test::ReadBytes(SavePath())));
+    }
 }
 
 TEST_F(DataRoot, AFileWithoutProfileOrConfigurationStartsThosePartsFresh) {

@@ -53,8 +53,14 @@ TEST_F(Gdtool, BadFilesExitOneWithOneLineNamingTheFile) {
     bytes.resize(bytes.size() / 2);
     test::WriteBytes(Tmp("cut.gd"), bytes);
     test::WriteBytes(Tmp("empty.gd"), {});
-    const std::string cases[] = {"dump " + Tmp("cut.gd"), "dump " + Tmp("empty.gd"),
+    // Small files that would unfold into a huge graph or printout.
+    test::WriteBytes(Tmp("texts.gd"), test::SharedTextSave(400, 256u << 10));
+    test::WriteBytes(Tmp("slots.gd"), test::SharedTextSave(1000, 64u << 10, true));
+    const std::string cases[] = {"dump " + Tmp("cut.gd"),
+                                 "dump " + Tmp("empty.gd"),
                                  "dump " + Tmp("missing.gd"),
+                                 "dump " + Tmp("texts.gd"),
+                                 "copy " + Tmp("texts.gd") + " " + Tmp("out.gd"),
                                  "copy " + Tmp("cut.gd") + " " + Tmp("out.gd")};
     for (const auto& args : cases) {
         const ToolRun r = Tool(args);
@@ -65,6 +71,12 @@ TEST_F(Gdtool, BadFilesExitOneWithOneLineNamingTheFile) {
         EXPECT_TRUE(r.out.empty());
     }
     EXPECT_FALSE(std::filesystem::exists(Tmp("out.gd")));
+    // The printout stops at its bound, having printed no more than that.
+    const ToolRun r = Tool("dump " + Tmp("slots.gd"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the printout grows past"), std::string::npos) << r.err;
+    EXPECT_LE(r.out.size(),
+              nrbf::Limits().BuildBudget(std::filesystem::file_size(Tmp("slots.gd"))));
 }
 
 }  // namespace

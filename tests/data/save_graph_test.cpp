@@ -2,7 +2,9 @@
 // hostile streams.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using test::ReadBytes;
 using test::ReadText;
+using test::Stream;
 using test::VectorDir;
 
 // Replaces every occurrence of a same-length text in a stream.
@@ -159,26 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-// A tiny stream builder for hand-made hostile input.
-struct Stream {
-    Bytes b;
-    Stream& u8(uint8_t v) {
-        b.push_back(v);
-        return *this;
-    }
-    Stream& i32(int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-        return *this;
-    }
-    Stream& str(const std::string& s) {
-        u8(static_cast<uint8_t>(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-        return *this;
-    }
-    Stream& header(int32_t root = 1) { return u8(0).i32(root).i32(-1).i32(1).i32(0); }
-};
-
 // Record kinds the standard writer does not use for our classes, in an order it would not
 // choose: the reader takes them all.
 TEST(NrbfReader, TakesEveryRecordKindInAnyOrder) {
@@ -294,6 +277,50 @@ TEST(SaveGraph, HostileStreamsFailFastWithAClearError) {
                 << c.what << ": " << e.what();
         }
     }
+}
+
+// A text shared by many places is copied into each: what a file may build is bounded by its
+// size, so a small file cannot ask for gigabytes (before the bound, 400 items of 256 KB texts
+// built 400 MB from a 270 KB file).
+TEST(SaveGraph, ASmallFileCannotUnfoldIntoAHugeGraph) {
+    const size_t text = 256u << 10;
+    const auto few = SaveGraph::Read(test::SharedTextSave(3, text));
+    ASSERT_EQ(few->wheelDatas->size(), 3u);
+    EXPECT_EQ(few->wheelDatas->items[2]->description->size(), text);
+    try {
+        SaveGraph::Read(test::SharedTextSave(400, text));
+        ADD_FAILURE() << "400 copies of the text were built";
+    } catch (const SaveFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("the budget for a file of its size"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// One item in every slot binds once, but prints once per slot: the printout has the same bound
+// (before, 1000 slots printed 256 MB from a 70 KB file).
+TEST(SaveGraph, APrintoutCannotUnfoldEither) {
+    const auto file = test::SharedTextSave(1000, 64u << 10, true);
+    const auto data = SaveGraph::Read(file);
+    EXPECT_EQ(data->wheelDatas->items[0], data->wheelDatas->items[999]);
+    std::ostringstream out;
+    try {
+        SaveGraph::DumpJson(file, out);
+        ADD_FAILURE() << "printed " << out.str().size() << " bytes";
+    } catch (const SaveFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("the printout grows past"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_LE(out.str().size(), nrbf::Limits().BuildBudget(file.size()));
+}
+
+// Texts are printed as JSON strings that read back to the same text.
+TEST(SaveGraph, PrintedTextsReadBackUnchanged) {
+    GameData data;
+    const std::string name = "quote\" back\\slash\n\t\b\f\r \x01\x1f caf\xc3\xa9 \xe2\x82\xac";
+    data.userData->name = name;
+    const auto json = nlohmann::json::parse(SaveGraph::DumpJson(SaveGraph::Write(data)));
+    EXPECT_EQ(json["userData"]["name"], name);
 }
 
 TEST(SaveGraph, TotalSizeLimitHolds) {

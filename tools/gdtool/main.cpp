@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
     try {
         if (*dump) {
             current = in;
-            std::cout << wy::SaveGraph::DumpJson(Load(in)) << "\n";
+            wy::SaveGraph::DumpJson(Load(in), std::cout);
+            std::cout << "\n";
+            if (!std::cout.flush()) return Fail(in, "the printout could not be written");
         } else if (*fresh) {
             current = out;
             wy::WriteFileAtomically(out, wy::SaveGraph::Write(wy::GameData()));
