@@ -734,24 +734,6 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
 
     const Color& top = RenderSettings::skyTop;
     const Color& hor = RenderSettings::skyHorizon;
-    if (camera) {
-        float ty = std::tan(fov * kDeg2Rad * 0.5f), tx = ty * aspect;
-        glDisable(GL_DEPTH_TEST);
-        glUseProgram(s.sky.get());
-        GLuint p = s.sky.get();
-        glUniform3f(s.U(p, "uRight"), right.x * tx, right.y * tx, right.z * tx);
-        glUniform3f(s.U(p, "uUp"), up.x * ty, up.y * ty, up.z * ty);
-        glUniform3f(s.U(p, "uFwd"), fwd.x, fwd.y, fwd.z);
-        glUniform3f(s.U(p, "uTop"), top.r, top.g, top.b);
-        glUniform3f(s.U(p, "uHorizon"), hor.r, hor.g, hor.b);
-        glUniform3f(s.U(p, "uSunDir"), toSun.x, toSun.y, toSun.z);
-        glUniform3f(s.U(p, "uSunColor"), sunColor.x, sunColor.y, sunColor.z);
-        glBindVertexArray(s.skyVao.get());
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats.drawCalls;
-        ++stats.triangles;
-    }
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     GLuint lit = s.lit.get();
@@ -777,6 +759,26 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
     for (auto& r : opaqueRanges) drawRange(r);
     drawDynamic();
     if (!s.ground.empty()) drawRange({Shape::Cube, groundFirst, s.ground.size()});
+
+    // The sky last among the opaque draws, so that covered pixels are never shaded twice.
+    if (camera) {
+        float ty = std::tan(fov * kDeg2Rad * 0.5f), tx = ty * aspect;
+        glDepthMask(GL_FALSE);  // at the far plane: only where nothing else was drawn
+        glUseProgram(s.sky.get());
+        GLuint p = s.sky.get();
+        glUniform3f(s.U(p, "uRight"), right.x * tx, right.y * tx, right.z * tx);
+        glUniform3f(s.U(p, "uUp"), up.x * ty, up.y * ty, up.z * ty);
+        glUniform3f(s.U(p, "uFwd"), fwd.x, fwd.y, fwd.z);
+        glUniform3f(s.U(p, "uTop"), top.r, top.g, top.b);
+        glUniform3f(s.U(p, "uHorizon"), hor.r, hor.g, hor.b);
+        glUniform3f(s.U(p, "uSunDir"), toSun.x, toSun.y, toSun.z);
+        glUniform3f(s.U(p, "uSunColor"), sunColor.x, sunColor.y, sunColor.z);
+        glBindVertexArray(s.skyVao.get());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+        ++stats.triangles;
+        glDepthMask(GL_TRUE);
+    }
 
     if (!translucentRanges.empty()) {
         glEnable(GL_BLEND);

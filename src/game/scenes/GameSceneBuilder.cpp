@@ -13,6 +13,7 @@
 #include "platform/GameObject.h"
 #include "platform/UI.h"
 #include "platform/UIAsset.h"
+#include "quality/Quality.h"
 
 namespace wy {
 
@@ -24,14 +25,22 @@ struct HudView {
     Text *speedText, *healthText;
     Image *speedFill, *carHealth, *healthFill, *shieldFill;
     static HudView Bind(const UIView& v) {
-        return {v.Get<Button>("Controls/Flip"),   v.Get<Button>("Repair"),
-                v.Get<Button>("Pause"),           v.Get<Button>("Controls/Gas"),
-                v.Get<Button>("Controls/Brake"),  v.Get<Button>("Controls/Left"),
-                v.Get<Button>("Controls/Right"),  v.Get<Button>("Controls/Boost"),
-                v.Object("Controls"),             v.Object("Speed"),
-                v.Get<Text>("Speed/Speed Text"),  v.Get<Text>("Status/Health Text"),
-                v.Get<Image>("Speed/Speed Fill"), v.Get<Image>("Status/Car Health"),
-                v.Get<Image>("Status/Health Fill"), v.Get<Image>("Status/Shield Fill")};
+        return {v.Get<Button>("Controls/Flip"),
+                v.Get<Button>("Repair"),
+                v.Get<Button>("Pause"),
+                v.Get<Button>("Controls/Gas"),
+                v.Get<Button>("Controls/Brake"),
+                v.Get<Button>("Controls/Left"),
+                v.Get<Button>("Controls/Right"),
+                v.Get<Button>("Controls/Boost"),
+                v.Object("Controls"),
+                v.Object("Speed"),
+                v.Get<Text>("Speed/Speed Text"),
+                v.Get<Text>("Status/Health Text"),
+                v.Get<Image>("Speed/Speed Fill"),
+                v.Get<Image>("Status/Car Health"),
+                v.Get<Image>("Status/Health Fill"),
+                v.Get<Image>("Status/Shield Fill")};
     }
 };
 
@@ -54,6 +63,21 @@ void BuildGameScene(const Scene&) {
     cameraObj->tag = "MainCamera";
     cameraObj->AddComponent<Camera>();
     VehicleBridge::AddFollowCamera(*cameraObj);
+
+    // Three set-ups of the sun, one shown by the quality level: soft shadows, hard shadows,
+    // none. The level sets the ground's height when it loads.
+    RenderSettings::Reset();
+    auto* lights = GameObject::Create("Directional Lights");
+    auto sun = [&](const char* name, Light::Shadows shadows) {
+        auto* g = GameObject::Create(name, &lights->transform());
+        g->transform().rotation(Quaternion::Euler(50, 160, 0));
+        g->AddComponent<Light>()->shadows = shadows;
+        return g;
+    };
+    auto* pick = lights->AddComponent<QualityListenerForLight>();
+    pick->directionalLightSoft = sun("Sun Soft Shadows", Light::Shadows::Soft);
+    pick->directionalLightHard = sun("Sun Hard Shadows", Light::Shadows::Hard);
+    pick->directionalLightNone = sun("Sun", Light::Shadows::None);
 
     auto* spawner = GameObject::Create("VehicleSpawner")->AddComponent<VehicleSpawner>();
 

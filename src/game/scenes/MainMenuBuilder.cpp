@@ -1,14 +1,13 @@
 #include "game/scenes/MainMenuBuilder.h"
 
-
 #include "audio/AudioListenerTarget.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "core/GarvoData.h"
+#include "debug/VersionInfo.h"
 #include "game/menus/Garage.h"
 #include "game/menus/LevelSelection.h"
 #include "game/menus/MainMenu.h"
-#include "debug/VersionInfo.h"
 #include "game/menus/ResultLayout.h"
 #include "game/menus/ResultScreens.h"
 #include "game/menus/RewardCar.h"
@@ -18,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/UIAsset.h"
 #include "platform/physics/VehicleCamera.h"
+#include "quality/Quality.h"
 #include "ui/UIAnim.h"
 
 namespace wy {
@@ -84,9 +84,12 @@ struct TrackRowView {
     Text *value, *gain, *price;
     Button* upgrade;
     static TrackRowView Bind(const UIView& v) {
-        return {v.Object("Pips"),           v.Object("Lock"),
-                v.Get<Text>("Value"),       v.Get<Text>("Gain"),
-                v.Get<Text>("Upgrade/Price"), v.Get<Button>("Upgrade")};
+        return {v.Object("Pips"),
+                v.Object("Lock"),
+                v.Get<Text>("Value"),
+                v.Get<Text>("Gain"),
+                v.Get<Text>("Upgrade/Price"),
+                v.Get<Button>("Upgrade")};
     }
 };
 
@@ -173,9 +176,14 @@ struct SettingsView {
     Toggle *sound, *music;
     Button *language, *close, *version;
     Text* versionText;
+    Text* qualityStatus;
+    Button *qualityPrev, *qualityNext, *qualityReset;
     static SettingsView Bind(const UIView& v) {
-        return {v.Get<Toggle>("Sound"),    v.Get<Toggle>("Music"),   v.Get<Button>("Language"),
-                v.Get<Button>("Close"),    v.Get<Button>("Version"), v.Get<Text>("Version/Text")};
+        return {v.Get<Toggle>("Sound"),        v.Get<Toggle>("Music"),
+                v.Get<Button>("Language"),     v.Get<Button>("Close"),
+                v.Get<Button>("Version"),      v.Get<Text>("Version/Text"),
+                v.Get<Text>("Quality/Status"), v.Get<Button>("Quality/Prev"),
+                v.Get<Button>("Quality/Next"), v.Get<Button>("Quality/Reset")};
     }
 };
 
@@ -332,7 +340,8 @@ GarageParts BuildGarage(Transform* canvas) {
     g->carSelect = SelectButtonTemplate<CarSelectButton>("CarSelect", "Templates/CarSelect");
     g->contentCarSelect = v.vehicleContent;
 
-    auto* civ = v.vehiclePicture->transform().parent()->gameObject().AddComponent<CarInfomationView>();
+    auto* civ =
+        v.vehiclePicture->transform().parent()->gameObject().AddComponent<CarInfomationView>();
     civ->bgVehicle = v.vehiclePicture;
     civ->nameVehicleTxt = v.vehicleName;
     civ->stateTxt = v.vehicleStage;
@@ -340,8 +349,11 @@ GarageParts BuildGarage(Transform* canvas) {
     Ref<CarItemInforemationView>* views[3] = {&civ->healthView, &civ->bonusView,
                                               &civ->maxSpeedView};
     for (int k = 0; k < 3; ++k) {
-        auto* row = rows[k]->pips->transform().parent()->gameObject().AddComponent<
-            CarItemInforemationView>();
+        auto* row = rows[k]
+                        ->pips->transform()
+                        .parent()
+                        ->gameObject()
+                        .AddComponent<CarItemInforemationView>();
         WireTrackRow(*row, *rows[k]);
         *views[k] = row;
     }
@@ -411,6 +423,8 @@ struct SettingsParts {
     UIAnim* anim = nullptr;
     PopupSelectLanguageController* language = nullptr;
     UIAnim* languageAnim = nullptr;
+    Text* qualityStatus = nullptr;
+    Button *qualityPrev = nullptr, *qualityNext = nullptr, *qualityReset = nullptr;
 };
 
 SettingsParts BuildSettings(Transform* canvas) {
@@ -427,6 +441,10 @@ SettingsParts BuildSettings(Transform* canvas) {
     auto* version = v.version->gameObject().AddComponent<VersionInfo>();
     version->version = v.versionText;
     version->button = v.version;
+    parts.qualityStatus = v.qualityStatus;
+    parts.qualityPrev = v.qualityPrev;
+    parts.qualityNext = v.qualityNext;
+    parts.qualityReset = v.qualityReset;
 
     auto* lang = UIAssets::Instantiate("Language", canvas);
     const auto lv = LanguageView::Bind(UIView("Language", *lang));
@@ -472,6 +490,9 @@ void BuildMainMenu(const Scene&) {
     {
         Engine::BuildScope scope;
         auto* garvo = GarvoData::Instances;
+        RenderSettings::Reset();
+        auto* sun = GameObject::Create("Sun")->AddComponent<Light>();
+        sun->transform().rotation(Quaternion::Euler(55, 130, 0));
         auto* cam = GameObject::Create("MenuCamera")->AddComponent<Camera>();
         cam->transform().position({0, 2.2f, -7});
         cam->transform().LookAt(Vector3{0, 0.6f, 0});
@@ -498,6 +519,12 @@ void BuildMainMenu(const Scene&) {
         auto* levelsAnim = BuildLevelList(ct, levels);
         auto settings = BuildSettings(ct);
         musicToggle = settings.settings->musicToggle.get();
+        // Always active, so that the level is decided when the menu first loads.
+        auto* quality = GameObject::Create("QualityManager")->AddComponent<QualityManager>();
+        quality->status = settings.qualityStatus;
+        quality->prev = settings.qualityPrev;
+        quality->next = settings.qualityNext;
+        quality->reset = settings.qualityReset;
 
         auto* first = GameObject::Create("FirstRunLanguage", ct);
         first->AddComponent<ShowLocallizationFirstTime>()->settingLocalizationTf =

@@ -2,14 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Rendering.h"
 #include "game/session/LevelCheckSawTrigger.h"
 #include "game/session/LevelControler.h"
 #include "game/session/LevelPhysics.h"
 #include "game/session/LevelTriggers.h"
 #include "platform/Log.h"
+#include "platform/Rendering.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
+#include "quality/Quality.h"
 
 namespace wy {
 
@@ -50,6 +51,16 @@ struct Reader {
         return true;
     }
 };
+
+// A fixed pseudo-random number in 0..1 for (a, b): decoration is placed the same way every run
+// and never draws from the game's random source.
+float Hash01(uint32_t a, uint32_t b) {
+    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return static_cast<float>(h & 0xFFFFFF) / static_cast<float>(0x1000000);
+}
 
 GameObject* Piece(const std::string& name, Transform& parent, Vector3 pos, Quaternion rot) {
     auto* g = GameObject::Create(name, &parent);
@@ -187,6 +198,59 @@ GameObject* LevelBuilder::Build(const nlohmann::json& level, const std::string& 
         vis->color = {0.1f, 0.35f, 0.8f, 0.8f};
     }
 
+    // The ground lies under everything, just above the lowest pit's floor; the road stands on
+    // pillars down to it, and trees and rocks beside the road show above the lowest quality.
+    float ground = 0;
+    for (auto& p : road) ground = std::min(ground, p.pos.y - p.size.y * 0.5f - 6);
+    for (auto& p : fails) ground = std::min(ground, p.pos.y + p.size.y * 0.5f);
+    RenderSettings::groundHeight = ground;
+    auto* pillarsT = group("Pillars");
+    auto* decoT = group("Decoration");
+    i = 0;
+    for (auto& p : road) {
+        float bottom = p.pos.y - p.size.y * 0.5f;
+        if (bottom - ground > 0.5f) {
+            auto* g = GameObject::Create("Pillar " + std::to_string(i), pillarsT);
+            g->transform().position({p.pos.x, (bottom + ground) * 0.5f, p.pos.z});
+            auto* vis = g->AddComponent<BoxVisual>();
+            vis->size = {std::min(2.5f, p.size.x * 0.4f), bottom - ground, 2.5f};
+            vis->color = {0.5f, 0.48f, 0.45f, 1};
+        }
+        Vector3 right = p.rot * Vector3::right(), fwd = p.rot * Vector3::forward();
+        for (int k = 0; k < 4; ++k) {
+            float side = k % 2 ? 1.0f : -1.0f;
+            float along = (Hash01(i, k) - 0.5f) * p.size.z;
+            float out = p.size.x * 0.5f + 5 + Hash01(i, k + 10) * 25;
+            Vector3 at = p.pos + right * (side * out) + fwd * along;
+            at.y = ground;
+            auto* g =
+                GameObject::Create("Scenery " + std::to_string(i) + "." + std::to_string(k), decoT);
+            g->transform().position(at);
+            float h = 3 + Hash01(i, k + 20) * 5;
+            if (Hash01(i, k + 30) < 0.7f) {
+                auto* trunk = g->AddComponent<BoxVisual>();
+                trunk->size = {0.5f, h, 0.5f};
+                trunk->color = {0.4f, 0.27f, 0.15f, 1};
+                g->transform().position(at + Vector3{0, h * 0.5f, 0});
+                auto* crown = GameObject::Create("Crown", &g->transform());
+                crown->transform().localPosition({0, h * 0.5f + 1, 0});
+                auto* leaves = crown->AddComponent<BoxVisual>();
+                leaves->size = {2.6f, 2.8f, 2.6f};
+                leaves->color = {0.2f, 0.45f + Hash01(i, k + 40) * 0.2f, 0.15f, 1};
+            } else {
+                auto* rock = g->AddComponent<BoxVisual>();
+                rock->size = {h * 0.5f, h * 0.3f, h * 0.4f};
+                rock->color = {0.45f, 0.43f, 0.4f, 1};
+                g->transform().rotation(Quaternion::Euler(0, Hash01(i, k + 50) * 90, 0));
+            }
+        }
+        ++i;
+    }
+    auto* deco = decoT->gameObject().AddComponent<QualityListener>();
+    deco->onlyActiveThan = Quality::Low;
+    for (auto* child : decoT->children())
+        deco->activeGameObjects.emplace_back(&child->gameObject());
+
     auto* start = Piece("StartPoint", rt, startPos, Quaternion::Euler(startEuler));
     start->tag = "StartPoint";
 
@@ -212,7 +276,15 @@ GameObject* LevelBuilder::Build(const nlohmann::json& level, const std::string& 
     auto* end = finish->AddComponent<LevelEndTrigger>();
     LevelPhysics::AddBox(*finish, finishSize, LevelPhysics::Kind::Trigger);
     auto* confetti = GameObject::Create("Confetti", &finish->transform());
-    confetti->AddComponent<ParticleEffect>()->playOnAwake = true;
+    auto* burst = confetti->AddComponent<ParticleEffect>();
+    burst->playOnAwake = true;
+    burst->maxParticles = 160;
+    burst->multicolour = true;
+    burst->lifetime = 2.5f;
+    burst->speed = 9;
+    burst->spread = 0.5f;
+    burst->size = 0.25f;
+    burst->gravity = 0.4f;
     confetti->SetActive(false);
     end->confetties = confetti;
 

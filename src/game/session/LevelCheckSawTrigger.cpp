@@ -6,12 +6,12 @@
 #include "core/GarvoData.h"
 #include "game/session/CoinsEndAnim.h"
 #include "game/session/CrusherModels.h"
-#include "platform/Rendering.h"
 #include "game/session/GameManager.h"
 #include "game/session/LevelPhysics.h"
 #include "game/session/VehicleBridge.h"
 #include "game/session/VehiclesHealth.h"
 #include "platform/Log.h"
+#include "platform/Rendering.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 
@@ -153,7 +153,11 @@ Routine LevelCheckSawTrigger::ReturnBurst(Ref<GameObject> burst) {
 Prefab LevelCheckSawTrigger::DefaultCoinBurst() {
     return Prefab{"Coin Burst", [](GameObject& root) {
                       auto* fx = GameObject::Create("Sparkles", &root.transform());
-                      fx->AddComponent<ParticleEffect>()->maxParticles = 30;
+                      auto* sparkle = fx->AddComponent<ParticleEffect>();
+                      sparkle->maxParticles = 30;
+                      sparkle->startColor = {1, 0.85f, 0.2f, 1};
+                      sparkle->endColor = {1, 0.95f, 0.6f, 0};
+                      sparkle->speed = 5;
                       auto* label = GameObject::Create("Number", &root.transform());
                       label->transform().localPosition({0, 1.5f, 0});
                       auto* text = label->AddComponent<Text>();

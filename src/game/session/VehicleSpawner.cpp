@@ -2,10 +2,10 @@
 
 #include "core/GameDefault.h"
 #include "core/GarvoData.h"
-#include "platform/Rendering.h"
 #include "game/session/VehicleBridge.h"
 #include "game/session/VehiclesHealth.h"
 #include "platform/Log.h"
+#include "platform/Rendering.h"
 
 namespace wy {
 
@@ -44,9 +44,36 @@ GameObject* VehicleSpawner::SpawnPlayer(Vector3 position, Quaternion rotation) {
             p->maxParticles = max;
             return p;
         };
-        health->particle = fx("Sparks", 20);
-        health->fire = fx("Fire", 0);
-        health->smoke = fx("Smoke", 200);
+        // Sparks burst at the first heavy blow; fire grows as health drops (its count is the
+        // size of the flames); smoke rises from a wreck.
+        auto* sparks = fx("Sparks", 20);
+        sparks->speed = 6;
+        sparks->lifetime = 0.5f;
+        sparks->size = 0.08f;
+        sparks->startColor = {1, 0.95f, 0.6f, 1};
+        sparks->endColor = {1, 0.5f, 0.1f, 0};
+        auto* fire = fx("Fire", 0);
+        fire->looping = true;
+        fire->playOnAwake = true;
+        fire->speed = 1.5f;
+        fire->spread = 0.3f;
+        fire->gravity = -0.4f;
+        fire->lifetime = 0.8f;
+        fire->size = 0.45f;
+        fire->startColor = {1, 0.75f, 0.2f, 0.9f};
+        fire->endColor = {0.9f, 0.15f, 0.05f, 0};
+        auto* smoke = fx("Smoke", 200);
+        smoke->looping = true;
+        smoke->speed = 1.2f;
+        smoke->spread = 0.35f;
+        smoke->gravity = -0.2f;
+        smoke->lifetime = 2.5f;
+        smoke->size = 0.9f;
+        smoke->startColor = {0.3f, 0.3f, 0.3f, 0.7f};
+        smoke->endColor = {0.55f, 0.55f, 0.55f, 0};
+        health->particle = sparks;
+        health->fire = fire;
+        health->smoke = smoke;
         health->smoke->gameObject().SetActive(false);
     }
     health->InitHealth(n);

@@ -1,0 +1,1 @@
+wy_bench(render_bench DEPS wy_app)
