@@ -63,4 +63,58 @@ void WheelDatasListener::OnDataChanged(std::shared_ptr<WheelBase> data) {
     Log::Info("Wheel OnDataChanged: " + data->name.value_or(""));
 }
 
+// --- Paint ---------------------------------------------------------------------------------
+
+void PaintDatasListener::isListener(bool value) {
+    if (value == _isListener) return;
+    _isListener = value;
+    if (value)
+        ItemDatas<PaintBase>::OnChanged.Add(this, &PaintDatasListener::OnDataChanged);
+    else
+        ItemDatas<PaintBase>::OnChanged.Remove(this, &PaintDatasListener::OnDataChanged);
+}
+
+void PaintDatasListener::OnEnable() {
+    VehicleBase::OnUpgradeChanged.Add(this, &PaintDatasListener::OnUpgradeChanged);
+}
+
+void PaintDatasListener::OnDisable() {
+    VehicleBase::OnUpgradeChanged.Remove(this, &PaintDatasListener::OnUpgradeChanged);
+}
+
+void PaintDatasListener::OnDestroy() {
+    isListener(false);
+}
+
+void PaintDatasListener::OnUpgradeChanged(std::shared_ptr<UpgradeItem>) {
+    FlashColor();
+}
+
+void PaintDatasListener::OnDataChanged(std::shared_ptr<PaintBase> data) {
+    if (!data || data == painBase) return;
+    painBase = data;
+    currentColor = data->color;
+    for (auto& renderer : materials)
+        if (renderer) renderer->material.color = currentColor;
+    Log::Info("Paint OnDataChanged: " + data->name.value_or(""));
+}
+
+void PaintDatasListener::FlashColor() {
+    for (auto& renderer : materials) {
+        if (!renderer) continue;
+        MeshRenderer* target = renderer.get();
+        Tweens::Kill(target, true);
+        Ref<MeshRenderer> ref(target);
+        auto get = [ref] { return ref ? ref->material.color : Color::white(); };
+        auto set = [ref](Color c) {
+            if (ref) ref->material.color = c;
+        };
+        const Color back = currentColor;
+        Tweens::To(get, set, Color::white(), 0.5f)
+            .SetTarget(target)
+            .OnComplete(
+                [get, set, target, back] { Tweens::To(get, set, back, 0.5f).SetTarget(target); });
+    }
+}
+
 }  // namespace wy

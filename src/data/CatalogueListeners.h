@@ -1,7 +1,7 @@
 #pragma once
-// Scene components that show the vehicle catalogue's current vehicle with its wheels: the
-// vehicle listener puts the current vehicle's template into the scene, the wheel listener mounts
-// wheels on a vehicle.
+// Scene components that show the vehicle catalogue's current vehicle with its wheels and paint:
+// the vehicle listener puts the current vehicle's template into the scene, the wheel listener
+// mounts wheels on a vehicle, the paint listener colours a vehicle and flashes it on upgrades.
 
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 #include "data/VehicleDatas.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/Rendering.h"
 
 namespace wy {
 
@@ -38,6 +39,32 @@ class WheelDatasListener : public Component {
     void OnDestroy() override;
 
   private:
+    bool _isListener = false;
+};
+
+class PaintDatasListener : public Component {
+  public:
+    std::string colorName;
+    Color colorDefault = Color::white();
+    std::string textureName = "_MainTex";
+    // The renderers whose material takes the paint.
+    std::vector<Ref<MeshRenderer>> materials;
+    std::shared_ptr<PaintBase> painBase;
+    Color currentColor = Color::white();
+
+    bool isListener() const { return _isListener; }
+    // Follows the paint catalogue's changes while set.
+    void isListener(bool value);
+    void OnDataChanged(std::shared_ptr<PaintBase> data);
+    // Every material to white and back to the paint, half a second each way.
+    void FlashColor();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+  private:
+    void OnUpgradeChanged(std::shared_ptr<UpgradeItem> item);
     bool _isListener = false;
 };
 

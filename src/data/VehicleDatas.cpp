@@ -199,10 +199,13 @@ std::shared_ptr<PaintBase> VehicleBase::paintPrefab() {
 void VehicleBase::SetOptionsChanged(GameObject& vehicle) {
     if (auto* wheels = vehicle.GetComponent<WheelDatasListener>())
         wheels->OnDataChanged(wheelPrefab());
+    if (auto* paints = vehicle.GetComponent<PaintDatasListener>())
+        paints->OnDataChanged(paintPrefab());
 }
 
 void VehicleBase::SetListener(GameObject& vehicle, bool value) {
     if (auto* wheels = vehicle.GetComponent<WheelDatasListener>()) wheels->isListener(value);
+    if (auto* paints = vehicle.GetComponent<PaintDatasListener>()) paints->isListener(value);
 }
 
 void VehicleBase::ClearCaches() {
@@ -476,13 +479,21 @@ Prefab VehicleItemPrefab(const VehicleBase& vehicle) {
     auto tpl = VehicleTemplate::Load(vehicle.prefab);
     if (!tpl) return {};
     Prefab inner = VehiclePrefab(tpl);
-    return Prefab{inner.name, [build = inner.build](GameObject& root) {
-                      build(root);
-                      auto* wheels = root.AddComponent<WheelDatasListener>();
-                      if (auto* mounts = root.transform().Find("Wheels"))
-                          for (auto* mount : mounts->children())
-                              wheels->wheelPosList.emplace_back(&mount->gameObject());
-                  }};
+    return Prefab{
+        inner.name, [build = inner.build](GameObject& root) {
+            build(root);
+            auto* wheels = root.AddComponent<WheelDatasListener>();
+            if (auto* mounts = root.transform().Find("Wheels"))
+                for (auto* mount : mounts->children())
+                    wheels->wheelPosList.emplace_back(&mount->gameObject());
+            // The body panels and the parts on them take the paint.
+            auto* paint = root.AddComponent<PaintDatasListener>();
+            for (const char* group : {"Meshes", "Parts"})
+                if (auto* painted = root.transform().Find(group))
+                    for (auto* r :
+                         painted->gameObject().GetComponentsInChildren<MeshRenderer>(true))
+                        paint->materials.emplace_back(r);
+        }};
 }
 
 }  // namespace wy

@@ -156,7 +156,8 @@ class PaintDatas : public ItemDatas<PaintBase> {
 // The template of a wheel item: an object named after it, mounted on a wheel point.
 Prefab WheelItemPrefab(const WheelBase& wheel);
 // The template of a catalogue vehicle: the vehicle template as an inert vehicle, with a wheel
-// listener over its wheel points and a paint listener; an empty template when it has none.
+// listener over its wheel points and a paint listener over its body panels and parts; an empty
+// template when it has none.
 Prefab VehicleItemPrefab(const VehicleBase& vehicle);
 
 }  // namespace wy

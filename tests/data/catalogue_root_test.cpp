@@ -14,6 +14,7 @@
 #include "data/SaveGraph.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "platform/physics/VehicleTemplate.h"
 #include "test_files.h"
 
 namespace wy {
@@ -253,6 +254,26 @@ TEST_F(CatalogueRoot, TheVehicleListenerShowsTheCurrentVehicleWithItsWheels) {
     ASSERT_EQ(wheels->objectList.size(), 4u);
     EXPECT_EQ(wheels->objectList[0]->name, "Wheel Sport");
 
+    // The body takes the vehicle's paint, follows the paint catalogue and flashes on upgrades.
+    auto* paint = listener->currentGO->GetComponent<PaintDatasListener>();
+    ASSERT_TRUE(paint);
+    ASSERT_FALSE(paint->materials.empty());
+    auto rust = DataManager::PaintDatas()->TryGetById("rust_orange");
+    EXPECT_EQ(paint->materials[0]->material.color, rust->color);
+    EXPECT_TRUE(log.Contains("Paint OnDataChanged: Rust Orange"));
+    auto red = DataManager::PaintDatas()->TryGetById("racing_red");
+    DataManager::PaintDatas()->current(red);
+    for (auto& r : paint->materials) EXPECT_EQ(r->material.color, red->color);
+    auto vehicle = DataManager::VehicleDatas()->current();
+    vehicle->SetUpgradeChanged(vehicle->topSpeed());
+    auto near = [](Color a, Color b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 1e-4f;
+    };
+    RunFor(0.5);
+    EXPECT_TRUE(near(paint->materials.back()->material.color, Color::white()));
+    RunFor(0.55);
+    EXPECT_TRUE(near(paint->materials.back()->material.color, red->color));
+
     // A vehicle that is not owned is shown bare.
     Ref<GameObject> old = listener->currentGO;
     DataManager::VehicleDatas()->current(DataManager::VehicleDatas()->TryGetById("pickup_pete"));
@@ -294,15 +315,16 @@ TEST(ShippedCatalogues, MatchTheGameContent) {
             EXPECT_TRUE(VehicleBase(v).GetUpgrade(stat)) << v.prefab << " " << stat;
         VehicleBase copy(v);
         ASSERT_TRUE(copy.wheel() && copy.paint());
+        // The paint it names is the colour its body is drawn with.
+        auto paint =
+            std::find_if(root.painDatas->list.begin(), root.painDatas->list.end(),
+                         [&](const auto& p) { return p->name == copy.paint()->prefabName; });
+        ASSERT_NE(paint, root.painDatas->list.end()) << v.prefab;
+        EXPECT_EQ((*paint)->color, VehicleTemplate::Load(v.prefab)->paint) << v.prefab;
         EXPECT_TRUE(
             root.wheelDatas->list.end() !=
             std::find_if(root.wheelDatas->list.begin(), root.wheelDatas->list.end(),
                          [&](const auto& w) { return w->name == copy.wheel()->prefabName; }))
-            << v.prefab;
-        EXPECT_TRUE(
-            root.painDatas->list.end() !=
-            std::find_if(root.painDatas->list.begin(), root.painDatas->list.end(),
-                         [&](const auto& p) { return p->name == copy.paint()->prefabName; }))
             << v.prefab;
     }
     EXPECT_TRUE(vehicles[0]->isOwner && vehicles[0]->isUnlocked);
