@@ -6,6 +6,7 @@
 #include "core/GarvoData.h"
 #include "data/CatalogueJson.h"
 #include "data/SaveGraph.h"
+#include "fakeplayers/FakePlayerDataManager.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -73,6 +74,7 @@ void DataManager::ResetStatics() {
     vehicleDatas_.reset();
     wheelDatas_.reset();
     paintDatas_.reset();
+    fakeInfo_.reset();
 }
 
 void DataManager::Load() {
@@ -211,6 +213,26 @@ void DataManager::ResetData() {
     ResetTemplates();
     UpdateVersionInfo();
     Log::Info("ResetData DONE!");
+}
+
+std::shared_ptr<FakePlayerBase> DataManager::FakeInfo() {
+    if (!fakeInfo_) {
+        fakeInfo_ = std::make_shared<FakePlayerBase>();
+        fakeInfo_->isPlayer = true;
+        if (userData_) {
+            fakeInfo_->name = userData_->name.value_or("");
+            fakeInfo_->countryCode = userData_->countryCode.value_or("");
+        }
+        fakeInfo_->avatar = FakePlayerDataManager::GetFlagCountry(fakeInfo_->countryCode);
+    }
+    return fakeInfo_;
+}
+
+void DataManager::FakeInfo(std::shared_ptr<FakePlayerBase> value) {
+    fakeInfo_ = std::move(value);
+    if (!fakeInfo_ || !userData_) return;
+    userData_->name = fakeInfo_->name;
+    userData_->countryCode = fakeInfo_->countryCode;
 }
 
 void DataManager::OnVehicleUpgradeChanged(std::shared_ptr<UpgradeItem>) {

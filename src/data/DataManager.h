@@ -16,6 +16,7 @@
 #include "data/StageDatas.h"
 #include "data/VehicleDatas.h"
 #include "debug/VersionInfo.h"
+#include "fakeplayers/FakePlayerData.h"
 #include "platform/Event.h"
 #include "platform/Routine.h"
 #include "platform/UI.h"
@@ -57,6 +58,10 @@ class DataManager : public DataManagerBase {
     static const std::shared_ptr<wy::VehicleDatas>& VehicleDatas() { return vehicleDatas_; }
     static const std::shared_ptr<wy::WheelDatas>& WheelDatas() { return wheelDatas_; }
     static const std::shared_ptr<wy::PaintDatas>& PaintDatas() { return paintDatas_; }
+    // The player's own entry among fake players: made on first read from the profile's name and
+    // country, with its country's flag; a write also gives the profile its name and country.
+    static std::shared_ptr<FakePlayerBase> FakeInfo();
+    static void FakeInfo(std::shared_ptr<FakePlayerBase> value);
     // A fresh working copy of the stage variant ("A") or of the default stages, with the saved
     // stage records applied.
     static void ForceLevelVarial(const std::string& varial);
@@ -113,6 +118,7 @@ class DataManager : public DataManagerBase {
     static inline std::shared_ptr<wy::VehicleDatas> vehicleDatas_;
     static inline std::shared_ptr<wy::WheelDatas> wheelDatas_;
     static inline std::shared_ptr<wy::PaintDatas> paintDatas_;
+    static inline std::shared_ptr<FakePlayerBase> fakeInfo_;
 };
 
 }  // namespace wy

@@ -1,7 +1,8 @@
 #include "data/VehicleData.h"
 
+#include "util/StringExtend.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace wy {
 
@@ -65,14 +66,9 @@ std::shared_ptr<SpecialItem> VehicleData::SetSpecialItem(const std::string& id,
 void VehicleData::UpdateItemUpdateIdByName() {
     for (auto& item : upgrade()) {
         if (!item) continue;
-        std::string text = item->name.value_or("");
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string text = StringExtend::ToLower(item->name.value_or(""));
         std::replace(text.begin(), text.end(), ' ', '_');
-        const auto first = text.find_first_not_of(" \t\r\n\v\f");
-        const auto last = text.find_last_not_of(" \t\r\n\v\f");
-        item->id =
-            first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+        item->id = StringExtend::Trim(text);
     }
 }
 

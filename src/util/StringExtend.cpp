@@ -9,6 +9,13 @@ std::string StringExtend::ToLower(std::string_view value) {
     return out;
 }
 
+std::string StringExtend::ToUpper(std::string_view value) {
+    std::string out(value);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 std::string StringExtend::Trim(std::string_view value) {
     constexpr std::string_view kSpace = " \t\r\n\v\f";
     const auto first = value.find_first_not_of(kSpace);

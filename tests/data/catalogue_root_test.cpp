@@ -284,6 +284,24 @@ TEST_F(CatalogueRoot, TheVehicleListenerShowsTheCurrentVehicleWithItsWheels) {
     EXPECT_FALSE(listener->currentGO->GetComponent<WheelDatasListener>()->isListener());
 }
 
+TEST_F(CatalogueRoot, ThePlayersOwnFakeEntryFollowsTheProfile) {
+    Root();
+    DataManager::UserData()->countryCode = std::string("de");
+    auto own = DataManager::FakeInfo();
+    EXPECT_TRUE(own->isPlayer);
+    EXPECT_EQ(own->order, -1);
+    EXPECT_EQ(own->name, "YOU");
+    EXPECT_EQ(own->avatar, "Flags/de");
+    EXPECT_EQ(DataManager::FakeInfo(), own);  // made once
+    auto renamed = own->Clone();
+    renamed->name = "Ace";
+    renamed->countryCode = "fr";
+    DataManager::FakeInfo(renamed);
+    EXPECT_EQ(DataManager::UserData()->name, "Ace");
+    EXPECT_EQ(DataManager::UserData()->countryCode, "fr");
+    EXPECT_EQ(DataManager::FakeInfo(), renamed);
+}
+
 TEST(ShippedCatalogues, MatchTheGameContent) {
     Resources::ResetRoot();
     GarvoData garvo;
