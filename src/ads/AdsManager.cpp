@@ -14,6 +14,7 @@
 namespace wy {
 
 Event<AdType, AdEvent, const std::string&, const std::string&> AdsManager::OnStateChanged;
+Event<AdType, const std::string&> AdsManager::OnRequested;
 
 namespace {
 
@@ -242,6 +243,7 @@ void AdsManager::ResetClassState() {
     lifetime_revenue = 0;
     currency = "USD";
     OnStateChanged.Clear();
+    OnRequested.Clear();
 }
 
 }  // namespace wy

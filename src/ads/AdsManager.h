@@ -120,6 +120,9 @@ class AdsManager : public Component {
     static inline bool TestForceBackup = false;
     // (type, event, placement, item) for every status.
     static Event<AdType, AdEvent, const std::string&, const std::string&> OnStateChanged;
+    // (type, placement) once for every ad the game asks for, before the pacing rules decide
+    // whether it may show; an interstitial served as a rewarded video counts once, as asked.
+    static Event<AdType, const std::string&> OnRequested;
 
     // ---- requests ----
     static void ShowInterstitial(AdCallback onSuccess,
@@ -230,6 +233,9 @@ class AdsManager : public Component {
                                   const std::string& item);
     static void RouteVideoReward(const AdCallback& onSuccess, const std::string& placement,
                                  const std::string& item);
+    // ShowVideoReward without announcing the request (an interstitial served as a video).
+    static void ServeVideoReward(AdCallback onSuccess, std::optional<std::string> placementName,
+                                 std::optional<std::string> itemName);
     static void RouteEvent(AdType type, const std::string& suffix, AdMediation network,
                            const std::string& placement, const std::string& item);
     static bool PacingTest(bool open);

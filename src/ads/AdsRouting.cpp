@@ -309,6 +309,7 @@ bool AdsManager::InterIsReady() {
 
 void AdsManager::ShowInterstitial(AdCallback onSuccess, std::optional<std::string> placementName,
                                   std::optional<std::string> itemName, bool forceToShow) {
+    OnRequested.Invoke(AdType::Inter, placementName.value_or(""));
     if (!instance()) {
         LogError(kNoInstanceError);
         if (onSuccess) onSuccess(AdEvent::ShowNotAvailable, AdType::Inter);
@@ -346,7 +347,7 @@ void AdsManager::ShowInterstitial(AdCallback onSuccess, std::optional<std::strin
             if (ratio >= ratioSetting) {
                 Log(fmt::format("[AdsManager] ShowInterstitial RatioInterPerReward {0}/{1}",
                                 Format::Double(ratio), Format::Float(ratioSetting)));
-                ShowVideoReward(cb, placementName, itemName);
+                ServeVideoReward(cb, placementName, itemName);
                 return;
             }
         }
@@ -376,6 +377,12 @@ void AdsManager::RouteInterstitial(const AdCallback& cb, const std::string& p,
 
 void AdsManager::ShowVideoReward(AdCallback onSuccess, std::optional<std::string> placementName,
                                  std::optional<std::string> itemName) {
+    OnRequested.Invoke(AdType::Reward, placementName.value_or(""));
+    ServeVideoReward(std::move(onSuccess), std::move(placementName), std::move(itemName));
+}
+
+void AdsManager::ServeVideoReward(AdCallback onSuccess, std::optional<std::string> placementName,
+                                  std::optional<std::string> itemName) {
     if (!instance()) {
         LogError(kNoInstanceError);
         if (onSuccess) onSuccess(AdEvent::ShowNotAvailable, AdType::Reward);

@@ -10,9 +10,10 @@
 #include "app/Boot.h"
 #include "app/Bot.h"
 #include "app/Options.h"
+#include "app/RunRecorder.h"
 #include "core/GameDefault.h"
-#include "core/GarvoData.h"
 #include "core/GameStateManager.h"
+#include "core/GarvoData.h"
 #include "game/scenes/SplashBuilder.h"
 #include "platform/Counters.h"
 #include "platform/Engine.h"
@@ -37,11 +38,19 @@ struct RunStats {
 // The highest level the player can start, 1-based; finishing the last level opens no new one.
 int HighestOpenLevel() {
     int open = GameDefault::LevelOpen() + 1;
-    if (auto* g = GarvoData::Instances; g && g->totalLevel > 0) open = std::min(open, g->totalLevel);
+    if (auto* g = GarvoData::Instances; g && g->totalLevel > 0)
+        open = std::min(open, g->totalLevel);
     return open;
 }
 
-nlohmann::json MakeSummary(const Options& o, const RunStats& s, double wallSeconds) {
+// The bot's player: the vehicle it keeps (-1: its own choices) and whether it shops.
+nlohmann::json BotPlayer() {
+    return {{"vehicle", Settings::GetInt("bot.vehicle", -1)},
+            {"shop", Settings::GetBool("bot.shop", true)}};
+}
+
+nlohmann::json MakeSummary(const Options& o, const RunStats& s, const RunRecorder& r,
+                           double wallSeconds) {
     return {
         {"levels_played", s.levelsPlayed},
         {"levels_completed", s.levelsCompleted},
@@ -54,6 +63,9 @@ nlohmann::json MakeSummary(const Options& o, const RunStats& s, double wallSecon
         {"ads",
          {{"inter_shown", Counters::Get("ads.inter_shown")},
           {"reward_shown", Counters::Get("ads.reward_shown")}}},
+        {"bot", BotPlayer()},
+        {"level_results", r.levelResults()},
+        {"purchases", r.purchases()},
     };
 }
 
@@ -120,6 +132,11 @@ int RunApp(int argc, char** argv) {
         std::cerr << "Bad UI asset: " << *bad << "\n";
         return 2;
     }
+    RunRecorder recorder;
+    if (!o.eventsFile.empty() && !recorder.OpenEvents(o.eventsFile)) {
+        std::cerr << "Cannot write the events file " << o.eventsFile << "\n";
+        return 2;
+    }
     std::unique_ptr<render::Display> display;
     if (!OpenDisplay(o, display)) return 2;
     const bool windowed = display && display->windowed();
@@ -162,11 +179,16 @@ int RunApp(int argc, char** argv) {
     } else {
         Bot bot(o);
         if (o.autoplay) bot.Begin();
+        recorder.Begin({{"seed", o.seed},
+                        {"levels", {o.levelFrom, o.levelTo}},
+                        {"autoplay", o.autoplay},
+                        {"bot", BotPlayer()}});
         // A window runs until it is closed unless a number of frames is given.
         int frames = o.frames > 0 ? o.frames : (windowed ? 0 : 120);
         for (;;) {
             if (windowed) display->events().Poll();
             Engine::Step();
+            recorder.Tick();
             if (windowed) display->Present();
             if (o.autoplay) {
                 bot.Tick();
@@ -182,6 +204,7 @@ int RunApp(int argc, char** argv) {
         }
     }
 
+    recorder.End();
     if (display && !o.screenshotFile.empty()) {
         if (!windowed) display->Present();  // offscreen draws the last frame only
         if (!ScreenCapture::CaptureScreenshot(o.screenshotFile) && result == 0) result = 1;
@@ -189,7 +212,7 @@ int RunApp(int argc, char** argv) {
     Engine::Quit();
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    auto summary = MakeSummary(o, stats, wall);
+    auto summary = MakeSummary(o, stats, recorder, wall);
     GameStateManager::OnGameStateChanged.Remove(stateToken);
     services->DetachFromEngine();
     Engine::Shutdown();

@@ -37,6 +37,8 @@ Bot::~Bot() {
 void Bot::Begin() {
     trace_ = Settings::GetBool("bot.trace", false);
     limit_ = std::max(30, Settings::GetInt("bot.level_seconds", 240));
+    // A player who never buys anything: no garage visits between levels.
+    pilot_.SetShopping(Settings::GetBool("bot.shop", true));
     auto* g = GarvoData::Instances;
     const int total = g ? g->totalLevel : 0;
     // A vehicle named by the settings is given to the player and driven in every level, gifts
@@ -220,7 +222,7 @@ void Bot::Tick() {
         const int completedLevel = GameDefault::LevelSelection();  // advanced by the finish
         const bool more = completedLevel < last_;
         // The garage only when there is something to buy; otherwise straight on.
-        const bool next = more && !MenuPilot::CanAffordSomething();
+        const bool next = more && !(pilot_.shopping() && MenuPilot::CanAffordSomething());
         if (pilot_.FinishCompletion(next)) {
             level_ = completedLevel + 1;
             attempts_ = 0;

@@ -2,7 +2,8 @@
 // The bot behind --autoplay: it plays the requested levels with what a player has, with button
 // presses only: garage -> crusher mode -> level list -> the level, which it drives with
 // BotDriver -> the completion screen (gift vehicle, triple reward) -> the next level. Between
-// levels it goes back to the garage when it can afford a purchase or an upgrade. On a data
+// levels it goes back to the garage when it can afford a purchase or an upgrade (unless the
+// setting bot.shop is false). On a data
 // directory that already holds progress it carries on from the first level not yet completed.
 #include <string>
 #include <vector>

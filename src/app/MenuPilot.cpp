@@ -189,7 +189,7 @@ MenuPilot::Result MenuPilot::StartLevel(int number) {
     }
     if (Settled(ui.garageAnim)) {
         if (!shopped_) {
-            Shop();
+            if (shopping_) Shop();
             shopped_ = true;
         }
         if (!ui.garage->crusherMode()) {

@@ -10,9 +10,9 @@ class MenuPilot {
   public:
     enum class Result { Working, Requested, Failed };
 
-    // Call every frame in the menu scene: closes the first-run language popup, shops once,
-    // then goes garage -> crusher mode -> level list -> the button of level `number` (1-based).
-    // Requested once that button has been pressed.
+    // Call every frame in the menu scene: closes the first-run language popup, shops once
+    // (unless shopping is off), then goes garage -> crusher mode -> level list -> the button of
+    // level `number` (1-based). Requested once that button has been pressed.
     Result StartLevel(int number);
     // Call every frame on the completion screen: takes a gift vehicle when offered, tries the
     // triple reward once, then presses Next (next = true) or Home. True once pressed.
@@ -24,11 +24,15 @@ class MenuPilot {
     int Shop();
     // Whether any purchase is affordable now.
     static bool CanAffordSomething();
+    // Whether StartLevel visits the shop on the way (on by default).
+    void SetShopping(bool on) { shopping_ = on; }
+    bool shopping() const { return shopping_; }
     // Forgets the per-visit state (a new menu visit or a new completion screen).
     void Reset();
     const std::string& lastAction() const { return last_; }
 
   private:
+    bool shopping_ = true;
     bool shopped_ = false;
     bool languageDone_ = false;
     bool giftTaken_ = false;

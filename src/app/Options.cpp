@@ -55,6 +55,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--settings", o.settingsFile, "JSON settings layered over the defaults");
     app.add_option("--seed", o.seed, "The one random seed");
     app.add_option("--summary", o.summaryFile, "Write a JSON summary at exit (- for stdout)");
+    app.add_option("--events", o.eventsFile,
+                   "Write what the run did (levels, falls, ads, purchases) as JSON lines");
     app.add_option("--log-level", o.logLevel, "info, warning, error or off")
         ->check(CLI::IsMember({"info", "warning", "warn", "error", "off"}));
     app.add_option("--frames", o.frames, "Frames to run when the bot does not play")

@@ -17,6 +17,7 @@ struct Options {
     std::string settingsFile;
     uint64_t seed = 1;
     std::string summaryFile;  // "-" is standard output
+    std::string eventsFile;   // what the run did, one JSON object a line; empty: none
     std::string logLevel = "info";
     int frames = 0;             // frames to run without the bot; 0 picks a default
     double maxGameSeconds = 0;  // a stop for runs that would not end by themselves; 0: none
