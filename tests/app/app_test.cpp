@@ -53,6 +53,78 @@ TEST(AppTest, HeadlessBootWritesTheSummary) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.db"));
 }
 
+std::vector<nlohmann::json> ReadJsonLines(const std::string& path) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+// The per-level results and the events file tell the same story, and it adds up: coins earned
+// less coins spent is the balance, purchases cost what was spent, the ads match the counters.
+TEST(AppTest, RunResultsAddUpWithAndWithoutShopping) {
+    for (bool shop : {true, false}) {
+        SCOPED_TRACE(shop ? "shopping" : "never shopping");
+        test::TempDir dir;
+        std::ofstream(dir.path() / "bot.json") << nlohmann::json{{"bot", {{"shop", shop}}}};
+        auto r = RunGame("--headless --autoplay --levels 1-3 --log-level warning --data-dir " +
+                             dir.str() + " --settings " + dir.str() + "/bot.json --summary " +
+                             dir.str() + "/s.json --events " + dir.str() + "/e.jsonl",
+                         dir);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto s = ReadJson(dir.str() + "/s.json");
+        EXPECT_EQ(s["levels_completed"], 3);
+        EXPECT_EQ(s["bot"]["shop"], shop);
+        const auto& levels = s["level_results"];
+        ASSERT_EQ(levels.size(), 3u);
+        int earned = 0, spent = 0, inter = 0, reward = 0;
+        for (int i = 0; i < 3; ++i) {
+            const auto& l = levels[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(l["level"], i + 1);
+            EXPECT_EQ(l["completed"], true);
+            EXPECT_GT(l["checkpoints_total"].get<int>(), 0);
+            EXPECT_EQ(l["checkpoints"], l["checkpoints_total"]) << "a finished level passed all";
+            EXPECT_GT(l["game_seconds"].get<double>(), 5);
+            EXPECT_GT(l["coins_earned"].get<int>(), 0);
+            EXPECT_EQ(l["coins_after"].get<int>() - l["coins_before"].get<int>(),
+                      l["coins_earned"].get<int>())
+                << "the level's own coins come after the garage visit before it";
+            earned += l["coins_earned"].get<int>();
+            spent += l["coins_spent"].get<int>();
+            inter += l["ads_shown"]["inter"].get<int>();
+            reward += l["ads_shown"]["reward"].get<int>();
+        }
+        EXPECT_EQ(earned - spent, s["coins"].get<int>());
+        EXPECT_EQ(inter, s["ads"]["inter_shown"].get<int>());
+        EXPECT_EQ(reward, s["ads"]["reward_shown"].get<int>());
+        int paid = 0;
+        for (const auto& p : s["purchases"]) paid += p["price"].get<int>();
+        EXPECT_EQ(paid, spent);
+        if (shop)
+            EXPECT_GT(spent, 0);
+        else
+            EXPECT_EQ(spent, 0);
+
+        auto events = ReadJsonLines(dir.str() + "/e.jsonl");
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front()["event"], "run_start");
+        EXPECT_EQ(events.back()["event"], "run_end");
+        std::vector<nlohmann::json> ends;
+        size_t purchases = 0;
+        for (auto& e : events) {
+            purchases += e["event"] == "purchase";
+            if (e["event"] == "level_end") {
+                e.erase("event");
+                e.erase("t");
+                ends.push_back(e);
+            }
+        }
+        EXPECT_EQ(nlohmann::json(ends), levels);
+        EXPECT_EQ(purchases, s["purchases"].size());
+    }
+}
+
 TEST(AppTest, UnparsableSettingsStopWithTheFileAndPosition) {
     test::TempDir dir;
     std::ofstream(dir.path() / "bad.json") << "{\n  \"sdk\": [1,\n";
