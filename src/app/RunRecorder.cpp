@@ -151,7 +151,8 @@ void RunRecorder::OnAdStatus(AdType type, AdEvent event, const std::string& plac
     const char* kind = FullScreenKind(type);
     if (!kind) return;
     if (event == AdEvent::Show) {
-        adOpenedAt_ = Time::unscaledTime();
+        adOnScreen_ = true;
+        adHeld_ = 0;
     } else if (event == AdEvent::ShowSuccess) {
         (std::string_view(kind) == "reward" ? span_.rewardShown : span_.interShown) += 1;
         adShown_ = {{"kind", kind}, {"type", std::string(Name(type))}, {"placement", placement}};
@@ -161,13 +162,12 @@ void RunRecorder::OnAdStatus(AdType type, AdEvent event, const std::string& plac
 }
 
 void RunRecorder::CloseAd() {
-    // An interstitial counts as shown when it opens, a video when it pays: the watch time runs
-    // from opening to closing either way.
-    const double watched = adOpenedAt_ >= 0 ? Time::unscaledTime() - adOpenedAt_ : 0;
-    adOpenedAt_ = -1;
+    // An interstitial counts as shown when it opens, a video when it pays; either way the time
+    // it cost the player is the time the game stood still for it.
+    adOnScreen_ = false;
     if (adShown_.is_null()) return;
-    span_.adSeconds += watched;
-    adShown_["watch_s"] = Round2(watched);
+    span_.adSeconds += adHeld_;
+    adShown_["watch_s"] = Round2(adHeld_);
     Emit("ad_shown", std::exchange(adShown_, nullptr));
 }
 
@@ -313,6 +313,7 @@ void RunRecorder::CloseLevel() {
 
 void RunRecorder::Tick() {
     if (!begun_ || ended_) return;
+    if (adOnScreen_ && Time::timeScale() == 0) adHeld_ += Time::unscaledDeltaTime();
     if (holdingsDirty_) NotePurchases();
     auto* gm = GameManager::Instance;
     if (sceneLoaded_ && gm && gm->levels) StartLevel();

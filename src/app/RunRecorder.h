@@ -7,7 +7,7 @@
 //
 // A level's span runs from leaving the level before it (or the start of the run) to leaving it:
 // the garage visit before it, the level itself and its result screens. Its coins, ads and
-// purchases are those of its span. Each happening is also written, as it happens, to an events
+// purchases are those of its span. An ad's watch time is the time the game stood still for it. Each happening is also written, as it happens, to an events
 // file (one JSON object a line, with the game time "t"), so a run that dies leaves its trail.
 
 #include <nlohmann/json.hpp>
@@ -86,8 +86,9 @@ class RunRecorder {
     bool begun_ = false;
     bool ended_ = false;
     int lastCompleted_ = 0;   // the last level completed in this run, 0 before any
-    double adOpenedAt_ = -1;  // unscaled time the full-screen ad on screen opened, -1: none
-    nlohmann::json adShown_;  // the ad on screen once it counts as shown, until it closes
+    bool adOnScreen_ = false;  // a full-screen ad is between its show and its close
+    double adHeld_ = 0;        // unscaled seconds the game has stood still for it
+    nlohmann::json adShown_;   // the ad on screen once it counts as shown, until it closes
 
     // The level on now.
     bool sceneLoaded_ = false;  // a level scene came up and its level is not built yet

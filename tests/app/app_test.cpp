@@ -114,6 +114,9 @@ TEST(AppTest, RunResultsAddUpWithAndWithoutShopping) {
         size_t purchases = 0;
         for (auto& e : events) {
             purchases += e["event"] == "purchase";
+            if (e["event"] == "ad_shown") {  // the shipped settings hold every ad for 5 s
+                EXPECT_NEAR(e["watch_s"].get<double>(), 5.0, 0.05) << e.dump();
+            }
             if (e["event"] == "level_end") {
                 e.erase("event");
                 e.erase("t");

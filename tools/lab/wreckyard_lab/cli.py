@@ -121,7 +121,11 @@ def main(argv=None):
             the_plan = json.loads((out / "plan.json").read_text())
         except (OSError, ValueError) as e:
             return fail(f"{out}: no readable plan.json ({e})")
-        meta = {"title": out.name, "when": "Merged " + datetime.datetime.now().strftime("%Y-%m-%d %H:%M") + "."}
+        when = "Merged " + datetime.datetime.now().strftime("%Y-%m-%d %H:%M") + "."
+        ran = merge._read_json(out / "lab.json")
+        if isinstance(ran, dict) and "wall_seconds" in ran:
+            when = f"Ran in {ran['wall_seconds']:.0f} s with {ran['jobs']} jobs on {ran['cores']} cores. " + when
+        meta = {"title": out.name, "when": when}
         return write_outputs(out, the_plan, meta)
 
     missing = [n for n in ("runs", "levels", "out") if getattr(args, n) is None]

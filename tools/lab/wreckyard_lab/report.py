@@ -16,6 +16,7 @@ from .merge import FAILED, OK  # noqa: E402
 
 ZERO_WATCH_S = 0.05  # a full-screen ad closed quicker than this was not watched
 FALL_BINS = 20
+LINE_STYLES = ["o-", "s--", "^:", "d-."]
 KIND_LABELS = {
     "vehicle": "vehicle",
     "vehicle_upgrade": "vehicle upgrade",
@@ -77,7 +78,9 @@ def coins_chart(groups, levels, colours):
         q = {p: [np.percentile(balance[x], p) for x in have] for p in (10, 25, 50, 75, 90)}
         top.fill_between(have, q[10], q[90], color=c, alpha=0.12, linewidth=0)
         top.fill_between(have, q[25], q[75], color=c, alpha=0.25, linewidth=0)
-        top.plot(have, q[50], "o-", color=c, label=f"{variant} (median, 25-75% and 10-90% bands)")
+        # variants often agree: a line style each keeps the one underneath visible
+        top.plot(have, q[50], LINE_STYLES[i % len(LINE_STYLES)], color=c, linewidth=2, markersize=6 + 2 * (i == 0),
+                 label=f"{variant} (median, 25-75% and 10-90% bands)")
         offs = (i - (len(groups) - 1) / 2) * width
         bottom.bar([x + offs for x in have], [np.median(earned[x]) for x in have], width, color=c, label=variant)
     top.set_ylabel("coins when leaving the level")
@@ -125,8 +128,8 @@ def level_time_chart(groups, levels):
         ax.set_xticks(range(len(xs)), [str(x) for x in xs])
         ax.set_yticks(range(len(names)), names)
         ax.set_xlabel("level")
-        ax.set_title(f"{variant}: median game seconds of finished levels")
-    fig.colorbar(im, ax=axes[0].tolist(), label="game seconds", shrink=0.8)
+        ax.set_title(variant)
+    fig.colorbar(im, ax=axes[0].tolist(), label="median game seconds", shrink=0.8)
     return _png(fig)
 
 
@@ -149,7 +152,7 @@ def falls_chart(groups, levels):
         im = ax.imshow(grid, aspect="auto", cmap="Reds", vmin=0, vmax=vmax, extent=[0, 100, len(xs) - 0.5, -0.5])
         ax.set_yticks(range(len(xs)), [f"level {x}  ({int(grid[i].sum())})" for i, x in enumerate(xs)])
         ax.set_xlabel("where along the level (% of its length)")
-        ax.set_title(f"{variant}: falls into fail zones ({int(grid.sum())} in {len(groups[variant])} playthroughs)")
+        ax.set_title(f"{variant}: {int(grid.sum())} falls in {len(groups[variant])} playthroughs")
         ax.grid(alpha=0.25, axis="x")
     fig.colorbar(im, ax=axes[0].tolist(), label="falls", shrink=0.8)
     return _png(fig)
@@ -183,7 +186,7 @@ def ads_chart(groups, levels, colours):
     left.set_xlabel("level (its garage visit, the level and its result screens)")
     left.set_ylabel("ads per playthrough")
     left.set_title("Ads per level")
-    left.legend(fontsize=8, ncol=2)
+    left.legend(fontsize=8, ncol=3, loc="upper center", bbox_to_anchor=(0.5, -0.14))
     left.grid(alpha=0.3, axis="y")
     names = list(groups)
     cats = ["inter asked", "inter shown", "reward asked", "reward shown"]
@@ -229,13 +232,15 @@ def purchases_chart(groups, levels):
             vals = np.array([count[k][x] / n for x in xs])
             ax.bar(xs, vals, 0.7, bottom=bottom, color=cmap(j), label=KIND_LABELS[k])
             bottom += vals
-        ax.plot(xs, [gifts[x] / n for x in xs], "k*", markersize=9, label="of them free (gift, video)")
+        free = [x for x in xs if gifts[x]]
+        ax.plot(free, [gifts[x] / n for x in free], "k*", markersize=9, label="of them free (gift, video)")
         ax.set_xticks(xs, ["start" if x == 0 else str(x) for x in xs])
         ax.set_xlabel("after level")
-        ax.set_title(f"{variant}: what was bought when")
+        ax.set_title(variant)
         ax.grid(alpha=0.3, axis="y")
     axes[0][0].set_ylabel("purchases per playthrough")
-    axes[0][-1].legend(fontsize=9)
+    handles, labels = axes[0][0].get_legend_handles_labels()
+    fig.legend(handles, labels, loc="lower center", ncol=len(labels), fontsize=9, bbox_to_anchor=(0.5, -0.06))
     return _png(fig)
 
 
@@ -347,22 +352,33 @@ def top_items_table(groups):
     )
 
 
-def failed_table(results):
+def _telling_line(tail):
+    """The bot's own word on why it stopped when it gave one, else the last line."""
+    for line in reversed(tail):
+        if "[Bot] done:" in line:
+            return line
+    return next((l for l in reversed(tail) if l.strip()), "(no log)")
+
+
+def failed_table(results, limit=100):
     bad = [r for r in results if r["status"] != OK]
     if not bad:
         return "<p>None: every playthrough finished every level.</p>"
     rows = []
-    for r in bad:
+    for r in bad[:limit]:
         p = r["plan"]
+        last = _telling_line(r["log_tail"])
         rows.append(
             f"<tr><td>{html.escape(p['variant'])}</td><td>{p['player']}</td><td>{p['seed']}</td>"
             f"<td class='status'>{html.escape(r['status'])}</td><td>{html.escape(r['detail'])}</td>"
-            f"<td><details><summary>replay and last log lines</summary><pre class='cmd'>{html.escape(p['command'])}</pre>"
-            f"<pre>{html.escape(chr(10).join(r['log_tail']) or '(no log)')}</pre></details></td></tr>"
+            f"<td class='log'>{html.escape(last)}<details><summary>replay, and the last "
+            f"{len(r['log_tail'])} log lines</summary><pre class='cmd'>{html.escape(p['command'])}</pre>"
+            f"<pre>{html.escape(chr(10).join(r['log_tail']))}</pre></details></td></tr>"
         )
+    more = f"<p>… and {len(bad) - limit} more in runs.csv.</p>" if len(bad) > limit else ""
     return (
         "<table><tr><th>variant</th><th>player</th><th>seed</th><th>status</th><th>what happened</th>"
-        "<th>to replay</th></tr>" + "".join(rows) + "</table>"
+        "<th>from its log</th></tr>" + "".join(rows) + "</table>" + more
     )
 
 
@@ -371,7 +387,7 @@ body { font-family: DejaVu Sans, Arial, sans-serif; margin: 24px 32px; color: #2
 h1 { margin-bottom: 4px; } h2 { margin-top: 36px; border-bottom: 2px solid #ddd; padding-bottom: 4px; }
 .meta { color: #555; } table { border-collapse: collapse; margin: 8px 0; font-size: 14px; }
 td, th { border: 1px solid #ccc; padding: 4px 8px; text-align: right; vertical-align: top; }
-th { background: #f0f0f0; } td:first-child { text-align: left; font-weight: bold; }
+th { background: #f0f0f0; } td.log { text-align: left; font-family: DejaVu Sans Mono, monospace; font-size: 12px; } td:first-child { text-align: left; font-weight: bold; }
 tr.bad td { background: #fdecea; } td.status { color: #b71c1c; font-weight: bold; text-align: left; }
 .warn { background: #fff4e5; border-left: 5px solid #f57c00; padding: 8px 12px; margin: 6px 0; }
 .fine { background: #edf7ed; border-left: 5px solid #2e7d32; padding: 8px 12px; }
@@ -379,6 +395,19 @@ img { max-width: 100%; display: block; margin: 8px 0; } pre { text-align: left; 
 white-space: pre-wrap; max-width: 900px; } pre.cmd { background: #f6f6f6; padding: 4px; }
 .note { color: #555; font-size: 14px; max-width: 1000px; }
 """
+
+
+def vary_text(vary):
+    vehicles = vary.get("vehicles")
+    if vehicles is None:
+        v = "half keep their own choices, half one catalogue vehicle each"
+    else:
+        v = "one of " + ", ".join("own choice" if x == -1 else str(x) for x in vehicles)
+    return (
+        f"Players vary: the vehicle ({v}); {vary['shop'] * 100:.0f}% shop between levels; ad fill "
+        f"{vary['fill_rate'][0]:g}-{vary['fill_rate'][1]:g}; ad latency {vary['latency_s'][0]:g}-"
+        f"{vary['latency_s'][1]:g} s. Every player plays under every variant."
+    )
 
 
 def render(plan, results, meta):
@@ -426,6 +455,7 @@ def render(plan, results, meta):
 <p class="meta">{len(results)} playthroughs of levels {levels[0]}-{levels[1]} under {len(variants)} variant(s),
 lab seed {plan['lab_seed']}. {html.escape(meta.get('when', ''))}</p>
 <ul>{descriptions}</ul>
+<p class="meta">{html.escape(vary_text(plan['vary']))}</p>
 <h2>At a glance</h2>
 {glance_table(groups, figures)}
 {''.join(warnings) or "<div class='fine'>Nothing unusual: every playthrough finished and every ad was watched.</div>"}
