@@ -9,6 +9,7 @@ WY_PACKAGES=(
   libcli11-dev libsdl2-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev mono-mcs mono-runtime
   libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth
+  python3 python3-matplotlib chromium
 )
 
 wy_missing_packages() {

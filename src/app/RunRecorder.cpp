@@ -165,9 +165,10 @@ void RunRecorder::CloseAd() {
     // An interstitial counts as shown when it opens, a video when it pays; either way the time
     // it cost the player is the time the game stood still for it.
     adOnScreen_ = false;
+    const double held = std::exchange(adHeld_, 0.0);
     if (adShown_.is_null()) return;
-    span_.adSeconds += adHeld_;
-    adShown_["watch_s"] = Round2(adHeld_);
+    span_.adSeconds += held;
+    adShown_["watch_s"] = Round2(held);
     Emit("ad_shown", std::exchange(adShown_, nullptr));
 }
 

@@ -7,8 +7,9 @@
 //
 // A level's span runs from leaving the level before it (or the start of the run) to leaving it:
 // the garage visit before it, the level itself and its result screens. Its coins, ads and
-// purchases are those of its span. An ad's watch time is the time the game stood still for it. Each happening is also written, as it happens, to an events
-// file (one JSON object a line, with the game time "t"), so a run that dies leaves its trail.
+// purchases are those of its span. An ad's watch time is the time the game stood still for it.
+// Each happening is also written, as it happens, to an events file (one JSON object a line, with
+// the game time "t"), so a run that dies leaves its trail.
 
 #include <nlohmann/json.hpp>
 
@@ -85,7 +86,7 @@ class RunRecorder {
     bool holdingsDirty_ = false;
     bool begun_ = false;
     bool ended_ = false;
-    int lastCompleted_ = 0;   // the last level completed in this run, 0 before any
+    int lastCompleted_ = 0;    // the last level completed in this run, 0 before any
     bool adOnScreen_ = false;  // a full-screen ad is between its show and its close
     double adHeld_ = 0;        // unscaled seconds the game has stood still for it
     nlohmann::json adShown_;   // the ad on screen once it counts as shown, until it closes
