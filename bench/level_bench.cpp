@@ -7,6 +7,7 @@
 #include "app/Boot.h"
 #include "app/Bot.h"
 #include "core/GameDefault.h"
+#include "platform/ClassState.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
@@ -19,9 +20,9 @@ namespace {
 // Plays levels from..to; returns the game seconds it took.
 double PlayLevels(int from, int to) {
     PlayerPrefs::DeleteAll();
-    GameDefault::ResetRuntimeStatics();
     Random::Seed(1);
     Engine::Init(std::make_unique<SimulatedClock>());
+    ClassState::ResetAll();  // a fresh process
     Options o;
     o.headless = o.autoplay = true;
     o.levelFrom = from;

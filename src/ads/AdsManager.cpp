@@ -49,12 +49,10 @@ AdsManager* AdsManager::instance() {
 
 void AdsManager::Awake() {
     try {
-        if (auto* existing = instance(); existing && existing != this) {
-            Log::Warning("[AdsManager] Destroy" + existing->name() + " (AdsManager)");
-            Destroy(&gameObject());
+        if (!instance_.Claim(this)) {
+            Log::Warning("[AdsManager] Destroy" + instance_->name() + " (AdsManager)");
             return;
         }
-        instance_ = this;
         if (!transform().parent()) DontDestroyOnLoad(&gameObject());
         BindInvoke("DOInit", [] { StartDOInit(); });
         BindInvoke("InitBanner", [] { InitBanner(); });
@@ -73,8 +71,9 @@ void AdsManager::Awake() {
 }
 
 void AdsManager::Start() {
-    wy::UserData::OnVIPChanged.Add(this, &AdsManager::UserData_OnVIPChanged);
-    wy::UserData::OnRemovedAdsChanged.Add(this, &AdsManager::OnRemovedAdsChanged);
+    vipChanged_ = wy::UserData::OnVIPChanged.Add(this, &AdsManager::UserData_OnVIPChanged);
+    removedAdsChanged_ =
+        wy::UserData::OnRemovedAdsChanged.Add(this, &AdsManager::OnRemovedAdsChanged);
 }
 
 void AdsManager::UserData_OnVIPChanged(bool) {
@@ -88,13 +87,8 @@ void AdsManager::OnRemovedAdsChanged(bool) {
 }
 
 void AdsManager::OnDestroy() {
-    wy::UserData::OnVIPChanged.Remove(this, &AdsManager::UserData_OnVIPChanged);
-    wy::UserData::OnRemovedAdsChanged.Remove(this, &AdsManager::OnRemovedAdsChanged);
-    if (instance_.get() == this || !instance_) {
-        instance_.reset();
-        // A start-up cut short by the manager's end must not hold back the next one.
-        initRunning_ = false;
-    }
+    // A start-up cut short by the live manager's end must not hold back the next one.
+    if (instance_ == this || !instance_) initRunning_ = false;
 }
 
 void AdsManager::OnApplicationPause(bool pause) {
@@ -221,7 +215,7 @@ void AdsManager::InvokeAction(const std::string& action) {
     if (auto* self = instance()) self->Invoke(action, 0.1f);
 }
 
-void AdsManager::ResetClassState() {
+const ClassState AdsManager::classState([] {
     ResetStartup();
     gUser = NewFallbackUser();
     gConfig = NewFallbackConfig();
@@ -242,8 +236,6 @@ void AdsManager::ResetClassState() {
     country.clear();
     lifetime_revenue = 0;
     currency = "USD";
-    OnStateChanged.Clear();
-    OnRequested.Clear();
-}
+});
 
 }  // namespace wy

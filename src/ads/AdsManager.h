@@ -26,8 +26,10 @@
 #include "ads/AdsData.h"
 #include "ads/AdsSettings.h"
 #include "ads/AdsTypes.h"
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 
 namespace wy {
 
@@ -215,8 +217,8 @@ class AdsManager : public Component {
     static void TestVideoReward();
     static void InvokeAction(const std::string& action);
 
-    // Puts the class-wide state back to how a fresh run starts it (tests, restarts).
-    static void ResetClassState();
+    // Puts the class-wide state back to how a fresh run starts it.
+    static const ClassState classState;
 
   private:
     void UserData_OnVIPChanged(bool isVIP);
@@ -242,10 +244,11 @@ class AdsManager : public Component {
     // The start-up's class-wide state back to a fresh run's.
     static void ResetStartup();
 
-    static inline Ref<AdsManager> instance_;
+    static inline LiveInstance<AdsManager> instance_;
     static inline bool initRunning_ = false;
     // Moment of the last full-screen success or close; a fresh run starts 600 s after it.
     static inline double lastTimeShowAd_ = -600;
+    Connection vipChanged_, removedAdsChanged_;
 };
 
 }  // namespace wy

@@ -7,13 +7,8 @@ namespace wy {
 void AdsManagerUI::Awake() {
     if (!toggle) toggle = GetComponent<Toggle>();
     if (!button) button = GetComponent<Button>();
-    if (toggle) toggle->onValueChanged.Add(this, &AdsManagerUI::OnToggle);
-    if (button) button->onClick.Add(this, &AdsManagerUI::OnClick);
-}
-
-void AdsManagerUI::OnDestroy() {
-    if (toggle) toggle->onValueChanged.Remove(this, &AdsManagerUI::OnToggle);
-    if (button) button->onClick.Remove(this, &AdsManagerUI::OnClick);
+    if (toggle) toggled_ = toggle->onValueChanged.Add(this, &AdsManagerUI::OnToggle);
+    if (button) clicked_ = button->onClick.Add(this, &AdsManagerUI::OnClick);
 }
 
 void AdsManagerUI::OnEnable() {

@@ -17,7 +17,6 @@ class AdsManagerUI : public Component {
 
     void Awake() override;
     void OnEnable() override;
-    void OnDestroy() override;
 
     // The state a switch bound to the hook shows; false for hooks without a state.
     static bool HookState(const std::string& eventName);
@@ -25,6 +24,7 @@ class AdsManagerUI : public Component {
   private:
     void OnToggle(bool isOn);
     void OnClick();
+    Connection toggled_, clicked_;
 };
 
 class AdsManagerInvoke : public Component {

@@ -13,7 +13,7 @@ AdsToast* AdsToast::instance() {
 }
 
 void AdsToast::Awake() {
-    instance_ = this;
+    instance_.Replace(this);
     if (!contentTransform && content) contentTransform = &content->transform();
     if (!contentTransform) contentTransform = transform().GetChild(0);
     if (!content && contentTransform) content = &contentTransform->gameObject();
@@ -21,10 +21,6 @@ void AdsToast::Awake() {
     if (canvasGroup) canvasGroup->alpha = 0;
     if (content) content->SetActive(false);
     if (loadingImage) loadingImage->FillAmount(0);
-}
-
-void AdsToast::OnDestroy() {
-    if (instance_.get() == this) instance_.reset();
 }
 
 AdsToast* AdsToast::Create(Transform* parent) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/UI.h"
 
 namespace wy {
@@ -27,7 +28,6 @@ class AdsToast : public Component {
     static AdsToast* instance();
 
     void Awake() override;
-    void OnDestroy() override;
 
     // Builds a toast object with its content, text and ring (for scenes without authored art).
     static AdsToast* Create(Transform* parent = nullptr);
@@ -41,7 +41,7 @@ class AdsToast : public Component {
 
     RoutineId showId_;
     RoutineId autoHideId_;
-    static inline Ref<AdsToast> instance_;
+    static inline LiveInstance<AdsToast> instance_;
 };
 
 }  // namespace wy

@@ -115,14 +115,9 @@ std::optional<sdk::firebase::Message> FirebaseManager::FirebaseMessage() {
 
 void FirebaseManager::Awake() {
     try {
-        if (auto* live = Instance(); live && live != this) {
-            Destroy(&gameObject());
-            return;
-        }
-        instance_ = Ref<FirebaseManager>(this);
+        if (!instance_.Claim(this)) return;
         DontDestroyOnLoad(&gameObject());
-        DebugMode::OnChanged.Add(this, &FirebaseManager::OnDebugChanged);
-        debugSubscribed_ = true;
+        debugChanged_ = DebugMode::OnChanged.Add(this, &FirebaseManager::OnDebugChanged);
         // The profile reports its properties on the client directly, even before Analytics
         // has started; in debug mode none of them may reach the service either.
         if (DebugMode::IsOn()) SetCollection(false);
@@ -132,10 +127,7 @@ void FirebaseManager::Awake() {
 }
 
 void FirebaseManager::OnDestroy() {
-    if (debugSubscribed_) DebugMode::OnChanged.Remove(this, &FirebaseManager::OnDebugChanged);
-    debugSubscribed_ = false;
-    if (instance_.get() != this) return;
-    instance_.reset();
+    if (instance_ != this) return;
     auto& m = Messaging();
     std::lock_guard lock(m.mutex);
     if (m.services && m.services == Svc()) {
@@ -150,8 +142,7 @@ void FirebaseManager::OnDebugChanged(bool on) {
     if (AnalyticStatus == FirebaseStatus::Initialized) SetCollection(!on);
 }
 
-void FirebaseManager::ResetStatics() {
-    instance_.reset();
+const ClassState FirebaseManager::classState([] {
     AnalyticStatus = FirebaseStatus::Initialing;
     RemoteStatus = FirebaseStatus::Initialing;
     MessageStatus = FirebaseStatus::Initialing;
@@ -162,7 +153,7 @@ void FirebaseManager::ResetStatics() {
     m.token.clear();
     m.message.reset();
     m.services = nullptr;
-}
+});
 
 bool FirebaseManager::IsConnected() {
     auto* s = Svc();

@@ -24,7 +24,10 @@
 
 #include "analytics/AnalyticsValue.h"
 #include "analytics/FirebaseStatus.h"
+#include "platform/ClassState.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
 #include "platform/sdk/Firebase.h"
@@ -129,8 +132,8 @@ class FirebaseManager : public Component {
     void Awake() override;
     void OnDestroy() override;
 
-    // Back to a fresh process (tests).
-    static void ResetStatics();
+    // Back to a fresh process.
+    static const ClassState classState;
 
   private:
     static bool AnalyticsReady(std::string_view eventName, bool withName);
@@ -143,8 +146,8 @@ class FirebaseManager : public Component {
 
     std::shared_ptr<std::atomic<FirebaseStatus>> status_ =
         std::make_shared<std::atomic<FirebaseStatus>>(FirebaseStatus::UnAvailable);
-    bool debugSubscribed_ = false;
-    static inline Ref<FirebaseManager> instance_;
+    Connection debugChanged_;
+    static inline LiveInstance<FirebaseManager> instance_;
 };
 
 template <typename T>

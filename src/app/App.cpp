@@ -38,7 +38,7 @@ struct RunStats {
 // The highest level the player can start, 1-based; finishing the last level opens no new one.
 int HighestOpenLevel() {
     int open = GameDefault::LevelOpen() + 1;
-    if (auto* g = GarvoData::Instances; g && g->totalLevel > 0)
+    if (auto* g = GarvoData::Instances.get(); g && g->totalLevel > 0)
         open = std::min(open, g->totalLevel);
     return open;
 }
@@ -153,11 +153,14 @@ int RunApp(int argc, char** argv) {
     else
         clock = std::make_unique<RealClock>();
     Engine::Init(std::move(clock));
-    Engine::AddFrameHook([] { PlayerPrefs::Tick(Time::realtimeSinceStartup()); });
-    Engine::OnApplicationPauseEvent().Add([](bool paused) {
+    // The world's hooks end with the world; the run's own subscriptions with this function.
+    const Connection prefsTick =
+        Engine::AddFrameHook([] { PlayerPrefs::Tick(Time::realtimeSinceStartup()); });
+    const Connection prefsOnPause = Engine::OnApplicationPauseEvent().Add([](bool paused) {
         if (paused) PlayerPrefs::Save();
     });
-    Engine::OnApplicationQuitEvent().Add([] { PlayerPrefs::Save(); });
+    const Connection prefsOnQuit =
+        Engine::OnApplicationQuitEvent().Add([] { PlayerPrefs::Save(); });
 
     // The simulated services run on engine time and write into the data directory.
     auto services = std::make_unique<sdk::Services>(sdk::SdkConfigFromCurrentSettings(), o.dataDir);
@@ -165,10 +168,10 @@ int RunApp(int argc, char** argv) {
     services->AttachToEngine();
 
     RunStats stats;
-    SceneManager::sceneLoaded().Add([&](const Scene& s) {
+    const Connection sceneLoaded = SceneManager::sceneLoaded().Add([&](const Scene& s) {
         if (s.name == "GameScene") ++stats.levelsPlayed;
     });
-    auto stateToken = GameStateManager::OnGameStateChanged.Add(
+    Connection stateChanged = GameStateManager::OnGameStateChanged.Add(
         [&](GameState current, GameState, const StateData&) {
             if (current == GameState::Complete) ++stats.levelsCompleted;
         });
@@ -213,7 +216,7 @@ int RunApp(int argc, char** argv) {
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     auto summary = MakeSummary(o, stats, recorder, wall);
-    GameStateManager::OnGameStateChanged.Remove(stateToken);
+    stateChanged.Disconnect();
     services->DetachFromEngine();
     Engine::Shutdown();
     services.reset();

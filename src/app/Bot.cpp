@@ -29,17 +29,14 @@ constexpr double kMenuLimit = 60;
 
 Bot::Bot(const Options& options) : options_(options) {}
 
-Bot::~Bot() {
-    if (stateToken_) GameStateManager::OnGameStateChanged.Remove(stateToken_);
-    if (sceneToken_) SceneManager::sceneLoaded().Remove(sceneToken_);
-}
+Bot::~Bot() = default;
 
 void Bot::Begin() {
     trace_ = Settings::GetBool("bot.trace", false);
     limit_ = std::max(30, Settings::GetInt("bot.level_seconds", 240));
     // A player who never buys anything: no garage visits between levels.
     pilot_.SetShopping(Settings::GetBool("bot.shop", true));
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     const int total = g ? g->totalLevel : 0;
     // A vehicle named by the settings is given to the player and driven in every level, gifts
     // and purchases notwithstanding (tests and benchmarks compare vehicles this way).
@@ -59,9 +56,9 @@ void Bot::Begin() {
     last_ = first_ + count - 1;
     if (total > 0) last_ = std::min(last_, total);
     level_ = first_;
-    stateToken_ = GameStateManager::OnGameStateChanged.Add(
+    stateChanged_ = GameStateManager::OnGameStateChanged.Add(
         [this](GameState c, GameState l, const StateData& d) { OnState(c, l, d); });
-    sceneToken_ = SceneManager::sceneLoaded().Add([this](const Scene&) { ++sceneLoads_; });
+    sceneLoaded_ = SceneManager::sceneLoaded().Add([this](const Scene&) { ++sceneLoads_; });
     if (first_ > last_ || (total > 0 && first_ > total)) {
         Log::Info("[Bot] every level is already completed");
         phase_ = Phase::Done;
@@ -139,7 +136,7 @@ void Bot::Tick() {
             Finish(("the menu is stuck after '" + pilot_.lastAction() + "'").c_str());
         return;
     }
-    auto* gm = GameManager::Instance;
+    auto* gm = GameManager::Instance.get();
     if (phase_ == Phase::Loading) {
         if (sceneLoads_ == loadsAtRequest_ || SceneManager::GetActiveScene().name != "GameScene") {
             if (now - phaseStart_ > kMenuLimit) Finish("the level scene did not load");

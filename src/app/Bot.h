@@ -82,8 +82,8 @@ class Bot {
     std::string closingWhy_ = "all levels played";
     int sceneLoads_ = 0;
     int loadsAtRequest_ = 0;
-    EventToken stateToken_ = 0;
-    EventToken sceneToken_ = 0;
+    Connection stateChanged_;
+    Connection sceneLoaded_;
     // The HUD's pedals and the button that rights the vehicle, found once per level.
     Ref<DriveControls> controls_;
     Ref<Button> flip_;

@@ -74,7 +74,7 @@ bool ToCrusherMode(UIMenuControler& g, std::string& last) {
 // The cheapest purchase the balance allows, if any.
 Purchase Cheapest() {
     Purchase best;
-    auto* data = GarvoData::Instances;
+    auto* data = GarvoData::Instances.get();
     if (!data || !data->vehiclesData || !data->crusherData) return best;
     const int coins = GameDefault::Coins();
     auto consider = [&](int price, std::string what,

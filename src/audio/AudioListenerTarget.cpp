@@ -8,11 +8,8 @@ namespace wy {
 
 void AudioListenerTarget::Awake() {
     DontDestroyOnLoad(&gameObject());
-    GameStateManager::OnGameStateChanged.Add(this, &AudioListenerTarget::OnStateChanged);
-}
-
-void AudioListenerTarget::OnDestroy() {
-    GameStateManager::OnGameStateChanged.Remove(this, &AudioListenerTarget::OnStateChanged);
+    stateChanged_ =
+        GameStateManager::OnGameStateChanged.Add(this, &AudioListenerTarget::OnStateChanged);
 }
 
 void AudioListenerTarget::OnStateChanged(GameState current, GameState, const StateData&) {

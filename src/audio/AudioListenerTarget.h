@@ -11,7 +11,6 @@ class AudioListenerTarget : public Component {
   public:
     Vector3 positionInMainCamera{0, 3, 3};
     void Awake() override;
-    void OnDestroy() override;
     void LateUpdate() override;
 
   private:
@@ -19,6 +18,7 @@ class AudioListenerTarget : public Component {
     // While driving the point follows the camera instead of becoming its child, so that it
     // is not destroyed with the level scene's camera.
     Ref<Camera> follow_;
+    Connection stateChanged_;
 };
 
 }  // namespace wy

@@ -6,6 +6,11 @@
 
 namespace wy {
 
+const ClassState MusicManager::classState([] {
+    volume = 0.75f;
+    currrentClip.reset();
+});
+
 namespace {
 // Tweens the source's volume on real time, so fades run while the game is paused; the tween
 // ends with the source.
@@ -27,16 +32,14 @@ Event<float>& MusicManager::OnVolumeChanged() {
 }
 
 void MusicManager::Awake() {
-    if (instance && instance.get() != this) {
+    if (!instance.Claim(this)) {
         // The live manager keeps playing; this copy only hands over the controls of its scene.
         instance->BindControls(volumeSlider.get(), musicToogle.get());
         volumeSlider.reset();
         musicToogle.reset();
-        Destroy(&gameObject());
         return;
     }
     DontDestroyOnLoad(&gameObject());
-    instance = this;
     if (!audioSource) audioSource = GetComponent<AudioSource>();
     if (!audioSource) audioSource = gameObject().AddComponent<AudioSource>();
 }
@@ -48,25 +51,14 @@ void MusicManager::Start() {
     if (defaultClip) Init(defaultClip, 1.5f, true);
 }
 
-void MusicManager::OnDestroy() {
-    Unbind();
-    if (instance == this) instance.reset();
-}
-
-void MusicManager::Unbind() {
-    if (auto* s = volumeSlider.get(); s && sliderToken_) s->onValueChanged.Remove(sliderToken_);
-    if (auto* t = musicToogle.get(); t && toggleToken_) t->onValueChanged.Remove(toggleToken_);
-    sliderToken_ = toggleToken_ = 0;
-}
-
 void MusicManager::BindControls(Slider* slider, Toggle* toggle) {
-    Unbind();
+    control_.Disconnect();
     volumeSlider = slider;
     musicToogle = toggle;
     if (slider) {
         slider->maxValue = maxVolume;
         slider->SetValueWithoutNotify(volume);
-        sliderToken_ = slider->onValueChanged.Add([](float v) {
+        control_ = slider->onValueChanged.Add([](float v) {
             Volume(v);
             ApplyToSource(v);
         });
@@ -75,7 +67,7 @@ void MusicManager::BindControls(Slider* slider, Toggle* toggle) {
         const float top = maxVolume;
         // Like the slider: switched off, the running track must fall silent too, not only the
         // stored volume.
-        toggleToken_ = toggle->onValueChanged.Add([top](bool on) {
+        control_ = toggle->onValueChanged.Add([top](bool on) {
             Volume(on ? top : 0.0f);
             ApplyToSource(on ? top : 0.0f);
         });

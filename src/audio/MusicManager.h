@@ -7,8 +7,10 @@
 #include <string>
 
 #include "platform/Audio.h"
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/UI.h"
 
 namespace wy {
@@ -23,9 +25,10 @@ class MusicManager : public Component {
     Ref<Toggle> musicToogle;
     float maxVolume = 0.75f;
 
-    static inline Ref<MusicManager> instance;
+    static inline LiveInstance<MusicManager> instance;
     static inline float volume = 0.75f;
     static inline std::shared_ptr<AudioClip> currrentClip;
+    static const ClassState classState;
     static Event<float>& OnVolumeChanged();
 
     static float Volume() { return volume; }
@@ -51,16 +54,13 @@ class MusicManager : public Component {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     static AudioSource* Source();
     static void KillFades();
     // A settings control moved: the track is heard at the new volume at once, paused at 0.
     static void ApplyToSource(float v);
-    void Unbind();
-    EventToken sliderToken_ = 0;
-    EventToken toggleToken_ = 0;
+    Connection control_;  // the volume slider or the switch
 };
 
 }  // namespace wy

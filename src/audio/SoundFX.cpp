@@ -10,12 +10,12 @@ void BgMusicControler::Awake() {
 }
 
 void BgMusicControler::OnEnable() {
-    MusicManager::OnVolumeChanged().Add(this, &BgMusicControler::OnVolume);
+    volumeChanged_ = MusicManager::OnVolumeChanged().Add(this, &BgMusicControler::OnVolume);
     OnVolume(MusicManager::Volume());
 }
 
 void BgMusicControler::OnDisable() {
-    MusicManager::OnVolumeChanged().Remove(this, &BgMusicControler::OnVolume);
+    volumeChanged_.Disconnect();
 }
 
 void BgMusicControler::OnVolume(float v) {

@@ -18,6 +18,7 @@ class BgMusicControler : public Component {
 
   private:
     void OnVolume(float v);
+    Connection volumeChanged_;
 };
 
 // Plays its own clip at the effect volume.

@@ -10,13 +10,20 @@
 
 namespace wy {
 
+const ClassState SoundManager::classState([] {
+    volume = 1;
+    tempVolume = 1;
+    allSounds.clear();
+    soundObjList.clear();
+});
+
 Routine DestroyAfter::Run() {
     co_await Seconds(seconds);
     Destroy(&gameObject());
 }
 
 void SoundManager::Awake() {
-    instance = this;
+    instance.Replace(this);
     parrentTransform = &transform();
 }
 
@@ -33,29 +40,18 @@ void SoundManager::Start() {
     }
 }
 
-void SoundManager::OnDestroy() {
-    Unbind();
-    if (instance == this) instance.reset();
-}
-
-void SoundManager::Unbind() {
-    if (auto* s = soundSlider.get(); s && sliderToken_) s->onValueChanged.Remove(sliderToken_);
-    if (auto* t = soundToogle.get(); t && toggleToken_) t->onValueChanged.Remove(toggleToken_);
-    sliderToken_ = toggleToken_ = 0;
-}
-
 void SoundManager::BindControls(Slider* slider, Toggle* toggle) {
-    Unbind();
+    control_.Disconnect();
     soundSlider = slider;
     soundToogle = toggle;
     if (slider) {
         slider->maxValue = maxVolume;
         slider->SetValueWithoutNotify(volume);
-        sliderToken_ = slider->onValueChanged.Add([](float v) { Volume(v); });
+        control_ = slider->onValueChanged.Add([](float v) { Volume(v); });
     } else if (toggle) {
         toggle->SetIsOnWithoutNotify(volume != 0);
         const float top = maxVolume;
-        toggleToken_ = toggle->onValueChanged.Add([top](bool on) { Volume(on ? top : 0.0f); });
+        control_ = toggle->onValueChanged.Add([top](bool on) { Volume(on ? top : 0.0f); });
     } else {
         Log::Warning("[SoundManager] volumeSlider or soundToggle NOT FOUND!");
     }

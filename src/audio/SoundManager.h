@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/ClassState.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/UI.h"
 
 namespace wy {
@@ -32,11 +34,12 @@ class SoundManager : public Component {
         Ref<AudioSource> audioSource;
     };
 
-    static inline Ref<SoundManager> instance;
+    static inline LiveInstance<SoundManager> instance;
     static inline float volume = 1;
     static inline float tempVolume = 1;
     static inline std::map<std::string, std::shared_ptr<AudioClip>> allSounds;
     static inline std::vector<SoundObj> soundObjList;
+    static const ClassState classState;
 
     static float Volume() { return volume; }
     static void Volume(float v);
@@ -66,12 +69,9 @@ class SoundManager : public Component {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
-    void Unbind();
-    EventToken sliderToken_ = 0;
-    EventToken toggleToken_ = 0;
+    Connection control_;  // the volume slider or the switch
 };
 
 // Destroys its object after a delay in game time (temporary audio objects).

@@ -98,10 +98,10 @@ void GameDefault::SetCrusherUp(int n) {
     Bump(Key("CrusherUp", n));
 }
 
-void GameDefault::ResetRuntimeStatics() {
+const ClassState GameDefault::classState([] {
     hpVehicleFinish = 0;
     InterStart = 1;
     recoverHealth = false;
-}
+});
 
 }  // namespace wy

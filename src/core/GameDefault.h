@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 
 namespace wy {
@@ -46,8 +47,8 @@ class GameDefault {
     static inline int InterStart = 1;
     static inline bool recoverHealth = false;
 
-    // Back to the values a fresh process starts with (tests).
-    static void ResetRuntimeStatics();
+    // Back to the values a fresh process starts with.
+    static const ClassState classState;
 
     static std::string Key(const char* prefix, int n) { return prefix + std::to_string(n); }
 };

@@ -7,25 +7,18 @@ namespace wy {
 Event<GameState, GameState, const StateData&> GameStateManager::OnGameStateChanged;
 
 void GameStateManager::Awake() {
-    if (instance && instance != this) {
-        Destroy(&gameObject());
-        return;
-    }
-    instance = this;
+    if (!instance.Claim(this)) return;
     DontDestroyOnLoad(&gameObject());
 }
 
-void GameStateManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
 GameStateManager& GameStateManager::Require() {
-    if (!instance) throw std::runtime_error(kMissingMessage);
-    return *instance;
+    auto* m = instance.get();
+    if (!m) throw std::runtime_error(kMissingMessage);
+    return *m;
 }
 
 void GameStateManager::Change(GameState value) {
-    GameStateManager* m = instance;
+    GameStateManager* m = instance.get();
     if (!m || value == m->current) return;
     m->last = m->current;
     m->current = value;
@@ -95,20 +88,14 @@ void GameStateManager::Other(StateData d) {
 // ---- Listeners --------------------------------------------------------------------------
 
 void GameStateListener::Awake() {
-    GameStateManager::OnGameStateChanged.Add(this, &GameStateListener::OnChanged);
-}
-void GameStateListener::OnDestroy() {
-    GameStateManager::OnGameStateChanged.Remove(this, &GameStateListener::OnChanged);
+    stateChanged_ = GameStateManager::OnGameStateChanged.Add(this, &GameStateListener::OnChanged);
 }
 void GameStateListener::OnChanged(GameState current, GameState, const StateData&) {
     if ((isActive || listeningOnDisable) && current == state) onStateChanged.Invoke();
 }
 
 void GameStateListeners::Awake() {
-    GameStateManager::OnGameStateChanged.Add(this, &GameStateListeners::OnChanged);
-}
-void GameStateListeners::OnDestroy() {
-    GameStateManager::OnGameStateChanged.Remove(this, &GameStateListeners::OnChanged);
+    stateChanged_ = GameStateManager::OnGameStateChanged.Add(this, &GameStateListeners::OnChanged);
 }
 void GameStateListeners::OnEnable() {
     if (actionOnEnable) Action(GameStateManager::CurrentState());

@@ -7,6 +7,7 @@
 #include "core/GameState.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 
 namespace wy {
 
@@ -22,11 +23,17 @@ class GameStateManager : public Component {
     GameState current = GameState::None;
     StateData data;
 
-    static inline GameStateManager* instance = nullptr;
+    static inline LiveInstance<GameStateManager> instance;
     static Event<GameState, GameState, const StateData&> OnGameStateChanged;
 
-    static GameState CurrentState() { return instance ? instance->current : GameState::None; }
-    static GameState Last() { return instance ? instance->last : GameState::None; }
+    static GameState CurrentState() {
+        auto* m = instance.get();
+        return m ? m->current : GameState::None;
+    }
+    static GameState Last() {
+        auto* m = instance.get();
+        return m ? m->last : GameState::None;
+    }
 
     static void Main(bool force, StateData d);
     static void Load(StateData d);
@@ -56,7 +63,6 @@ class GameStateManager : public Component {
     void SetComplete() { Complete({}); }
 
     void Awake() override;
-    void OnDestroy() override;
 
   private:
     static GameStateManager& Require();
@@ -74,11 +80,11 @@ class GameStateListener : public Component {
     void Awake() override;
     void OnEnable() override { isActive = true; }
     void OnDisable() override { isActive = false; }
-    void OnDestroy() override;
 
   private:
     void OnChanged(GameState current, GameState last, const StateData& data);
     bool isActive = false;
+    Connection stateChanged_;
 };
 
 struct GameStateEvent {
@@ -97,10 +103,10 @@ class GameStateListeners : public Component {
 
     void Awake() override;
     void OnEnable() override;
-    void OnDestroy() override;
 
   private:
     void OnChanged(GameState current, GameState last, const StateData& data);
+    Connection stateChanged_;
 };
 
 }  // namespace wy

@@ -8,12 +8,8 @@
 namespace wy {
 
 void GarvoData::Awake() {
-    Instances = this;
+    Instances.Replace(this);
     DontDestroyOnLoad(&gameObject());
-}
-
-void GarvoData::OnDestroy() {
-    if (Instances == this) Instances = nullptr;
 }
 
 std::string GarvoData::VehicleName(int n) const {

@@ -6,6 +6,7 @@
 
 #include "core/Catalogues.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 
 namespace wy {
 
@@ -19,7 +20,7 @@ class GarvoData : public Component {
     std::string soundComplete;
 
     // The current holder; a newly created one replaces the reference.
-    static inline GarvoData* Instances = nullptr;
+    static inline LiveInstance<GarvoData> Instances;
 
     // Reads "Data/Vehicles", "Data/Crushers" and "Data/Game" from the resources. False, with
     // a log line naming what is wrong, when any is missing or malformed.
@@ -35,7 +36,6 @@ class GarvoData : public Component {
     }
 
     void Awake() override;
-    void OnDestroy() override;
 };
 
 }  // namespace wy

@@ -35,9 +35,10 @@ bool DataManager::LoadCatalogueTemplates() {
 
 void DataManager::Awake() {
     DataManagerBase::Awake();
-    instance = this;
-    GameStateManager::OnGameStateChanged.Add(this, &DataManager::OnGameStateChanged);
-    VehicleBase::OnUpgradeChanged.Add(this, &DataManager::OnVehicleUpgradeChanged);
+    instance.Replace(this);
+    stateChanged_ =
+        GameStateManager::OnGameStateChanged.Add(this, &DataManager::OnGameStateChanged);
+    upgradeChanged_ = VehicleBase::OnUpgradeChanged.Add(this, &DataManager::OnVehicleUpgradeChanged);
     VersionInfo::bundleVersionSource = [] { return DataManager::BundleVersion(); };
     FirebaseManager::profileExists = [] { return DataManager::UserData() != nullptr; };
     FirebaseManager::gameConfigJson = [] {
@@ -50,12 +51,6 @@ void DataManager::Start() {
     if (loadOnStart && !isLoaded_) Load();
 }
 
-void DataManager::OnDestroy() {
-    GameStateManager::OnGameStateChanged.Remove(this, &DataManager::OnGameStateChanged);
-    VehicleBase::OnUpgradeChanged.Remove(this, &DataManager::OnVehicleUpgradeChanged);
-    if (instance == this) instance = nullptr;
-}
-
 void DataManager::OnApplicationPause(bool paused) {
     if (paused && saveOnPause) Save();
 }
@@ -64,18 +59,17 @@ void DataManager::OnApplicationQuit() {
     if (saveOnQuit) Save();
 }
 
-void DataManager::ResetStatics() {
+const ClassState DataManager::classState([] {
     gameData_.reset();
     gameConfig_.reset();
     userData_.reset();
     isLoaded_ = false;
-    instance = nullptr;
     stageDatas_.reset();
     vehicleDatas_.reset();
     wheelDatas_.reset();
     paintDatas_.reset();
     fakeInfo_.reset();
-}
+});
 
 void DataManager::Load() {
     UpdateVersionInfo();

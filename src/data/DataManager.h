@@ -17,7 +17,9 @@
 #include "data/VehicleDatas.h"
 #include "debug/VersionInfo.h"
 #include "fakeplayers/FakePlayerData.h"
+#include "platform/ClassState.h"
 #include "platform/Event.h"
+#include "platform/LiveInstance.h"
 #include "platform/Routine.h"
 #include "platform/UI.h"
 
@@ -42,7 +44,7 @@ class DataManager : public DataManagerBase {
     std::shared_ptr<wy::WheelDatas> wheelDatas;
     std::shared_ptr<wy::PaintDatas> painDatas;
 
-    static inline DataManager* instance = nullptr;
+    static inline LiveInstance<DataManager> instance;
     static Event<> OnLoaded;
 
     static const std::shared_ptr<wy::GameData>& GameData() { return gameData_; }
@@ -88,12 +90,11 @@ class DataManager : public DataManagerBase {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
-    // Forgets the live data (between tests and runs in one process).
-    static void ResetStatics();
+    // Forgets the live data (a new run in the same process).
+    static const ClassState classState;
 
     using DataManagerBase::Load;
     using DataManagerBase::Save;
@@ -119,6 +120,7 @@ class DataManager : public DataManagerBase {
     static inline std::shared_ptr<wy::WheelDatas> wheelDatas_;
     static inline std::shared_ptr<wy::PaintDatas> paintDatas_;
     static inline std::shared_ptr<FakePlayerBase> fakeInfo_;
+    Connection stateChanged_, upgradeChanged_;
 };
 
 }  // namespace wy

@@ -40,11 +40,7 @@ void DebugMode::Count(int value) {
 }
 
 void DebugMode::Awake() {
-    if (auto* live = instance_.get(); live && live != this) {
-        Destroy(&gameObject());
-        return;
-    }
-    instance_ = Ref<DebugMode>(this);
+    if (!instance_.Claim(this)) return;
     DontDestroyOnLoad(&gameObject());
 }
 
@@ -54,24 +50,10 @@ void DebugMode::Start() {
     OnChanged.Invoke(IsOn());
 }
 
-void DebugMode::OnDestroy() {
-    if (instance_.get() == this) instance_.reset();
-}
-
-void DebugMode::ResetStatics() {
-    isOn = false;
-    instance_.reset();
-    OnChanged.Clear();
-}
+const ClassState DebugMode::classState([] { isOn = false; });
 
 void DebugModeListenner::Awake() {
-    DebugMode::OnChanged.Add(this, &DebugModeListenner::OnDebugChanged);
-    subscribed_ = true;
-}
-
-void DebugModeListenner::OnDestroy() {
-    if (subscribed_) DebugMode::OnChanged.Remove(this, &DebugModeListenner::OnDebugChanged);
-    subscribed_ = false;
+    changed_ = DebugMode::OnChanged.Add(this, &DebugModeListenner::OnDebugChanged);
 }
 
 void DebugModeListenner::OnDebugChanged(bool value) {
@@ -96,13 +78,9 @@ void AdminMode::IsOn(bool value) {
 }
 
 void AdminMode::Awake() {
-    instance_ = Ref<AdminMode>(this);
+    instance_.Replace(this);
 }
 
-void AdminMode::ResetStatics() {
-    isOn = false;
-    instance_.reset();
-    OnAdminModeChanged.Clear();
-}
+const ClassState AdminMode::classState([] { isOn = false; });
 
 }  // namespace wy

@@ -3,8 +3,10 @@
 // both kept in the preference store. While the debug mode is on, analytics stays silent and the
 // remote configuration ignores its cache.
 
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 
 namespace wy {
 
@@ -30,13 +32,11 @@ class DebugMode : public Component {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
-    // Back to a fresh process (tests).
-    static void ResetStatics();
+    static const ClassState classState;
 
   private:
-    static inline Ref<DebugMode> instance_;
+    static inline LiveInstance<DebugMode> instance_;
 };
 
 // Relays the debug switch to scene events, e.g. to show a test panel.
@@ -46,11 +46,10 @@ class DebugModeListenner : public Component {
     Event<> debugIsOff;
 
     void Awake() override;
-    void OnDestroy() override;
 
   private:
     void OnDebugChanged(bool value);
-    bool subscribed_ = false;
+    Connection changed_;
 };
 
 // A stored switch for tools; nothing in the game acts on it.
@@ -67,10 +66,10 @@ class AdminMode : public Component {
 
     void Awake() override;
 
-    static void ResetStatics();
+    static const ClassState classState;
 
   private:
-    static inline Ref<AdminMode> instance_;
+    static inline LiveInstance<AdminMode> instance_;
 };
 
 }  // namespace wy

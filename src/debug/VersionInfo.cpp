@@ -7,6 +7,7 @@
 namespace wy {
 
 Event<> VersionInfo::OnDataLoaded;
+const ClassState VersionInfo::classState([] { bundleVersionSource = nullptr; });
 
 namespace {
 constexpr const char* kLabelKey = "settings.version";
@@ -27,20 +28,12 @@ void VersionInfo::text(const std::string& value) {
 void VersionInfo::Awake() {
     if (!version) version = Ref<Text>(GetComponent<Text>());
     if (!button) button = Ref<Button>(GetComponent<Button>());
-    if (auto* b = button.get()) tapToken_ = b->onClick.Add([this] { OnTap(); });
-    OnDataLoaded.Add(this, &VersionInfo::UpdateLabel);
-    subscribed_ = true;
+    if (auto* b = button.get()) tap_ = b->onClick.Add(this, &VersionInfo::OnTap);
+    dataLoaded_ = OnDataLoaded.Add(this, &VersionInfo::UpdateLabel);
 }
 
 void VersionInfo::Start() {
     UpdateLabel();
-}
-
-void VersionInfo::OnDestroy() {
-    if (auto* b = button.get(); b && tapToken_) b->onClick.Remove(*tapToken_);
-    tapToken_.reset();
-    if (subscribed_) OnDataLoaded.Remove(this, &VersionInfo::UpdateLabel);
-    subscribed_ = false;
 }
 
 void VersionInfo::UpdateLabel() {

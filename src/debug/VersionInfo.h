@@ -5,9 +5,9 @@
 // player data is loaded.
 
 #include <functional>
-#include <optional>
 #include <string>
 
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/UI.h"
@@ -18,6 +18,7 @@ class VersionInfo : public Component {
   public:
     // The data root's bundle version; 0 while unset.
     static inline std::function<int()> bundleVersionSource;
+    static const ClassState classState;
     // Raised by the data root when its data has loaded.
     static Event<> OnDataLoaded;
 
@@ -32,14 +33,12 @@ class VersionInfo : public Component {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
-
     void UpdateLabel();
 
   private:
     void OnTap();
-    std::optional<EventToken> tapToken_;
-    bool subscribed_ = false;
+    Connection tap_;
+    Connection dataLoaded_;
 };
 
 }  // namespace wy

@@ -24,10 +24,10 @@ constexpr Uint32 kMaxQueuedBytes = kRate / 5 * 2 * sizeof(float);
 class SdlBackend : public AudioBackend {
   public:
     explicit SdlBackend(SDL_AudioDeviceID dev) : dev_(dev) {
-        token_ = Engine::AddLateSystem([this] { EndFrame(Time::unscaledDeltaTime()); });
+        endFrame_ = Engine::AddLateSystem([this] { EndFrame(Time::unscaledDeltaTime()); });
     }
     ~SdlBackend() override {
-        Engine::RemoveLateSystem(token_);
+        endFrame_.Disconnect();
         SDL_CloseAudioDevice(dev_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -65,7 +65,7 @@ class SdlBackend : public AudioBackend {
 
   private:
     SDL_AudioDeviceID dev_;
-    EventToken token_ = 0;
+    Connection endFrame_;
     std::vector<float> buffer_;
 };
 

@@ -168,23 +168,14 @@ std::thread::id Engine::MainThreadId() {
     return W().mainThread;
 }
 
-EventToken Engine::AddFrameHook(std::function<void()> hook) {
+Connection Engine::AddFrameHook(std::function<void()> hook) {
     return W().frameHooks.Add(std::move(hook));
 }
-void Engine::RemoveFrameHook(EventToken t) {
-    if (g_world) g_world->frameHooks.Remove(t);
-}
-EventToken Engine::AddFixedSystem(std::function<void(float)> s) {
+Connection Engine::AddFixedSystem(std::function<void(float)> s) {
     return W().fixedSystems.Add(std::move(s));
 }
-void Engine::RemoveFixedSystem(EventToken t) {
-    if (g_world) g_world->fixedSystems.Remove(t);
-}
-EventToken Engine::AddLateSystem(std::function<void()> s) {
+Connection Engine::AddLateSystem(std::function<void()> s) {
     return W().lateSystems.Add(std::move(s));
-}
-void Engine::RemoveLateSystem(EventToken t) {
-    if (g_world) g_world->lateSystems.Remove(t);
 }
 Event<bool>& Engine::OnApplicationPauseEvent() {
     return W().pauseEvent;

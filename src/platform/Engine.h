@@ -37,16 +37,14 @@ class Engine {
     static bool IsMainThread();
     static std::thread::id MainThreadId();
 
-    // Hooks run at the start of each frame, after time has advanced.
-    static EventToken AddFrameHook(std::function<void()> hook);
-    static void RemoveFrameHook(EventToken token);
+    // Hooks run at the start of each frame, after time has advanced. Each stays until its
+    // connection goes or the world shuts down.
+    static Connection AddFrameHook(std::function<void()> hook);
     // Systems run once per fixed step, after FixedUpdate (physics lives here).
-    static EventToken AddFixedSystem(std::function<void(float)> system);
-    static void RemoveFixedSystem(EventToken token);
+    static Connection AddFixedSystem(std::function<void(float)> system);
     // Systems run once per frame after LateUpdate's routines, before deferred destroys
     // (rendering hooks here).
-    static EventToken AddLateSystem(std::function<void()> system);
-    static void RemoveLateSystem(EventToken token);
+    static Connection AddLateSystem(std::function<void()> system);
 
     // Application focus: the host sends pause when the app goes to the background.
     static void SendApplicationPause(bool paused);

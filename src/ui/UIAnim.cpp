@@ -7,6 +7,14 @@
 
 namespace wy {
 
+const ClassState UIAnimManager::classState([] {
+    RootTransform = nullptr;
+    RootRectTransform.reset();
+    ScreenList.clear();
+    PopupList.clear();
+    startAnchoredPosition2D = {0, 0};
+});
+
 std::string_view Name(UIAnimStatus s) {
     switch (s) {
         case UIAnimStatus::IsHide:
@@ -278,12 +286,12 @@ Vector2 UIAnimManager::GetPosBy(RectTransform* rt, MovePosition position) {
 }
 
 void UIAnimManager::Awake() {
-    if (auto* old = instance.get(); old && old != this) {
+    // The newcomer takes over and the manager it replaces goes.
+    if (auto* old = instance.Replace(this)) {
         Destroy(&old->gameObject());
         RootTransform = nullptr;
         RootRectTransform.reset();
     }
-    instance = this;
     if (!RootTransform || !RootRectTransform) {
         RootTransform = &transform();
         RootRectTransform = GetComponent<RectTransform>();
@@ -293,7 +301,6 @@ void UIAnimManager::Awake() {
 
 void UIAnimManager::OnDestroy() {
     if (instance == this || !instance) {
-        instance.reset();
         RootTransform = nullptr;
         RootRectTransform.reset();
     }

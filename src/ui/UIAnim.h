@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/GameState.h"
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/Tween.h"
 #include "platform/UI.h"
 
@@ -96,12 +98,13 @@ class UIAnim : public Component {
 
 class UIAnimManager : public Component {
   public:
-    static inline Ref<UIAnimManager> instance;
+    static inline LiveInstance<UIAnimManager> instance;
     static inline Transform* RootTransform = nullptr;
     static inline Ref<RectTransform> RootRectTransform;
     static inline std::vector<Ref<UIAnim>> ScreenList;
     static inline std::vector<Ref<UIAnim>> PopupList;
     static inline Vector2 startAnchoredPosition2D{0, 0};
+    static const ClassState classState;
 
     // The anchored position that puts `rectTransform` at `position`.
     static Vector2 GetPosBy(RectTransform* rectTransform, MovePosition position);

@@ -3,48 +3,26 @@
 namespace wy {
 
 MainThreadDispatcher& MainThreadDispatcher::Instance() {
-    std::lock_guard lock(instanceMutex_);
-    if (!instance_ || instanceRef_.expired()) throw std::runtime_error(kMissingMessage);
-    return *instance_;
+    auto* d = instance_.get();
+    if (!d) throw std::runtime_error(kMissingMessage);
+    return *d;
 }
 
 bool MainThreadDispatcher::IsExist() {
-    std::lock_guard lock(instanceMutex_);
-    return instance_ && !instanceRef_.expired();
+    return static_cast<bool>(instance_);
 }
 
 MainThreadDispatcher& MainThreadDispatcher::Ensure() {
-    if (IsExist()) return Instance();
-    auto* go = GameObject::Create("MainThreadDispatcher");
-    auto* d = go->AddComponent<MainThreadDispatcher>();
-    {
-        // Inside a build scope Awake comes later; the dispatcher is usable at once.
-        std::lock_guard lock(instanceMutex_);
-        instance_ = d;
-        instanceRef_ = d->weak_from_this();
-    }
+    if (auto* d = instance_.get()) return *d;
+    auto* d = GameObject::Create("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
+    // Inside a build scope Awake comes later; the dispatcher is usable at once.
+    instance_.Claim(d);
     return *d;
 }
 
 void MainThreadDispatcher::Awake() {
-    {
-        std::lock_guard lock(instanceMutex_);
-        if (instance_ && !instanceRef_.expired() && instance_ != this) {
-            Destroy(&gameObject());
-            return;
-        }
-        instance_ = this;
-        instanceRef_ = weak_from_this();
-    }
+    if (!instance_.Claim(this)) return;
     DontDestroyOnLoad(&gameObject());
-}
-
-void MainThreadDispatcher::OnDestroy() {
-    std::lock_guard lock(instanceMutex_);
-    if (instance_ == this) {
-        instance_ = nullptr;
-        instanceRef_.reset();
-    }
 }
 
 // The sequence's callable (often a capturing lambda) lives in this frame for as long as the

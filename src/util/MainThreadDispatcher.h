@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 
 namespace wy {
 
@@ -33,7 +34,6 @@ class MainThreadDispatcher : public Component {
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
   private:
     static Routine RunOnce(std::function<void()> action);
@@ -41,9 +41,7 @@ class MainThreadDispatcher : public Component {
 
     std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
-    static inline std::mutex instanceMutex_;
-    static inline MainThreadDispatcher* instance_ = nullptr;
-    static inline std::weak_ptr<Object> instanceRef_;
+    static inline LiveInstance<MainThreadDispatcher> instance_;
 };
 
 }  // namespace wy

@@ -101,7 +101,6 @@ class AdsHarness : public Harness {
   protected:
     void SetUp() override {
         Harness::SetUp();
-        AdsManager::ResetClassState();
         AdsData::Unbind();
         AdsManager::SetInternetSource([this] { return internet; });
         AdsManager::SetAnalyticsSink(
@@ -124,7 +123,6 @@ class AdsHarness : public Harness {
         AdsSettings::SetInstance(nullptr);
         AdsData::Unbind();
         Harness::TearDown();
-        AdsManager::ResetClassState();
     }
 
     bool Sent(const std::string& name) const {

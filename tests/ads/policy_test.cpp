@@ -315,7 +315,7 @@ TEST_F(Policy, SuccessesCountSaveAndMoveTheLastAdTime) {
                  {AdType::Reward, false, true},  {AdType::InterReward, false, true},
                  {AdType::Banner, false, false}, {AdType::Native, false, false}};
     for (auto& c : cases) {
-        AdsManager::ResetClassState();
+        AdsManager::classState.Reset();
         user->_adInterstitial = user->_adRewarded = 0;
         saves = 0;
         events.clear();
@@ -338,7 +338,7 @@ TEST_F(Policy, SuccessesCountSaveAndMoveTheLastAdTime) {
 
 TEST_F(Policy, StatusesReachSubscribersAndTheLastAdState) {
     std::vector<std::string> seen;
-    AdsManager::OnStateChanged.Add(
+    auto stateChanged = AdsManager::OnStateChanged.Add(
         [&](AdType t, AdEvent e, const std::string& p, const std::string& i) {
             seen.push_back(Name(t) + " " + Name(e) + " " + p + " " + i);
         });
@@ -377,7 +377,7 @@ TEST_F(Policy, InitStartsTheDefaultOrEveryListedNetworkOnce) {
     EXPECT_EQ(calls, std::vector<std::string>{"IRON.Init"});
     EXPECT_TRUE(log.Contains("[AdsManager] Init IRON"));
 
-    AdsManager::ResetClassState();
+    AdsManager::classState.Reset();
     AdsData::Bind({[this] { return user; }, [this] { return config; }, {}, {}});
     config->adUseBackup = true;
     settings->adsNetWork = {AdMediation::IRON, AdMediation::NONE, AdMediation::ADMOB};
@@ -388,7 +388,7 @@ TEST_F(Policy, InitStartsTheDefaultOrEveryListedNetworkOnce) {
     EXPECT_TRUE(log.Contains("[AdsManager] Init NONE NOT SUPPORT"));
     EXPECT_TRUE(log.Contains("AdmobHelper Init DONE but DON NOT AUTO LOAD"));
 
-    AdsManager::ResetClassState();
+    AdsManager::classState.Reset();
     AdsData::Bind({[this] { return user; }, [this] { return config; }, {}, {}});
     config->adUseBackup = false;
     settings->adsNetWork = {AdMediation::ADMOB, AdMediation::IRON};
@@ -398,7 +398,7 @@ TEST_F(Policy, InitStartsTheDefaultOrEveryListedNetworkOnce) {
     EXPECT_EQ(calls, std::vector<std::string>{"ADMOB.DOInit(load)"});
     EXPECT_TRUE(log.Contains("AdmobHelper Init DONE --> AUTO LOAD"));
 
-    AdsManager::ResetClassState();
+    AdsManager::classState.Reset();
     settings->adsNetWork = {AdMediation::NONE, AdMediation::IRON};
     calls.clear();
     AdsManager::StartDOInit();

@@ -33,14 +33,10 @@ class AnalyticsHarness : public Harness {
     void SetUp() override {
         Harness::SetUp();
         PlayerPrefs::DeleteAll();
-        DebugMode::ResetStatics();
-        FirebaseManager::ResetStatics();
     }
     void TearDown() override {
         Harness::TearDown();
         services.reset();
-        FirebaseManager::ResetStatics();
-        DebugMode::ResetStatics();
         PlayerPrefs::DeleteAll();
     }
 

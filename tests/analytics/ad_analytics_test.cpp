@@ -11,14 +11,8 @@ using nlohmann::json;
 // The ad reports through the real front and clients, as the game sends them.
 class AdReports : public test::AnalyticsHarness {
   protected:
-    void SetUp() override {
-        AnalyticsHarness::SetUp();
-        AdsManager::ResetClassState();
-    }
-    void TearDown() override {
-        AnalyticsHarness::TearDown();
-        AdsManager::ResetClassState();
-    }
+    void SetUp() override { AnalyticsHarness::SetUp(); }
+    void TearDown() override { AnalyticsHarness::TearDown(); }
     std::vector<std::string> Names(const std::string& service) const {
         std::vector<std::string> out;
         for (auto& l : SinkLines())

@@ -46,7 +46,7 @@ TEST_F(FirebaseFront, FailedOrSilentDependencyCheckStartsNothing) {
          {Case{"missing", "[Firebase] CheckDependencies: UnavailableMissing"},
           Case{"fault", "[Firebase] CheckDependencies: task NULL"}, Case{"never", nullptr}}) {
         SCOPED_TRACE(c.dependencies);
-        FirebaseManager::ResetStatics();
+        FirebaseManager::classState.Reset();
         log.Clear();
         sdk::SdkConfig config;
         config.firebaseApp.dependencies = c.dependencies;

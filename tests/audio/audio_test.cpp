@@ -10,6 +10,7 @@
 #include "audio/SoundManager.h"
 #include "core/GameStateManager.h"
 #include "core/GarvoData.h"
+#include "platform/ClassState.h"
 #include "platform/PlayerPrefs.h"
 #include "testkit/Harness.h"
 
@@ -21,22 +22,14 @@ class AudioTest : public test::Harness {
     void SetUp() override {
         Harness::SetUp();
         PlayerPrefs::Open(dataDir.path());
-        ResetStatics();
         plays = AudioSystem::OnPlayStarted().Add([this](const std::string& n, float v) {
             played.push_back({n, v});
         });
     }
     void TearDown() override {
-        AudioSystem::OnPlayStarted().Remove(plays);
+        plays.Disconnect();
         Harness::TearDown();
         PlayerPrefs::Close();
-    }
-    static void ResetStatics() {
-        SoundManager::volume = 1;
-        SoundManager::tempVolume = 1;
-        SoundManager::soundObjList.clear();
-        MusicManager::volume = 0.75f;
-        MusicManager::currrentClip.reset();
     }
     // The settings screen's controls and both managers, as the menu builds them.
     void BuildManagers() {
@@ -59,8 +52,8 @@ class AudioTest : public test::Harness {
     void Restart() {
         Engine::Shutdown();
         PlayerPrefs::Close();
-        ResetStatics();
         Engine::Init(std::make_unique<SimulatedClock>());
+        ClassState::ResetAll();
         PlayerPrefs::Open(dataDir.path());
         BuildManagers();
         RunFrames(1);
@@ -70,7 +63,7 @@ class AudioTest : public test::Harness {
         float volume;
     };
     std::vector<Played> played;
-    EventToken plays = 0;
+    Connection plays;
     Toggle* soundToggle = nullptr;
     Toggle* musicToggle = nullptr;
     SoundManager* sm = nullptr;
@@ -83,7 +76,8 @@ TEST_F(AudioTest, FirstRunVolumesAndTogglesPersistAcrossRuns) {
     mm->defaultClip = AudioClip::Load("Sounds/music");
     ASSERT_NE(mm->defaultClip, nullptr);
     std::vector<float> changes;
-    MusicManager::OnVolumeChanged().Add([&](float v) { changes.push_back(v); });
+    auto volumeChanged =
+        MusicManager::OnVolumeChanged().Add([&](float v) { changes.push_back(v); });
     RunFrames(1);
     EXPECT_FLOAT_EQ(SoundManager::Volume(), 1.0f);
     EXPECT_FLOAT_EQ(MusicManager::Volume(), 0.75f);
@@ -103,7 +97,7 @@ TEST_F(AudioTest, FirstRunVolumesAndTogglesPersistAcrossRuns) {
     EXPECT_FLOAT_EQ(mm->audioSource->volume, 0.75f);
     EXPECT_TRUE(mm->audioSource->isPlaying());
     EXPECT_EQ(changes, (std::vector<float>{0.0f, 0.75f}));
-    MusicManager::OnVolumeChanged().Clear();
+    volumeChanged.Disconnect();
 
     ASSERT_TRUE(soundToggle->Click());
     EXPECT_FLOAT_EQ(SoundManager::Volume(), 0.0f);

@@ -36,11 +36,11 @@ class StateMachineTest : public test::Harness {
             });
     }
     void TearDown() override {
-        GameStateManager::OnGameStateChanged.Remove(token);
+        token.Disconnect();
         Harness::TearDown();
     }
     GameStateManager* manager = nullptr;
-    EventToken token = 0;
+    Connection token;
     std::vector<Seen> seen;
 };
 
@@ -105,7 +105,7 @@ TEST_F(StateMachineTest, NestedTransitionsFromHandlers) {
         if (c == GameState::Complete) GameStateManager::Next({});
     });
     GameStateManager::Complete({});
-    GameStateManager::OnGameStateChanged.Remove(t);
+    t.Disconnect();
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Next);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].current, GameState::Complete);
@@ -119,7 +119,7 @@ TEST_F(StateMachineTest, SecondManagerDestroysItselfAndKeepsTheState) {
     Ref<GameStateManager> second(GameObject::Create("copy")->AddComponent<GameStateManager>());
     RunFrames(1);
     EXPECT_FALSE(second);
-    EXPECT_EQ(GameStateManager::instance, manager);
+    EXPECT_EQ(GameStateManager::instance.get(), manager);
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
 }
 
@@ -163,7 +163,7 @@ class ProgressTest : public ::testing::Test {
   protected:
     void SetUp() override {
         PlayerPrefs::DeleteAll();
-        GameDefault::ResetRuntimeStatics();
+        GameDefault::classState.Reset();
     }
     void TearDown() override { PlayerPrefs::DeleteAll(); }
 };
@@ -204,7 +204,7 @@ TEST_F(ProgressTest, UpgradesCountUpAndHealthRaisesItsEvent) {
     GameDefault::SetLevelHpVehicle(4);
     GameDefault::SetLevelHpVehicle(4);
     GameDefault::SetLevelSpeedVehicle(4);
-    GameDefault::onHpLevelChanged.Remove(t);
+    t.Disconnect();
     EXPECT_EQ(GameDefault::GetLevelHpVehicle(4), 2);
     EXPECT_EQ(GameDefault::GetLevelSpeedVehicle(4), 1);
     EXPECT_EQ(raised, (std::vector<int>{4, 4}));
@@ -217,7 +217,7 @@ TEST_F(ProgressTest, CoinWriteRaisesTheStoredBalance) {
         reread = GameDefault::Coins();
     });
     GameDefault::Coins(750);
-    GameDefault::OnCoinChanged.Remove(t);
+    t.Disconnect();
     EXPECT_EQ(seen, 750);
     EXPECT_EQ(reread, 750);
 }
@@ -228,7 +228,7 @@ TEST_F(CatalogueTest, AuthoredCataloguesHaveTheShapesTheGameNeeds) {
     Resources::SetRoot(test::AssetsDir());
     auto* g = GameObject::Create("GarvoData")->AddComponent<GarvoData>();
     ASSERT_TRUE(g->LoadFromResources());
-    EXPECT_EQ(GarvoData::Instances, g);
+    EXPECT_EQ(GarvoData::Instances.get(), g);
     EXPECT_TRUE(Validate(*g->vehiclesData).empty());
     EXPECT_TRUE(Validate(*g->crusherData).empty());
     ASSERT_GE(g->VehicleCount(), 10);

@@ -24,16 +24,14 @@ class DataRoot : public test::AnalyticsHarness {
         Settings::Set("app.version", "1.2.3");
         Settings::Set("app.bundle_version", 42);
         FileData::persistentDataPath = dataDir.path();
-        DataManager::ResetStatics();
         DataManagerBase::SAVEFILE = "game";
         GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
         loaded = 0;
         token = DataManager::OnLoaded.Add([this] { ++loaded; });
     }
     void TearDown() override {
-        DataManager::OnLoaded.Remove(token);
+        token.Disconnect();
         AnalyticsHarness::TearDown();
-        DataManager::ResetStatics();
         FileData::persistentDataPath.clear();
         Settings::Clear();
     }
@@ -47,14 +45,14 @@ class DataRoot : public test::AnalyticsHarness {
     // A new run of the game on the same data folder.
     void Restart() {
         Engine::Shutdown();
-        DataManager::ResetStatics();
+        DataManager::classState.Reset();
         Engine::Init(std::make_unique<SimulatedClock>());
         GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
     }
     std::filesystem::path SavePath() const { return dataDir.path() / "com.test.game.gd"; }
 
     int loaded = 0;
-    EventToken token = 0;
+    Connection token;
 };
 
 TEST_F(DataRoot, FreshInstallStartsFromTheTemplateAndStampsTheBuild) {
@@ -143,8 +141,7 @@ TEST_F(DataRoot, GameStatesAreCountedOnlyOnceLoaded) {
          0},
     };
     for (const auto& c : cases) {
-        DataManager::ResetStatics();
-        DataManager::instance = nullptr;
+        DataManager::classState.Reset();
         auto* root = GameObject::Create("DataManager")->AddComponent<DataManager>();
         root->Load();
         GameStateManager::Main(true, {});
@@ -220,12 +217,12 @@ TEST_F(DataRoot, ASecondRootTakesOverWithoutLoadingAgain) {
     auto* first = Root();
     auto user = DataManager::UserData();
     auto* second = Root();
-    EXPECT_EQ(DataManager::instance, second);
+    EXPECT_EQ(DataManager::instance.get(), second);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(DataManager::UserData(), user);
     Destroy(&first->gameObject());
     RunFrames(1);
-    EXPECT_EQ(DataManager::instance, second);
+    EXPECT_EQ(DataManager::instance.get(), second);
     GameStateManager::Ready({});
     GameStateManager::Play({});
     EXPECT_EQ(user->totalPlay(), 1);  // counted once, by the live root

@@ -42,8 +42,8 @@ TEST_F(Profile, FlagsReportOnlyRealChanges) {
     user.isVIP(true);
     user.isRemovedAds(true);
     user.isRemovedAds(false);
-    UserDataBase::OnVIPChanged.Remove(a);
-    UserDataBase::OnRemovedAdsChanged.Remove(b);
+    a.Disconnect();
+    b.Disconnect();
     EXPECT_EQ(Reported(), (Reports{{"is_new", "True"},
                                    {"is_vip", "True"},
                                    {"is_removed_ads", "True"},
@@ -60,7 +60,7 @@ TEST_F(Profile, BalancesKeepEarnAndSpendAndReportInOrder) {
     user.totalSoftCurrency(70);
     user.totalSoftCurrency(120);
     user.totalSoftCurrency(120);
-    UserDataBase::OnSoftCurrencyChanged.Remove(t);
+    t.Disconnect();
     EXPECT_EQ(user._totalSoftSpend, 30);
     EXPECT_EQ(user._totalSoftEarn, 50);
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{30, 70}, {50, 120}}));

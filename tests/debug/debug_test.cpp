@@ -17,16 +17,11 @@ class DebugSwitches : public test::Harness {
     void SetUp() override {
         Harness::SetUp();
         PlayerPrefs::DeleteAll();
-        DebugMode::ResetStatics();
-        AdminMode::ResetStatics();
         changes.clear();
-        DebugMode::OnChanged.Add([this](bool v) { changes.push_back(v); });
+        debugChanged = DebugMode::OnChanged.Add([this](bool v) { changes.push_back(v); });
     }
     void TearDown() override {
         Harness::TearDown();
-        DebugMode::ResetStatics();
-        AdminMode::ResetStatics();
-        VersionInfo::bundleVersionSource = nullptr;
         PlayerPrefs::DeleteAll();
     }
 
@@ -44,6 +39,7 @@ class DebugSwitches : public test::Harness {
     }
 
     std::vector<bool> changes;
+    Connection debugChanged;
 };
 
 TEST_F(DebugSwitches, StartAnnouncesStoredStateAndASecondCopyGoesAway) {
@@ -101,7 +97,7 @@ TEST_F(DebugSwitches, UnchangedWritesNotifyNobody) {
 
 TEST_F(DebugSwitches, AdminFlagPersistsAndNotifies) {
     std::vector<bool> admin;
-    AdminMode::OnAdminModeChanged.Add([&](bool v) { admin.push_back(v); });
+    auto adminChanged = AdminMode::OnAdminModeChanged.Add([&](bool v) { admin.push_back(v); });
     auto* go = GameObject::Create("Admin");
     auto* a = go->AddComponent<AdminMode>();
     EXPECT_EQ(AdminMode::Instance(), a);

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include "platform/ClassState.h"
+
 namespace wy::test {
 
 TempDir::TempDir() {
@@ -33,10 +35,12 @@ std::filesystem::path AssetsDir() {
 
 void Harness::SetUp() {
     Engine::Init(std::make_unique<SimulatedClock>());
+    ClassState::ResetAll();  // after Init: some first values read the fresh clock
 }
 
 void Harness::TearDown() {
     Engine::Shutdown();
+    ClassState::ResetAll();
 }
 
 void Harness::RunFor(double seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 // The test harness: a fresh runtime on the simulated clock, a temporary data directory and the
-// captured log, with helpers that run frames.
+// captured log, with helpers that run frames. Every class's statics go back to their first
+// values before and after each test (ClassState).
 
 #include <gtest/gtest.h>
 

@@ -36,7 +36,7 @@ class UIAnimTest : public test::Harness {
 TEST_F(UIAnimTest, DefaultPanelSlidesInFromBelowAndOutAgain) {
     auto* p = Panel("Garage");
     std::vector<UIAnimStatus> seen;
-    p->OnAnimStatusChanged.Add([&](UIAnimStatus s) { seen.push_back(s); });
+    auto statusChanged = p->OnAnimStatusChanged.Add([&](UIAnimStatus s) { seen.push_back(s); });
     RunFrames(1);
     EXPECT_FALSE(p->gameObject().activeSelf()) << "starts deactivated";
 

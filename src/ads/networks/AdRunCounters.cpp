@@ -1,7 +1,6 @@
 #include "ads/networks/AdRunCounters.h"
 
 #include <mutex>
-#include <optional>
 
 #include "ads/AdsManager.h"
 #include "platform/Counters.h"
@@ -10,7 +9,7 @@ namespace wy {
 
 namespace {
 std::mutex gMutex;
-std::optional<EventToken> gToken;
+Connection gStateChanged;
 }  // namespace
 
 const char* AdRunCounters::CounterFor(AdType type, AdEvent event) {
@@ -31,17 +30,16 @@ const char* AdRunCounters::CounterFor(AdType type, AdEvent event) {
 
 void AdRunCounters::Attach() {
     std::lock_guard lock(gMutex);
-    if (gToken) return;
-    gToken = AdsManager::OnStateChanged.Add(
+    if (gStateChanged) return;
+    gStateChanged = AdsManager::OnStateChanged.Add(
         [](AdType type, AdEvent event, const std::string&, const std::string&) {
             if (const char* name = CounterFor(type, event)) Counters::Add(name);
         });
 }
 
-void AdRunCounters::Detach() {
+const ClassState AdRunCounters::classState([] {
     std::lock_guard lock(gMutex);
-    if (gToken) AdsManager::OnStateChanged.Remove(*gToken);
-    gToken.reset();
-}
+    gStateChanged.Disconnect();
+});
 
 }  // namespace wy

@@ -5,6 +5,7 @@
 // sees every network and format.
 
 #include "ads/AdsTypes.h"
+#include "platform/ClassState.h"
 
 namespace wy {
 
@@ -15,7 +16,8 @@ class AdRunCounters {
 
     // Idempotent; the adapters call it when they wake.
     static void Attach();
-    static void Detach();
+    // Forgets the listener.
+    static const ClassState classState;
     // The counting rule: which counter a status bumps, or null.
     static const char* CounterFor(AdType type, AdEvent event);
 };

@@ -11,12 +11,11 @@ void AdmobBannerInterstitial::Start() {
     if (content) content->gameObject().SetActive(false);
     if (closeButton) {
         closeButton->gameObject().SetActive(false);
-        closeToken_ = closeButton->onClick.Add([this] { Close(); });
+        closeClick_ = closeButton->onClick.Add([this] { Close(); });
     }
 }
 
 void AdmobBannerInterstitial::OnDestroy() {
-    if (closeButton && closeToken_) closeButton->onClick.Remove(closeToken_);
     if (content) Tweens::Kill(content.get());
     AdmobBannerRectangle::OnDestroy();
 }

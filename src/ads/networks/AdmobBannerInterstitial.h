@@ -41,7 +41,7 @@ class AdmobBannerInterstitial : public AdmobBannerRectangle {
     void Label(const std::string& text);
 
     RoutineId countdown_;
-    EventToken closeToken_{};
+    Connection closeClick_;
     bool countdownEnded_ = false;
 };
 

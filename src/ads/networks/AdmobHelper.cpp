@@ -103,7 +103,7 @@ AdmobHelper* AdmobHelper::Create(Transform* parent) {
 void AdmobHelper::Awake() {
     AdsBase::Awake();
     AdRunCounters::Attach();
-    instance = this;
+    instance.Replace(this);
     mediation = AdMediation::ADMOB;
     TAG = "ADMOB ";
     MainThreadDispatcher::Ensure();
@@ -114,10 +114,9 @@ void AdmobHelper::Awake() {
 
 void AdmobHelper::OnDestroy() {
     if (entry_) AdsManager::UnregisterNetwork(AdMediation::ADMOB, entry_.get());
-    if (instance == this) instance = nullptr;
 }
 
-void AdmobHelper::ResetClassState() {
+const ClassState AdmobHelper::classState([] {
     for (auto* ad : {&rewardedAd, &interstitialAd, &rewardInterAd}) {
         if (*ad) (*ad)->Destroy();
         ad->reset();
@@ -125,14 +124,13 @@ void AdmobHelper::ResetClassState() {
     if (bannerView) bannerView->Destroy();
     bannerView.reset();
     appKey = "UnSupport";
-    instance = nullptr;
     IsInit = false;
     rewardInter.Reset();
     bannerAdUnitId.clear();
     tryLoadBanner = false;
     IsInitBannerInter = false;
     ResetBaseState();
-}
+});
 
 // ------------------------------------------------------------------ start-up
 
@@ -527,17 +525,17 @@ void AdmobHelper::RewardInterOnClose() {
 
 void AdmobHelper::ShowVideoRewarded(AdCallback callback, const std::string& placementName,
                                     const std::string& itemName) {
-    StartShow(instance, &AdmobHelper::RewardShowSequence, AdType::Reward, std::move(callback),
+    StartShow(instance.get(), &AdmobHelper::RewardShowSequence, AdType::Reward, std::move(callback),
               placementName, itemName);
 }
 void AdmobHelper::ShowInterstitial(AdCallback callback, const std::string& placementName,
                                    const std::string& itemName) {
-    StartShow(instance, &AdmobHelper::InterShowSequence, AdType::Inter, std::move(callback),
+    StartShow(instance.get(), &AdmobHelper::InterShowSequence, AdType::Inter, std::move(callback),
               placementName, itemName);
 }
 void AdmobHelper::ShowRewardedInterstitial(AdCallback callback, const std::string& placementName,
                                            const std::string& itemName) {
-    StartShow(instance, &AdmobHelper::RewardInterShowSequence, AdType::InterReward,
+    StartShow(instance.get(), &AdmobHelper::RewardInterShowSequence, AdType::InterReward,
               std::move(callback), placementName, itemName);
 }
 

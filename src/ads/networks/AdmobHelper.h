@@ -26,7 +26,7 @@ class AdmobHelper : public AdsBase<AdmobHelper> {
         "AdmobHelper Prefab to your scene.";
 
     static inline std::string appKey = "UnSupport";
-    static inline AdmobHelper* instance = nullptr;
+    static inline LiveInstance<AdmobHelper> instance;
     static inline bool IsInit = false;
     static inline std::shared_ptr<FullScreenAd> rewardedAd;
     static inline std::shared_ptr<FullScreenAd> interstitialAd;
@@ -130,7 +130,7 @@ class AdmobHelper : public AdsBase<AdmobHelper> {
     void RewardInterOnClose();
 
     // Puts the class-wide state back to how a fresh run starts it.
-    static void ResetClassState();
+    static const ClassState classState;
 
   protected:
     void InitSlot(AdSlot& slot) override;

@@ -16,8 +16,10 @@
 #include <utility>
 
 #include "ads/AdsManager.h"
+#include "platform/ClassState.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/Log.h"
 #include "util/MainThreadDispatcher.h"
 

@@ -3,11 +3,12 @@
 // player's switch for hiding in-game ads and waits for the game to be ready, and every ad
 // surface removes itself as soon as it is enabled.
 
-#include <optional>
 #include <string>
 
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/UI.h"
 
 namespace wy {
@@ -31,17 +32,17 @@ class AdvertyHelper : public Component {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     static Routine DOInit();
     static void UpdateCamera(Camera*) {}
 
-    static void ResetClassState();
+    static const ClassState classState;
 
   private:
     void OnToggle(bool value);
-    static inline Ref<AdvertyHelper> instance_;
-    static inline std::optional<EventToken> stateToken_;
+    static inline LiveInstance<AdvertyHelper> instance_;
+    Connection toggled_;
+    Connection stateChanged_;
 };
 
 class AdvertyGO : public Component {
@@ -50,10 +51,10 @@ class AdvertyGO : public Component {
 
     void Awake() override;
     void OnEnable() override;
-    void OnDestroy() override;
 
   private:
     void OnHideAdInGameChanged(bool value);
+    Connection hideChanged_;
 };
 
 }  // namespace wy

@@ -79,7 +79,7 @@ IronHelper* IronHelper::Create(Transform* parent) {
 void IronHelper::Awake() {
     AdsBase::Awake();
     AdRunCounters::Attach();
-    instance = this;
+    instance.Replace(this);
     mediation = AdMediation::IRON;
     TAG = "IRON ";
     dateTimeFirstLoadReward = Time::realtimeSinceStartup();
@@ -91,7 +91,6 @@ void IronHelper::Awake() {
 
 void IronHelper::OnDestroy() {
     if (entry_) AdsManager::UnregisterNetwork(AdMediation::IRON, entry_.get());
-    if (instance == this) instance = nullptr;
 }
 
 void IronHelper::DisconnectAll() {
@@ -101,14 +100,13 @@ void IronHelper::DisconnectAll() {
     Drop(Conn().banner);
 }
 
-void IronHelper::ResetClassState() {
+const ClassState IronHelper::classState([] {
     DisconnectAll();
     appKey = "UnSupport";
-    instance = nullptr;
     BannerIsInit = false;
     tryLoadBanner = false;
     ResetBaseState();
-}
+});
 
 // ------------------------------------------------------------------ start-up
 
@@ -133,7 +131,7 @@ void IronHelper::Init(bool isDebug) {
         client->ShouldTrackNetworkState(true);
 
         Drop(Conn().init);
-        Ref<IronHelper> self(instance);
+        Ref<IronHelper> self(instance.get());
         Attach(Conn().init, client->InitCompleted, [self] {
             AdNetworkClients::OnGameThread([self] {
                 if (!self) return;
@@ -248,7 +246,7 @@ void IronHelper::RewardOnReady(const std::any&) {
 
 void IronHelper::ShowVideoRewarded(AdCallback callback, const std::string& placementName,
                                    const std::string& itemName) {
-    StartShow(instance, &IronHelper::RewardShowSequence, AdType::Reward, std::move(callback),
+    StartShow(instance.get(), &IronHelper::RewardShowSequence, AdType::Reward, std::move(callback),
               placementName, itemName);
 }
 
@@ -370,7 +368,7 @@ void IronHelper::InterOnReady(const std::any&) {
 
 void IronHelper::ShowInterstitial(AdCallback callback, const std::string& placementName,
                                   const std::string& itemName) {
-    StartShow(instance, &IronHelper::InterShowSequence, AdType::Inter, std::move(callback),
+    StartShow(instance.get(), &IronHelper::InterShowSequence, AdType::Inter, std::move(callback),
               placementName, itemName);
 }
 

@@ -20,7 +20,7 @@ class IronHelper : public AdsBase<IronHelper> {
     static constexpr int kNoInternetCode = 520;
 
     static inline std::string appKey = "UnSupport";
-    static inline IronHelper* instance = nullptr;
+    static inline LiveInstance<IronHelper> instance;
     static inline bool BannerIsInit = false;
     static inline bool tryLoadBanner = false;
 
@@ -62,7 +62,7 @@ class IronHelper : public AdsBase<IronHelper> {
 
     void OnAdEvent(AdType type, const std::string& eventName, const AdInfo& adInfo);
 
-    static void ResetClassState();
+    static const ClassState classState;
 
   protected:
     bool SlotReady(AdSlot& slot) override;

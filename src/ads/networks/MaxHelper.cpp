@@ -16,7 +16,7 @@ IAdNetwork& MaxHelper::Entry() {
 
 void MaxHelper::Awake() {
     AdsManager::RegisterNetwork(AdMediation::MAX, &Entry());
-    instance_ = this;
+    instance_.Replace(this);
     mediation = AdMediation::MAX;
     TAG = "MAX ";
     if (auto* s = AdsSettings::Instance()) {
@@ -29,10 +29,6 @@ void MaxHelper::Awake() {
         rectangleAdUnitId = bannerId;
     }
     AdsBase::Awake();
-}
-
-void MaxHelper::OnDestroy() {
-    if (instance_.get() == this) instance_.reset();
 }
 
 void MaxHelper::Init(bool) {}
@@ -153,7 +149,7 @@ void MaxHelper::RectangleShow(const std::string& placement) {
     rectanglePlacementName = placement;
 }
 
-void MaxHelper::ResetClassState() {
+const ClassState MaxHelper::classState([] {
     ResetBaseState();
     TAG = "[ADS] ";
     mediation = AdMediation::NONE;
@@ -165,6 +161,6 @@ void MaxHelper::ResetClassState() {
     rectangleAdUnitId.clear();
     BannerIsInit = tryLoadBanner = false;
     rectanglePlacementName = "default";
-}
+});
 
 }  // namespace wy

@@ -30,7 +30,6 @@ class MaxHelper : public AdsBase<MaxHelper> {
     static IAdNetwork& Entry();
 
     void Awake() override;
-    void OnDestroy() override;
 
     // ---- static contract ----
     static void Init(bool isDebug);
@@ -65,7 +64,7 @@ class MaxHelper : public AdsBase<MaxHelper> {
     void OnBannerAdLoadedEvent();
     void OnBannerAdLoadFailedEvent() {}
 
-    static void ResetClassState();
+    static const ClassState classState;
 
   private:
     Routine RewardShowSequence(AdCallback callback, std::string placementName,
@@ -74,7 +73,7 @@ class MaxHelper : public AdsBase<MaxHelper> {
     // Every show answers ShowFailed once, a frame before it ends; the status stays.
     Routine ShowSequence(AdCallback callback, std::string placementName, std::string itemName,
                          AdType type);
-    static inline Ref<MaxHelper> instance_;
+    static inline LiveInstance<MaxHelper> instance_;
 };
 
 }  // namespace wy

@@ -22,13 +22,13 @@ int RoundHalfEven(float v) {
 namespace {
 
 const VehicleInfomation* Vehicle(int n) {
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     if (!g || !g->vehiclesData || n < 0 || n >= g->VehicleCount()) return nullptr;
     return &g->vehiclesData->vehicle[n];
 }
 
 const CrusherUpgrade* Crusher(int n) {
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     if (!g || !g->crusherData || n < 0 || n >= g->CrusherCount()) return nullptr;
     return &g->crusherData->crusher[n];
 }
@@ -124,21 +124,17 @@ void CarInfomationView::ShowInfomation(int id) {
 }
 
 void CarInfomationView::OnEnable() {
-    if (healthView && healthView->btnUpgrade)
-        healthView->btnUpgrade->onClick.Add(this, &CarInfomationView::ListenerUpgradeHealth);
-    if (bonusView && bonusView->btnUpgrade)
-        bonusView->btnUpgrade->onClick.Add(this, &CarInfomationView::ListenerUpgradeBonus);
-    if (maxSpeedView && maxSpeedView->btnUpgrade)
-        maxSpeedView->btnUpgrade->onClick.Add(this, &CarInfomationView::ListenerUpgradeSpeed);
+    const auto wire = [this](CarItemInforemationView* view, void (CarInfomationView::*listener)()) {
+        if (view && view->btnUpgrade)
+            clicks_.push_back(view->btnUpgrade->onClick.Add(this, listener));
+    };
+    wire(healthView.get(), &CarInfomationView::ListenerUpgradeHealth);
+    wire(bonusView.get(), &CarInfomationView::ListenerUpgradeBonus);
+    wire(maxSpeedView.get(), &CarInfomationView::ListenerUpgradeSpeed);
 }
 
 void CarInfomationView::OnDisable() {
-    if (healthView && healthView->btnUpgrade)
-        healthView->btnUpgrade->onClick.Remove(this, &CarInfomationView::ListenerUpgradeHealth);
-    if (bonusView && bonusView->btnUpgrade)
-        bonusView->btnUpgrade->onClick.Remove(this, &CarInfomationView::ListenerUpgradeBonus);
-    if (maxSpeedView && maxSpeedView->btnUpgrade)
-        maxSpeedView->btnUpgrade->onClick.Remove(this, &CarInfomationView::ListenerUpgradeSpeed);
+    clicks_.clear();
 }
 
 void CarInfomationView::Upgrade(UpVehicleType type) {
@@ -213,12 +209,11 @@ void CrusherInfomationView::ShowInfomation(int id) {
 
 void CrusherInfomationView::OnEnable() {
     if (btnBonusUpgrade)
-        btnBonusUpgrade->onClick.Add(this, &CrusherInfomationView::ListenerUpgrade);
+        upgradeClick_ = btnBonusUpgrade->onClick.Add(this, &CrusherInfomationView::ListenerUpgrade);
 }
 
 void CrusherInfomationView::OnDisable() {
-    if (btnBonusUpgrade)
-        btnBonusUpgrade->onClick.Remove(this, &CrusherInfomationView::ListenerUpgrade);
+    upgradeClick_.Disconnect();
 }
 
 void CrusherInfomationView::ListenerUpgrade() {
@@ -247,11 +242,9 @@ void CarSelectButton::InitButton(int n) {
     CheckUnlock();
     const float s = n == GameDefault::SelectVehicle() ? 1.1f : 1.0f;
     transform().localScale({s, s, s});
-    if (!wired_) {
-        if (auto* b = GetComponent<Button>()) {
-            b->onClick.Add(this, &CarSelectButton::OnClick);
-            wired_ = true;
-        }
+    if (!click_) {
+        if (auto* b = GetComponent<Button>())
+            click_ = b->onClick.Add(this, &CarSelectButton::OnClick);
     }
 }
 
@@ -272,11 +265,9 @@ void CrusherSelectButton::InitButton(int id) {
     CheckUnlock();
     const float s = id == GameDefault::SelectionCrusher() ? 1.1f : 1.0f;
     transform().localScale({s, s, s});
-    if (!wired_) {
-        if (auto* b = GetComponent<Button>()) {
-            b->onClick.Add(this, &CrusherSelectButton::OnClick);
-            wired_ = true;
-        }
+    if (!click_) {
+        if (auto* b = GetComponent<Button>())
+            click_ = b->onClick.Add(this, &CrusherSelectButton::OnClick);
     }
 }
 
@@ -356,16 +347,12 @@ void ScrollCarCheck::Place(int index) {
 // ---- the garage panel ----
 
 void UIMenuControler::Awake() {
-    Instance = this;
-}
-
-void UIMenuControler::OnDestroy() {
-    if (Instance == this) Instance.reset();
+    Instance.Replace(this);
 }
 
 void UIMenuControler::Start() {
-    Instance = this;
-    auto* g = GarvoData::Instances;
+    Instance.Replace(this);
+    auto* g = GarvoData::Instances.get();
     if (!g) return;
     if (carSelect && contentCarSelect) {
         for (int n = 0; n < g->VehicleCount(); ++n) {
@@ -414,13 +401,14 @@ void UIMenuControler::ShowModePanels(bool crusher) {
 }
 
 void UIMenuControler::OnEnable() {
-    Instance = this;
-    MenuServices::ShowBanner();
-    GameDefault::OnCoinChanged.Add(this, &UIMenuControler::OnCoinChanged);
-    if (btnPlay) btnPlay->onClick.Add(this, &UIMenuControler::ListenerPlay);
-    if (btnBackCrusher) btnBackCrusher->onClick.Add(this, &UIMenuControler::ListenerBackCrusher);
-    if (btnBuy) btnBuy->onClick.Add(this, &UIMenuControler::ListenerBuy);
-    if (btnAds) btnAds->onClick.Add(this, &UIMenuControler::ListenerAds);
+    Instance.Replace(this);
+    MenuServices::Get().ShowBanner();
+    coinChanged_ = GameDefault::OnCoinChanged.Add(this, &UIMenuControler::OnCoinChanged);
+    if (btnPlay) clicks_.push_back(btnPlay->onClick.Add(this, &UIMenuControler::ListenerPlay));
+    if (btnBackCrusher)
+        clicks_.push_back(btnBackCrusher->onClick.Add(this, &UIMenuControler::ListenerBackCrusher));
+    if (btnBuy) clicks_.push_back(btnBuy->onClick.Add(this, &UIMenuControler::ListenerBuy));
+    if (btnAds) clicks_.push_back(btnAds->onClick.Add(this, &UIMenuControler::ListenerAds));
     for (size_t i = 0; i < listCar.size(); ++i)
         if (listCar[i]) listCar[i]->InitButton(static_cast<int>(i));
     for (size_t i = 0; i < listCrusher.size(); ++i)
@@ -447,11 +435,8 @@ void UIMenuControler::OnEnable() {
 }
 
 void UIMenuControler::OnDisable() {
-    GameDefault::OnCoinChanged.Remove(this, &UIMenuControler::OnCoinChanged);
-    if (btnPlay) btnPlay->onClick.Remove(this, &UIMenuControler::ListenerPlay);
-    if (btnBackCrusher) btnBackCrusher->onClick.Remove(this, &UIMenuControler::ListenerBackCrusher);
-    if (btnBuy) btnBuy->onClick.Remove(this, &UIMenuControler::ListenerBuy);
-    if (btnAds) btnAds->onClick.Remove(this, &UIMenuControler::ListenerAds);
+    coinChanged_.Disconnect();
+    clicks_.clear();
 }
 
 void UIMenuControler::ListenerPlay() {
@@ -513,7 +498,7 @@ void UIMenuControler::ListenerAds() {
     if (crusherMode_) {
         // A crusher offered for a video is unlocked by that video.
         const int c = m->previewCrusherIndex;
-        MenuServices::ShowVideoReward(
+        MenuServices::Get().ShowVideoReward(
             [self, c](bool success) {
                 if (!success) return;
                 GameDefault::SetCrusherOpen(c);
@@ -523,7 +508,7 @@ void UIMenuControler::ListenerAds() {
         return;
     }
     const int n = m->previewVehicleIndex;
-    MenuServices::ShowVideoReward(
+    MenuServices::Get().ShowVideoReward(
         [self, n](bool success) {
             if (!success) return;
             GameDefault::SetVehicleOpen(n);

@@ -7,6 +7,7 @@
 
 #include "core/Catalogues.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/UI.h"
 
 namespace wy {
@@ -50,6 +51,7 @@ class CarInfomationView : public Component {
     void ListenerUpgradeHealth() { Upgrade(UpVehicleType::Health); }
     void ListenerUpgradeBonus() { Upgrade(UpVehicleType::Bonus); }
     void ListenerUpgradeSpeed() { Upgrade(UpVehicleType::Speed); }
+    std::vector<Connection> clicks_;
 };
 
 class CrusherInfomationView : public Component {
@@ -72,6 +74,7 @@ class CrusherInfomationView : public Component {
 
   private:
     void ListenerUpgrade();
+    Connection upgradeClick_;
 };
 
 class CarSelectButton : public Component {
@@ -84,7 +87,7 @@ class CarSelectButton : public Component {
 
   private:
     void OnClick();
-    bool wired_ = false;
+    Connection click_;
 };
 
 class CrusherSelectButton : public Component {
@@ -97,7 +100,7 @@ class CrusherSelectButton : public Component {
 
   private:
     void OnClick();
-    bool wired_ = false;
+    Connection click_;
 };
 
 // Scales the vehicle list's buttons by where they sit between two markers.
@@ -128,7 +131,7 @@ class ScrollCarCheck : public Component {
 
 class UIMenuControler : public Component {
   public:
-    static inline Ref<UIMenuControler> Instance;
+    static inline LiveInstance<UIMenuControler> Instance;
     bool isBackSelect = false;
     Ref<Button> btnBuy;
     Ref<Text> priceTxt;
@@ -154,7 +157,6 @@ class UIMenuControler : public Component {
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
     // The price of the item previewed in the current mode.
     int PreviewPrice() const;
@@ -170,6 +172,8 @@ class UIMenuControler : public Component {
     static GameObject* ListPanel(const Ref<GameObject>& content);
     bool crusherMode_ = false;
     bool built_ = false;
+    Connection coinChanged_;
+    std::vector<Connection> clicks_;
 };
 
 }  // namespace wy

@@ -25,17 +25,14 @@ void LevelButtonController::Init(int levelID) {
     if (bgImage) bgImage->sprite = isUnlocked_ ? spriteUnLock : spriteLock;
     if (iconImage && !iconLevel.empty())
         iconImage->sprite = iconLevel[levelID % static_cast<int>(iconLevel.size())];
-    if (!wired_ && btn) {
-        btn->onClick.Add(this, &LevelButtonController::OnClick);
-        wired_ = true;
-    }
+    if (!click_ && btn) click_ = btn->onClick.Add(this, &LevelButtonController::OnClick);
 }
 
 void LevelButtonController::OnClick() {
     SoundManager::PlayButonClick();
     if (!isUnlocked_) return;
     if (GameDefault::InterStart == 1)
-        MenuServices::ShowInterstitial([](bool) {}, "ShowInterStart", "default", false);
+        MenuServices::Get().ShowInterstitial([](bool) {}, "ShowInterStart", "default", false);
     GameDefault::LevelSelection(IntLevel_);
     if (auto* ui = UIInstance::instance.get()) {
         if (ui->MainMenuUI) ui->MainMenuUI->Hide();
@@ -59,7 +56,7 @@ void LevelSelectionController::Start() {
 void LevelSelectionController::Build() {
     if (built_) return;
     built_ = true;
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     if (!g || !levelButton || !levelsPanel) return;
     for (int i = 0; i < g->totalLevel; ++i) {
         auto* go = Instantiate(levelButton, &levelsPanel->transform());
@@ -78,11 +75,11 @@ void LevelSelectionController::Refresh() {
 void LevelSelectionController::OnEnable() {
     Build();
     Refresh();
-    if (btnBack) btnBack->onClick.Add(this, &LevelSelectionController::ListenerBack);
+    if (btnBack) back_ = btnBack->onClick.Add(this, &LevelSelectionController::ListenerBack);
 }
 
 void LevelSelectionController::OnDisable() {
-    if (btnBack) btnBack->onClick.Remove(this, &LevelSelectionController::ListenerBack);
+    back_.Disconnect();
 }
 
 void LevelSelectionController::Show() {

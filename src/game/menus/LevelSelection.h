@@ -29,7 +29,7 @@ class LevelButtonController : public Component {
     void OnClick();
     bool isUnlocked_ = false;
     int IntLevel_ = 0;
-    bool wired_ = false;
+    Connection click_;
 };
 
 class LevelSelectionController : public Component {
@@ -51,6 +51,7 @@ class LevelSelectionController : public Component {
     void Refresh();
     void ListenerBack();
     bool built_ = false;
+    Connection back_;
 };
 
 }  // namespace wy

@@ -20,18 +20,14 @@ namespace wy {
 void MainMenu::Awake() {
     if (canvas && UIInstance::instance) canvas->worldCamera = UIInstance::instance->cameraUI;
     GameDefault::recoverHealth = false;
-    MenuServices::ShowBanner();
+    MenuServices::Get().ShowBanner();
     AudioListener::volume(0);
     AudioListener::volume(1);
     GameStateManager::Main(false, {});
     Time::timeScale(1);
-    Intances = this;
+    Intances.Replace(this);
     GameDefault::SetVehicleOpen(0);
     GameDefault::SetCrusherOpen(0);
-}
-
-void MainMenu::OnDestroy() {
-    if (Intances == this) Intances.reset();
 }
 
 Vector3 MainMenu::SpawnPos() const {
@@ -46,18 +42,18 @@ void MainMenu::Start() {
     selectedVehicleIndex = previewVehicleIndex = GameDefault::SelectVehicle();
     previewCrusherIndex = GameDefault::SelectionCrusher();
     if (!menuCamera) menuCamera = GameObject::Find("MenuCamera");
-    auto* garvo = GarvoData::Instances;
+    auto* garvo = GarvoData::Instances.get();
     if (garvo && garvo->vehiclesData) {
         const auto& list = garvo->vehiclesData->vehicle;
         for (size_t i = 0; i < list.size(); ++i) {
             GameObject* v =
-                MenuServices::SpawnPreviewVehicle(list[i].vehicles, SpawnPos(), SpawnRot());
+                MenuServices::Get().SpawnPreviewVehicle(list[i].vehicles, SpawnPos(), SpawnRot());
             if (!v) {
                 Log::Error("[MainMenu] no preview for " + list[i].vehicles);
                 spawnedVehicles.emplace_back();
                 continue;
             }
-            MenuServices::InitPreviewHealth(*v, static_cast<int>(i));
+            MenuServices::Get().InitPreviewHealth(*v, static_cast<int>(i));
             v->SetActive(false);
             spawnedVehicles.emplace_back(v);
         }
@@ -96,13 +92,13 @@ void MainMenu::HideGrandchild(GameObject& copy) {
 }
 
 void MainMenu::CreatCrusher() {
-    auto* garvo = GarvoData::Instances;
+    auto* garvo = GarvoData::Instances.get();
     if (!garvo || !garvo->crusherData) return;
     SpawnedCrusher.clear();
     for (const auto& crusher : garvo->crusherData->crusher) {
         std::vector<Ref<GameObject>> copies;
         for (const auto& model : crusher.crusherUp) {
-            GameObject* copy = MenuServices::SpawnCrusherModel(model, SpawnPos(), SpawnRot());
+            GameObject* copy = MenuServices::Get().SpawnCrusherModel(model, SpawnPos(), SpawnRot());
             if (!copy) {
                 Log::Error("[MainMenu] no crusher model " + model);
                 continue;
@@ -126,7 +122,7 @@ void MainMenu::SpawnCrusher() {
             c->SetActive(false);
         }
     }
-    auto* garvo = GarvoData::Instances;
+    auto* garvo = GarvoData::Instances.get();
     const int n = previewCrusherIndex;
     if (!garvo || n < 0 || n >= static_cast<int>(SpawnedCrusher.size()) ||
         n >= garvo->CrusherCount())
@@ -172,7 +168,7 @@ void MainMenu::SelectCrusher() {
 }
 
 void MainMenu::BuyVehicle() {
-    auto* garvo = GarvoData::Instances;
+    auto* garvo = GarvoData::Instances.get();
     const int n = previewVehicleIndex;
     if (!garvo || n < 0 || n >= garvo->VehicleCount()) return;
     const int price = garvo->vehiclesData->vehicle[n].price;
@@ -188,7 +184,7 @@ void MainMenu::BuyVehicle() {
 }
 
 void MainMenu::BuyCrusher() {
-    auto* garvo = GarvoData::Instances;
+    auto* garvo = GarvoData::Instances.get();
     const int n = previewCrusherIndex;
     if (!garvo || n < 0 || n >= garvo->CrusherCount()) return;
     const int price = garvo->crusherData->crusher[n].price;
@@ -207,7 +203,7 @@ void MainMenu::Play() {
     if (selectedVehicleIndex >= 0 &&
         selectedVehicleIndex < static_cast<int>(spawnedVehicles.size()))
         if (auto* v = spawnedVehicles[selectedVehicleIndex].get())
-            MenuServices::MakePlayerVehicle(*v);
+            MenuServices::Get().MakePlayerVehicle(*v);
     PlayerPrefs::SetInt(kSelectedVehicleKey, selectedVehicleIndex);
     CameraSelectionMode(false);
     SceneManager::LoadScene("GameScene");
@@ -219,17 +215,17 @@ void MainMenu::Exit() {
 
 void MainMenu::Rate() {
     const std::string id = Settings::GetString("app.package_id", "com.wreckyard.game");
-    MenuServices::OpenUrl(
+    MenuServices::Get().OpenUrl(
         Settings::GetString("store.rate_url", "https://wreckyard.example/store/app?id=") + id);
 }
 
 void MainMenu::MoreGames(const std::string&) {
-    MenuServices::OpenUrl(
+    MenuServices::Get().OpenUrl(
         Settings::GetString("store.developer_url", "https://wreckyard.example/store/developer"));
 }
 
 void MainMenu::ShowInterstitial() {
-    MenuServices::ShowInterstitial([](bool) {}, "ShowInterMain", "default", false);
+    MenuServices::Get().ShowInterstitial([](bool) {}, "ShowInterMain", "default", false);
 }
 
 }  // namespace wy

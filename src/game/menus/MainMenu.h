@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/UI.h"
 #include "platform/physics/Vehicle.h"
 
@@ -17,7 +18,7 @@ class MainMenu : public Component {
     // itself never reads it).
     static constexpr const char* kSelectedVehicleKey = wy::kSelectedVehicleKey;
 
-    static inline Ref<MainMenu> Intances;
+    static inline LiveInstance<MainMenu> Intances;
 
     std::vector<Ref<GameObject>> spawnedVehicles;
     std::vector<std::vector<Ref<GameObject>>> SpawnedCrusher;
@@ -50,7 +51,6 @@ class MainMenu : public Component {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     // The menu camera's vehicle-selection mode (the showroom orbit), when it has one.

@@ -5,41 +5,40 @@
 #include "game/session/VehiclesHealth.h"
 #include "platform/Application.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/ServiceSlot.h"
 #include "platform/physics/Vehicle.h"
 
 namespace wy {
 
+namespace {
+ServiceSlot<MenuServices>& Slot() {
+    static ServiceSlot<MenuServices> slot;
+    return slot;
+}
+}  // namespace
+
+MenuServices& MenuServices::Get() {
+    return Slot().Get();
+}
+
+void MenuServices::Install(GameObject& owner, std::unique_ptr<MenuServices> services) {
+    Slot().Install(owner, std::move(services));
+}
+
 void MenuServices::ShowBanner() {
-    if (showBanner) {
-        showBanner();
-        return;
-    }
     AdsManager::ShowBanner();
 }
 
 void MenuServices::ShowBannerRectangle(int x, int y) {
-    if (showBannerRectangle) {
-        showBannerRectangle(x, y);
-        return;
-    }
     AdsManager::ShowBannerRectangle(BannerPos::LeftCenter, Vector2Int{x, y});
 }
 
 void MenuServices::HideBannerRectangle() {
-    if (hideBannerRectangle) {
-        hideBannerRectangle();
-        return;
-    }
     AdsManager::HideBannerRectangle();
 }
 
 void MenuServices::ShowInterstitial(AdDone done, const std::string& placement,
                                     const std::string& item, bool force) {
-    if (showInterstitial) {
-        showInterstitial(std::move(done), placement, item, force);
-        return;
-    }
     AdsManager::ShowInterstitial(
         [done](AdEvent e, AdType) {
             if (done) done(e == AdEvent::ShowSuccess);
@@ -49,10 +48,6 @@ void MenuServices::ShowInterstitial(AdDone done, const std::string& placement,
 
 void MenuServices::ShowVideoReward(AdDone done, const std::string& placement,
                                    const std::string& item) {
-    if (showVideoReward) {
-        showVideoReward(std::move(done), placement, item);
-        return;
-    }
     // Rewards are granted on a video watched to the end only.
     AdsManager::ShowVideoReward(
         [done](AdEvent e, AdType) {
@@ -63,7 +58,6 @@ void MenuServices::ShowVideoReward(AdDone done, const std::string& placement,
 
 GameObject* MenuServices::SpawnPreviewVehicle(const std::string& name, Vector3 pos,
                                               Quaternion rot) {
-    if (spawnPreviewVehicle) return spawnPreviewVehicle(name, pos, rot);
     auto tpl = VehicleTemplate::Load(name);  // a refusal is logged with its reason
     if (!tpl) return nullptr;
     auto* car = SpawnVehicle(tpl, pos, rot, VehicleSpawnMode::Preview);
@@ -76,23 +70,14 @@ GameObject* MenuServices::SpawnPreviewVehicle(const std::string& name, Vector3 p
 }
 
 void MenuServices::InitPreviewHealth(GameObject& preview, int n) {
-    if (initPreviewHealth) {
-        initPreviewHealth(preview, n);
-        return;
-    }
     if (auto* h = preview.GetComponent<VehiclesHealth>()) h->InitHealth(n);
 }
 
 GameObject* MenuServices::SpawnCrusherModel(const std::string& name, Vector3 pos, Quaternion rot) {
-    if (spawnCrusherModel) return spawnCrusherModel(name, pos, rot);
     return CrusherModels::Create(name, pos, rot, nullptr, false);
 }
 
 void MenuServices::MakePlayerVehicle(GameObject& vehicle) {
-    if (makePlayerVehicle) {
-        makePlayerVehicle(vehicle);
-        return;
-    }
     auto* car = vehicle.GetComponent<VehicleController>();
     if (!car) return;
     VehicleController::SetActivePlayer(car);
@@ -102,24 +87,7 @@ void MenuServices::MakePlayerVehicle(GameObject& vehicle) {
 }
 
 void MenuServices::OpenUrl(const std::string& url) {
-    if (openUrl) {
-        openUrl(url);
-        return;
-    }
     Application::OpenURL(url);
-}
-
-void MenuServices::Reset() {
-    showBanner = nullptr;
-    showBannerRectangle = nullptr;
-    hideBannerRectangle = nullptr;
-    showInterstitial = nullptr;
-    showVideoReward = nullptr;
-    spawnPreviewVehicle = nullptr;
-    initPreviewHealth = nullptr;
-    spawnCrusherModel = nullptr;
-    makePlayerVehicle = nullptr;
-    openUrl = nullptr;
 }
 
 }  // namespace wy

@@ -1,10 +1,15 @@
 #pragma once
 // What the menus and result screens ask of the ad layer, the car-physics package and the host
-// (store pages), as replaceable hooks. An empty hook goes to the real service: the ad manager (a
-// rewarded video grants only on ShowSuccess), the car-physics package and the crusher models for
-// previews, the application for web addresses.
+// (store pages), as one interface object. Its functions as written make the real calls: the ad
+// manager (a rewarded video grants only on ShowSuccess), the car-physics package and the crusher
+// models for previews, the application for web addresses. A test installs a subclass that
+// watches the calls:
+//
+//   MenuServices::Install(someObject, std::make_unique<MyServices>());  // ends with someObject
+//   MenuServices::Get().ShowBanner();
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/Catalogues.h"
@@ -16,44 +21,32 @@ class MenuServices {
   public:
     using AdDone = std::function<void(bool showSuccess)>;
 
-    static inline std::function<void()> showBanner;
-    // The medium rectangle at the left centre, moved by (x, y).
-    static inline std::function<void(int x, int y)> showBannerRectangle;
-    static inline std::function<void()> hideBannerRectangle;
-    static inline std::function<void(AdDone, const std::string& placement, const std::string& item,
-                                     bool force)>
-        showInterstitial;
-    static inline std::function<void(AdDone, const std::string& placement, const std::string& item)>
-        showVideoReward;
+    virtual ~MenuServices() = default;
 
+    virtual void ShowBanner();
+    // The medium rectangle at the left centre, moved by (x, y).
+    virtual void ShowBannerRectangle(int x, int y);
+    virtual void HideBannerRectangle();
+    virtual void ShowInterstitial(AdDone done, const std::string& placement,
+                                  const std::string& item, bool force);
+    virtual void ShowVideoReward(AdDone done, const std::string& placement,
+                                 const std::string& item);
     // Previews: the vehicle template `name` spawned inert (not the player's, held still, no
     // control, engine off), with a VehiclesHealth over its armour sets. Null when it is missing.
-    static inline std::function<GameObject*(const std::string& name, Vector3 pos, Quaternion rot)>
-        spawnPreviewVehicle;
+    virtual GameObject* SpawnPreviewVehicle(const std::string& name, Vector3 pos, Quaternion rot);
     // Shows the bought armour of vehicle `n` on a preview.
-    static inline std::function<void(GameObject& preview, int n)> initPreviewHealth;
+    virtual void InitPreviewHealth(GameObject& preview, int n);
     // A crusher model template ("Crushers/<Name>"), for show only (no colliders).
-    static inline std::function<GameObject*(const std::string& name, Vector3 pos, Quaternion rot)>
-        spawnCrusherModel;
+    virtual GameObject* SpawnCrusherModel(const std::string& name, Vector3 pos, Quaternion rot);
     // Hands the chosen preview to the car-physics package as the player's vehicle: the active
     // player vehicle, registered, engine running, under control.
-    static inline std::function<void(GameObject& vehicle)> makePlayerVehicle;
-    static inline std::function<void(const std::string& url)> openUrl;
+    virtual void MakePlayerVehicle(GameObject& vehicle);
+    virtual void OpenUrl(const std::string& url);
 
-    static void ShowBanner();
-    static void ShowBannerRectangle(int x, int y);
-    static void HideBannerRectangle();
-    static void ShowInterstitial(AdDone done, const std::string& placement, const std::string& item,
-                                 bool force);
-    static void ShowVideoReward(AdDone done, const std::string& placement, const std::string& item);
-    static GameObject* SpawnPreviewVehicle(const std::string& name, Vector3 pos, Quaternion rot);
-    static void InitPreviewHealth(GameObject& preview, int n);
-    static GameObject* SpawnCrusherModel(const std::string& name, Vector3 pos, Quaternion rot);
-    static void MakePlayerVehicle(GameObject& vehicle);
-    static void OpenUrl(const std::string& url);
-
-    // Empties every hook (tests).
-    static void Reset();
+    // The installed services; these defaults when none is.
+    static MenuServices& Get();
+    // Installs `services` for as long as `owner` lives, in place of any installed before.
+    static void Install(GameObject& owner, std::unique_ptr<MenuServices> services);
 };
 
 }  // namespace wy

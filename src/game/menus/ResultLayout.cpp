@@ -6,11 +6,8 @@ namespace wy {
 
 
 void ResultScreensBinding::Awake() {
-    GameStateManager::OnGameStateChanged.Add(this, &ResultScreensBinding::OnStateChanged);
-}
-
-void ResultScreensBinding::OnDestroy() {
-    GameStateManager::OnGameStateChanged.Remove(this, &ResultScreensBinding::OnStateChanged);
+    stateChanged_ =
+        GameStateManager::OnGameStateChanged.Add(this, &ResultScreensBinding::OnStateChanged);
 }
 
 void ResultScreensBinding::OnStateChanged(GameState current, GameState, const StateData&) {

@@ -18,10 +18,10 @@ class ResultScreensBinding : public Component {
     Ref<UIAnim> fail;
     Ref<UIAnim> pause;
     void Awake() override;
-    void OnDestroy() override;
 
   private:
     void OnStateChanged(GameState current, GameState last, const StateData& data);
+    Connection stateChanged_;
 };
 
 struct ResultScreenParts {

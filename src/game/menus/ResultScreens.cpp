@@ -39,7 +39,7 @@ int CompletionReward::CrusherCoins(float crusherBonus) {
 CompletionReward CompletionReward::ForCurrentLevel() {
     CompletionReward r;
     r.complete = Complete(GameDefault::LevelSelection());
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     const int v = GameDefault::SelectVehicle();
     if (g && g->vehiclesData && v >= 0 && v < g->VehicleCount()) {
         const auto& track = g->vehiclesData->vehicle[v].Bonus;
@@ -60,12 +60,14 @@ CompletionReward CompletionReward::ForCurrentLevel() {
 // ---- completion ----
 
 void UILevelCompleteController::OnEnable() {
-    MenuServices::ShowBanner();
-    MenuServices::ShowBannerRectangle(24, 0);
+    MenuServices::Get().ShowBanner();
+    MenuServices::Get().ShowBannerRectangle(24, 0);
     if (btnX3) btnX3->gameObject().SetActive(true);
-    if (btnHome) btnHome->onClick.Add(this, &UILevelCompleteController::ListenerHome);
-    if (btnNext) btnNext->onClick.Add(this, &UILevelCompleteController::ListenerNext);
-    if (btnX3) btnX3->onClick.Add(this, &UILevelCompleteController::ListenerX3);
+    if (btnHome)
+        clicks_.push_back(btnHome->onClick.Add(this, &UILevelCompleteController::ListenerHome));
+    if (btnNext)
+        clicks_.push_back(btnNext->onClick.Add(this, &UILevelCompleteController::ListenerNext));
+    if (btnX3) clicks_.push_back(btnX3->onClick.Add(this, &UILevelCompleteController::ListenerX3));
     total_ = 0;
     finished_ = false;
     for (auto* t : {&completeCoinTxt, &vehicleBonusCoinTxt, &HpCoinsTxt, &crusherCoinsTxt,
@@ -75,10 +77,8 @@ void UILevelCompleteController::OnEnable() {
 }
 
 void UILevelCompleteController::OnDisable() {
-    MenuServices::HideBannerRectangle();
-    if (btnHome) btnHome->onClick.Remove(this, &UILevelCompleteController::ListenerHome);
-    if (btnNext) btnNext->onClick.Remove(this, &UILevelCompleteController::ListenerNext);
-    if (btnX3) btnX3->onClick.Remove(this, &UILevelCompleteController::ListenerX3);
+    MenuServices::Get().HideBannerRectangle();
+    clicks_.clear();
 }
 
 Routine UILevelCompleteController::CountUp() {
@@ -131,7 +131,7 @@ void UILevelCompleteController::ListenerX3() {
     // Before the credit there is nothing to triple.
     if (!finished_) return;
     Ref<UILevelCompleteController> self(this);
-    MenuServices::ShowVideoReward(
+    MenuServices::Get().ShowVideoReward(
         [self](bool success) {
             if (!success || !self) return;
             // The triple is earned once per completion.
@@ -148,16 +148,17 @@ void UILevelCompleteController::ListenerX3() {
 // ---- fail ----
 
 void UILevelFailController::OnEnable() {
-    MenuServices::ShowBannerRectangle(24, 0);
+    MenuServices::Get().ShowBannerRectangle(24, 0);
     SetText(completeCoinTxt, GameDefault::LevelSelection() * 50 + 100);
-    if (btnHome) btnHome->onClick.Add(this, &UILevelFailController::ListenerHome);
-    if (btnRestart) btnRestart->onClick.Add(this, &UILevelFailController::ListenerRestart);
+    if (btnHome)
+        clicks_.push_back(btnHome->onClick.Add(this, &UILevelFailController::ListenerHome));
+    if (btnRestart)
+        clicks_.push_back(btnRestart->onClick.Add(this, &UILevelFailController::ListenerRestart));
 }
 
 void UILevelFailController::OnDisable() {
-    MenuServices::HideBannerRectangle();
-    if (btnHome) btnHome->onClick.Remove(this, &UILevelFailController::ListenerHome);
-    if (btnRestart) btnRestart->onClick.Remove(this, &UILevelFailController::ListenerRestart);
+    MenuServices::Get().HideBannerRectangle();
+    clicks_.clear();
 }
 
 void UILevelFailController::ListenerHome() {
@@ -175,17 +176,18 @@ void UILevelFailController::ListenerRestart() {
 // ---- pause ----
 
 void UILevelPauseController::OnEnable() {
-    MenuServices::ShowBannerRectangle(24, 0);
-    if (btnHome) btnHome->onClick.Add(this, &UILevelPauseController::ListenerHome);
-    if (btnResume) btnResume->onClick.Add(this, &UILevelPauseController::ListenerResume);
-    if (btnRestart) btnRestart->onClick.Add(this, &UILevelPauseController::ListenerRestart);
+    MenuServices::Get().ShowBannerRectangle(24, 0);
+    if (btnHome)
+        clicks_.push_back(btnHome->onClick.Add(this, &UILevelPauseController::ListenerHome));
+    if (btnResume)
+        clicks_.push_back(btnResume->onClick.Add(this, &UILevelPauseController::ListenerResume));
+    if (btnRestart)
+        clicks_.push_back(btnRestart->onClick.Add(this, &UILevelPauseController::ListenerRestart));
 }
 
 void UILevelPauseController::OnDisable() {
-    MenuServices::HideBannerRectangle();
-    if (btnHome) btnHome->onClick.Remove(this, &UILevelPauseController::ListenerHome);
-    if (btnResume) btnResume->onClick.Remove(this, &UILevelPauseController::ListenerResume);
-    if (btnRestart) btnRestart->onClick.Remove(this, &UILevelPauseController::ListenerRestart);
+    MenuServices::Get().HideBannerRectangle();
+    clicks_.clear();
 }
 
 void UILevelPauseController::ListenerHome() {
@@ -212,14 +214,14 @@ void UILevelPauseController::ListenerRestart() {
 // ---- coin balance ----
 
 void UICoinsController::OnEnable() {
-    GameDefault::OnCoinChanged.Add(this, &UICoinsController::OnCoinChanged);
+    coinChanged_ = GameDefault::OnCoinChanged.Add(this, &UICoinsController::OnCoinChanged);
     OnCoinChanged(GameDefault::Coins());
-    if (btnAddCoin) btnAddCoin->onClick.Add(this, &UICoinsController::ListenerAddCoin);
+    if (btnAddCoin) addCoin_ = btnAddCoin->onClick.Add(this, &UICoinsController::ListenerAddCoin);
 }
 
 void UICoinsController::OnDisable() {
-    GameDefault::OnCoinChanged.Remove(this, &UICoinsController::OnCoinChanged);
-    if (btnAddCoin) btnAddCoin->onClick.Remove(this, &UICoinsController::ListenerAddCoin);
+    coinChanged_.Disconnect();
+    addCoin_.Disconnect();
 }
 
 void UICoinsController::OnCoinChanged(int coins) {
@@ -228,7 +230,7 @@ void UICoinsController::OnCoinChanged(int coins) {
 
 void UICoinsController::ListenerAddCoin() {
     SoundManager::PlayButonClick();
-    MenuServices::ShowVideoReward(
+    MenuServices::Get().ShowVideoReward(
         [](bool success) {
             if (success) GameDefault::Coins(GameDefault::Coins() + 1000);
         },

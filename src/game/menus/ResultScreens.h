@@ -3,6 +3,7 @@
 // pause, and the coin-balance widget.
 
 #include <functional>
+#include <vector>
 
 #include "platform/GameObject.h"
 #include "platform/UI.h"
@@ -16,7 +17,6 @@ struct LevelSessionCalls {
     std::function<void()> NextLevel;
     std::function<void()> Restart;
     std::function<void()> PauseToMainMenu;
-    static inline LevelSessionCalls* current = nullptr;
 };
 
 // The coins a completed level pays, step by step.
@@ -57,6 +57,7 @@ class UILevelCompleteController : public Component {
     void ListenerX3();
     int total_ = 0;
     bool finished_ = false;
+    std::vector<Connection> clicks_;
 };
 
 class UILevelFailController : public Component {
@@ -70,6 +71,7 @@ class UILevelFailController : public Component {
   private:
     void ListenerHome();
     void ListenerRestart();
+    std::vector<Connection> clicks_;
 };
 
 class UILevelPauseController : public Component {
@@ -83,6 +85,7 @@ class UILevelPauseController : public Component {
     void ListenerHome();
     void ListenerResume();
     void ListenerRestart();
+    std::vector<Connection> clicks_;
 };
 
 class UICoinsController : public Component {
@@ -95,6 +98,7 @@ class UICoinsController : public Component {
   private:
     void OnCoinChanged(int coins);
     void ListenerAddCoin();
+    Connection coinChanged_, addCoin_;
 };
 
 }  // namespace wy

@@ -31,17 +31,13 @@ Image* UIRewardCarControler::CarImage(int k) const {
 
 void UIRewardCarControler::Start() {
     // The video claims are bound once, like scene bindings.
-    if (adsWired_) return;
-    adsWired_ = true;
-    if (btnAds1) btnAds1->onClick.Add(this, &UIRewardCarControler::ListenerbtnAds1);
-    if (btnAds2) btnAds2->onClick.Add(this, &UIRewardCarControler::ListenerbtnAds2);
-    if (btnAds3) btnAds3->onClick.Add(this, &UIRewardCarControler::ListenerbtnAds3);
-}
-
-void UIRewardCarControler::OnDestroy() {
-    if (btnAds1) btnAds1->onClick.Remove(this, &UIRewardCarControler::ListenerbtnAds1);
-    if (btnAds2) btnAds2->onClick.Remove(this, &UIRewardCarControler::ListenerbtnAds2);
-    if (btnAds3) btnAds3->onClick.Remove(this, &UIRewardCarControler::ListenerbtnAds3);
+    adsClicks_.clear();
+    if (btnAds1)
+        adsClicks_.push_back(btnAds1->onClick.Add(this, &UIRewardCarControler::ListenerbtnAds1));
+    if (btnAds2)
+        adsClicks_.push_back(btnAds2->onClick.Add(this, &UIRewardCarControler::ListenerbtnAds2));
+    if (btnAds3)
+        adsClicks_.push_back(btnAds3->onClick.Add(this, &UIRewardCarControler::ListenerbtnAds3));
 }
 
 void UIRewardCarControler::OnEnable() {
@@ -69,17 +65,17 @@ void UIRewardCarControler::OnEnable() {
         selectCar3 = kGiftVehicles[Random::Range(0, 3)];
     } while (selectCar3 == selectCar1 || selectCar3 == selectCar2);
     StartRoutine(Intro());
-    if (btnCar1) btnCar1->onClick.Add(this, &UIRewardCarControler::ListenerCar1);
-    if (btnCar2) btnCar2->onClick.Add(this, &UIRewardCarControler::ListenerCar2);
-    if (btnCar3) btnCar3->onClick.Add(this, &UIRewardCarControler::ListenerCar3);
+    if (btnCar1)
+        carClicks_.push_back(btnCar1->onClick.Add(this, &UIRewardCarControler::ListenerCar1));
+    if (btnCar2)
+        carClicks_.push_back(btnCar2->onClick.Add(this, &UIRewardCarControler::ListenerCar2));
+    if (btnCar3)
+        carClicks_.push_back(btnCar3->onClick.Add(this, &UIRewardCarControler::ListenerCar3));
 }
 
 void UIRewardCarControler::OnDisable() {
-    if (btnCar1) btnCar1->onClick.Remove(this, &UIRewardCarControler::ListenerCar1);
-    if (btnCar2) btnCar2->onClick.Remove(this, &UIRewardCarControler::ListenerCar2);
-    if (btnCar3) btnCar3->onClick.Remove(this, &UIRewardCarControler::ListenerCar3);
-    if (Hide && hideWired_) Hide->onClick.Remove(this, &UIRewardCarControler::ListenerHide);
-    hideWired_ = false;
+    carClicks_.clear();
+    hideClick_.Disconnect();
 }
 
 // The cards deal in while the panel plays its intro; picks are allowed once it ends. Game
@@ -100,7 +96,7 @@ void UIRewardCarControler::Pick(int position, int vehicle) {
     intSelect_ = vehicle;
     GameDefault::SetVehicleOpen(vehicle);
     GameDefault::SelectVehicle(vehicle);
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     for (int k = 0; k < 3; ++k) {
         auto* img = CarImage(k);
         const int v = selectCar(k + 1);
@@ -134,8 +130,7 @@ Routine UIRewardCarControler::RevealSequence(int position) {
     if (objVideo) objVideo->SetActive(true);
     co_await Seconds(2);
     if (Hide) {
-        if (!hideWired_) Hide->onClick.Add(this, &UIRewardCarControler::ListenerHide);
-        hideWired_ = true;
+        if (!hideClick_) hideClick_ = Hide->onClick.Add(this, &UIRewardCarControler::ListenerHide);
         Hide->gameObject().SetActive(true);
     }
 }
@@ -143,7 +138,7 @@ Routine UIRewardCarControler::RevealSequence(int position) {
 void UIRewardCarControler::VideoClaim(int k) {
     SoundManager::PlayButonClick();
     Ref<UIRewardCarControler> self(this);
-    MenuServices::ShowVideoReward(
+    MenuServices::Get().ShowVideoReward(
         [self, k](bool success) {
             if (!success || !self) return;
             self->Reveal(k - 1);

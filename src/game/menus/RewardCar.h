@@ -41,7 +41,6 @@ class UIRewardCarControler : public Component {
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
   private:
     void Pick(int position, int vehicle);
@@ -58,8 +57,8 @@ class UIRewardCarControler : public Component {
     int intSelect_ = -1;
     int selectCar1 = 5, selectCar2 = 6, selectCar3 = 7;
     bool isActivate_ = false;
-    bool adsWired_ = false;
-    bool hideWired_ = false;
+    std::vector<Connection> adsClicks_, carClicks_;
+    Connection hideClick_;
 };
 
 }  // namespace wy

@@ -11,25 +11,18 @@
 
 namespace wy {
 
+const ClassState UILoading::classState([] { indexSprite = 0; });
+
 void UIInstance::Awake() {
-    instance = this;
+    instance.Replace(this);
     DontDestroyOnLoad(&gameObject());
     // A scene change from a menu button ends behind the loading screen; the new scene is up.
-    sceneToken_ = SceneManager::sceneLoaded().Add([](const Scene&) { UILoading::Hide(); });
-}
-
-void UIInstance::OnDestroy() {
-    SceneManager::sceneLoaded().Remove(sceneToken_);
-    if (instance == this) instance.reset();
+    sceneLoaded_ = SceneManager::sceneLoaded().Add([](const Scene&) { UILoading::Hide(); });
 }
 
 void UILoading::Awake() {
-    instance = this;
+    instance.Replace(this);
     if (!anim) anim = GetComponent<UIAnim>();
-}
-
-void UILoading::OnDestroy() {
-    if (instance == this) instance.reset();
 }
 
 void UILoading::StopWork() {
@@ -119,15 +112,16 @@ Routine UILoading::Fill(float to, float seconds, Action then) {
 }
 
 void UISettingControler::OnEnable() {
-    MenuServices::ShowBannerRectangle(24, 0);
-    if (btnClose) btnClose->onClick.Add(this, &UISettingControler::ListenerClose);
-    if (btnLanguage) btnLanguage->onClick.Add(this, &UISettingControler::ListenerLanguage);
+    MenuServices::Get().ShowBannerRectangle(24, 0);
+    if (btnClose)
+        clicks_.push_back(btnClose->onClick.Add(this, &UISettingControler::ListenerClose));
+    if (btnLanguage)
+        clicks_.push_back(btnLanguage->onClick.Add(this, &UISettingControler::ListenerLanguage));
 }
 
 void UISettingControler::OnDisable() {
-    MenuServices::HideBannerRectangle();
-    if (btnClose) btnClose->onClick.Remove(this, &UISettingControler::ListenerClose);
-    if (btnLanguage) btnLanguage->onClick.Remove(this, &UISettingControler::ListenerLanguage);
+    MenuServices::Get().HideBannerRectangle();
+    clicks_.clear();
 }
 
 void UISettingControler::ListenerClose() {
@@ -162,11 +156,7 @@ std::string_view Name(ELanguage l) {
 
 void SelectLanguageBtn::Start() {
     if (!btn) btn = GetComponent<Button>();
-    if (btn) btn->onClick.Add(this, &SelectLanguageBtn::SelectLanguage);
-}
-
-void SelectLanguageBtn::OnDestroy() {
-    if (btn) btn->onClick.Remove(this, &SelectLanguageBtn::SelectLanguage);
+    if (btn) click_ = btn->onClick.Add(this, &SelectLanguageBtn::SelectLanguage);
 }
 
 void SelectLanguageBtn::SelectLanguage() {
@@ -179,13 +169,14 @@ void SelectLanguageBtn::SetTickIcon(bool on) {
 }
 
 void PopupSelectLanguageController::OnEnable() {
-    MenuServices::ShowBannerRectangle(24, 0);
-    if (btnClose) btnClose->onClick.Add(this, &PopupSelectLanguageController::ListenerClose);
+    MenuServices::Get().ShowBannerRectangle(24, 0);
+    if (btnClose)
+        close_ = btnClose->onClick.Add(this, &PopupSelectLanguageController::ListenerClose);
 }
 
 void PopupSelectLanguageController::OnDisable() {
-    MenuServices::HideBannerRectangle();
-    if (btnClose) btnClose->onClick.Remove(this, &PopupSelectLanguageController::ListenerClose);
+    MenuServices::Get().HideBannerRectangle();
+    close_.Disconnect();
 }
 
 void PopupSelectLanguageController::ListenerClose() {

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ClassState.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/UI.h"
 #include "ui/UIAnim.h"
 
@@ -15,23 +17,23 @@ namespace wy {
 
 class UIInstance : public Component {
   public:
-    static inline Ref<UIInstance> instance;
+    static inline LiveInstance<UIInstance> instance;
     Ref<UIAnim> MainMenuUI;
     Ref<UIAnim> selectLevelUI;
     Ref<UIAnim> rewardVehicle;
     Ref<Camera> cameraUI;
     void Awake() override;
-    void OnDestroy() override;
 
   private:
-    EventToken sceneToken_ = 0;
+    Connection sceneLoaded_;
 };
 
 class UILoading : public Component {
   public:
     using Action = std::function<void()>;
-    static inline Ref<UILoading> instance;
+    static inline LiveInstance<UILoading> instance;
     static inline int indexSprite = 0;
+    static const ClassState classState;
     Ref<UIAnim> anim;
     Ref<Image> imageFill;
     Ref<Image> imageBackground;
@@ -47,7 +49,6 @@ class UILoading : public Component {
     static bool IsShown();
 
     void Awake() override;
-    void OnDestroy() override;
 
   private:
     void StopWork();
@@ -68,6 +69,7 @@ class UISettingControler : public Component {
   private:
     void ListenerClose();
     void ListenerLanguage();
+    std::vector<Connection> clicks_;
 };
 
 enum class ELanguage : int { None = 0, English = 1, French = 2, Japanese = 3, Spanish = 4 };
@@ -84,9 +86,11 @@ class SelectLanguageBtn : public Component {
     Ref<PopupSelectLanguageController> popup;
     Ref<Button> btn;
     void Start() override;
-    void OnDestroy() override;
     void SelectLanguage();
     void SetTickIcon(bool on);
+
+  private:
+    Connection click_;
 };
 
 class PopupSelectLanguageController : public Component {
@@ -101,6 +105,7 @@ class PopupSelectLanguageController : public Component {
   private:
     void RefreshTicks();
     void ListenerClose();
+    Connection close_;
 };
 
 class ShowLocallizationFirstTime : public Component {

@@ -44,6 +44,15 @@ struct HudView {
     }
 };
 
+// The level scene's session services: the real ones, with the menu's shared UI camera, which
+// survives scene loads, for every canvas.
+class GameSceneServices : public SessionServices {
+  public:
+    Camera* CameraUI() override {
+        auto* ui = UIInstance::instance.get();
+        return ui ? ui->cameraUI.get() : nullptr;
+    }
+};
 }  // namespace
 
 void CheckGameSceneAssets() {
@@ -53,11 +62,6 @@ void CheckGameSceneAssets() {
 }
 
 void BuildGameScene(const Scene&) {
-    // every canvas renders with the menu's shared UI camera, which survives scene loads
-    if (!SessionServices::cameraUI)
-        SessionServices::cameraUI = [] {
-            return UIInstance::instance ? UIInstance::instance->cameraUI.get() : nullptr;
-        };
     Engine::BuildScope scope;
     auto* cameraObj = GameObject::Create("Main Camera");
     cameraObj->tag = "MainCamera";
@@ -100,7 +104,9 @@ void BuildGameScene(const Scene&) {
 
     auto* zfix = v.repair->gameObject().AddComponent<ButtonZfix>();
 
-    auto* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    auto* gmObj = GameObject::Create("GameManager");
+    SessionServices::Install(*gmObj, std::make_unique<GameSceneServices>());
+    auto* gm = gmObj->AddComponent<GameManager>();
     gm->spawnerl = spawner;
     gm->driveCamera = cameraObj;
     gm->controlerHub = v.controls;
@@ -113,16 +119,23 @@ void BuildGameScene(const Scene&) {
     gm->healthGradient.keys = {{0.0f, {0.85f, 0.1f, 0.1f, 1}},
                                {0.5f, {0.95f, 0.8f, 0.1f, 1}},
                                {1.0f, {0.2f, 0.85f, 0.2f, 1}}};
+    // The HUD's handlers live as long as their buttons.
     Ref<GameManager> g(gm);
-    v.flip->onClick.Add([g] {
-        if (g) g->BtnReSpawnVehicleClick();
-    });
-    v.repair->onClick.Add([g] {
-        if (g) g->RecoverHealth();
-    });
-    v.pause->onClick.Add([g] {
-        if (g) g->Pause();
-    });
+    v.flip->onClick
+        .Add([g] {
+            if (g) g->BtnReSpawnVehicleClick();
+        })
+        .Detach();
+    v.repair->onClick
+        .Add([g] {
+            if (g) g->RecoverHealth();
+        })
+        .Detach();
+    v.pause->onClick
+        .Add([g] {
+            if (g) g->Pause();
+        })
+        .Detach();
     BuildGameSceneScreens(*canvas, *gm);
 }
 
@@ -133,7 +146,7 @@ void RegisterGameScene() {
 
 GameSceneHud FindGameSceneHud() {
     GameSceneHud h;
-    h.manager = GameManager::Instance;
+    h.manager = GameManager::Instance.get();
     h.controls = FindObjectOfType<DriveControls>(true);
     if (h.controls) h.flip = h.controls->flip.get();
     for (auto* b : FindObjectsOfType<Button>(true)) {

@@ -5,7 +5,6 @@
 #include "game/menus/ResultLayout.h"
 #include "game/menus/SmallScreens.h"
 #include "game/session/GameManager.h"
-#include "game/session/SessionServices.h"
 #include "platform/physics/VehicleCamera.h"
 
 namespace wy {
@@ -14,11 +13,6 @@ void BuildGameSceneScreens(Canvas& canvas, GameManager& manager) {
     auto& root = canvas.gameObject();
     if (UIInstance::instance && UIInstance::instance->cameraUI)
         canvas.worldCamera = UIInstance::instance->cameraUI;
-    if (!SessionServices::cameraUI) {
-        SessionServices::cameraUI = []() -> Camera* {
-            return UIInstance::instance ? UIInstance::instance->cameraUI.get() : nullptr;
-        };
-    }
 
     auto parts = BuildResultScreens(canvas.transform());
     {

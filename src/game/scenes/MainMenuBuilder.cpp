@@ -31,11 +31,14 @@ UIAnim* AddAnim(GameObject* go, NavigationType nav, bool atStart = false) {
     return a;
 }
 
+// The handler lives as long as the button.
 void OnClick(Button* b, std::function<void()> fn) {
-    b->onClick.Add([fn = std::move(fn)] {
-        SoundManager::PlayButonClick();
-        fn();
-    });
+    b->onClick
+        .Add([fn = std::move(fn)] {
+            SoundManager::PlayButonClick();
+            fn();
+        })
+        .Detach();
 }
 
 // The tips in the current language, "tip.1" onwards.
@@ -217,7 +220,7 @@ void BuildLoading(Transform* root) {
     anim->timeAnimationIn = 0.2f;
     anim->timeAnimationOut = 0.2f;
     auto* l = go->AddComponent<UILoading>();
-    UILoading::instance = l;
+    UILoading::instance.Replace(l);
     l->anim = anim;
     l->imageBackground = view.background;
     l->imageFill = view.bar;
@@ -263,7 +266,7 @@ void EnsurePersistentUI() {
     auto* root = UIAssets::Instantiate("PersistentCanvas", nullptr);
     auto* canvas = root->GetComponent<Canvas>();
     auto* ui = root->AddComponent<UIInstance>();
-    UIInstance::instance = ui;  // scene builders run before anything wakes
+    UIInstance::instance.Replace(ui);  // scene builders run before anything wakes
     auto* cam = GameObject::Create("UICamera", &root->transform())->AddComponent<Camera>();
     cam->depth = -10;  // draws the canvases only; never the scene's main camera
     cam->enabled(false);
@@ -489,7 +492,7 @@ void BuildMainMenu(const Scene&) {
     Toggle* musicToggle = nullptr;
     {
         Engine::BuildScope scope;
-        auto* garvo = GarvoData::Instances;
+        auto* garvo = GarvoData::Instances.get();
         RenderSettings::Reset();
         auto* sun = GameObject::Create("Sun")->AddComponent<Light>();
         sun->transform().rotation(Quaternion::Euler(55, 130, 0));
@@ -543,7 +546,7 @@ void BuildMainMenu(const Scene&) {
             mm->defaultClip = AudioClip::Load("Sounds/music");
             mm->musicToogle = musicToggle;
             musicToggle = nullptr;
-            MusicManager::instance = mm;  // the Main state, raised as the menu wakes, finds it
+            MusicManager::instance.Claim(mm);  // the Main state, raised as the menu wakes, finds it
         }
 
         auto* settingsAnim = settings.anim;

@@ -38,7 +38,7 @@ VehicleInput DriveControls::PlayerInput() const {
 void DriveControls::Update() {
     if (Input::GetKeyDown(KeyCode::R) || Input::GetButtonDown(PadButton::North))
         if (auto* b = flip.get()) b->Click();
-    auto* gm = GameManager::Instance;
+    auto* gm = GameManager::Instance.get();
     if (!gm || !gm->player) return;
     const VehicleInput player = PlayerInput();
     const bool touched = player.throttle > 0 || player.brake > 0 || player.steer != 0 ||
@@ -49,7 +49,7 @@ void DriveControls::Update() {
 void DriveControls::OnDisable() {
     // hidden controls let go of the pedals
     input = {};
-    auto* gm = GameManager::Instance;
+    auto* gm = GameManager::Instance.get();
     if (gm && gm->player) VehicleBridge::SetInput(*gm->player, input);
 }
 

@@ -21,41 +21,36 @@
 
 namespace wy {
 
+const ClassState GameManager::classState([] { levelFactory = nullptr; });
+
 namespace {
 std::string SelectedVehicleName() {
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     return g ? g->VehicleName(GameDefault::SelectVehicle()) : std::string();
 }
 }  // namespace
 
 void GameManager::Awake() {
     if (canvas) {
-        if (auto* cam = SessionServices::CameraUI()) canvas->worldCamera = cam;
+        if (auto* cam = SessionServices::Get().CameraUI()) canvas->worldCamera = cam;
     }
-    SessionServices::ListenerVolume(0);
-    SessionServices::ListenerVolume(1);
+    SessionServices::Get().ListenerVolume(0);
+    SessionServices::Get().ListenerVolume(1);
     isOver = false;
     isCheckSaw = false;
     GameStateManager::Play({});
-    Instance = this;
-    GameStateManager::OnGameStateChanged.Add(this, &GameManager::OnGameStateChanged);
-    subscribed_ = true;
+    Instance.Replace(this);
+    stateChanged_ =
+        GameStateManager::OnGameStateChanged.Add(this, &GameManager::OnGameStateChanged);
     GameDefault::recoverHealth = false;
 }
 
 void GameManager::Start() {
     int number = GameDefault::LevelSelection() + 1;
-    SessionServices::LogLevelStart(number, SelectedVehicleName());
-    SessionServices::LogLevelStartAll(number);
+    SessionServices::Get().LogLevelStart(number, SelectedVehicleName());
+    SessionServices::Get().LogLevelStartAll(number);
     LevelInit();
-    SessionServices::ShowBanner();
-}
-
-void GameManager::OnDestroy() {
-    if (subscribed_)
-        GameStateManager::OnGameStateChanged.Remove(this, &GameManager::OnGameStateChanged);
-    subscribed_ = false;
-    if (Instance == this) Instance = nullptr;
+    SessionServices::Get().ShowBanner();
 }
 
 void GameManager::LevelInit() {
@@ -113,13 +108,13 @@ void GameManager::MainMenu() {
 }
 
 void GameManager::NextLevel() {
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     int total = g ? g->totalLevel : 0;
     SceneManager::LoadScene(GameDefault::LevelSelection() < total ? "GameScene" : "MainMenu");
 }
 
 void GameManager::ShowInterstitial() {
-    SessionServices::ShowInterstitial([](bool) {}, "ShowInterComplete", "default", false);
+    SessionServices::Get().ShowInterstitial([](bool) {}, "ShowInterComplete", "default", false);
 }
 
 void GameManager::FacePointAfter(GameObject& v, Vector3 at) {
@@ -162,7 +157,7 @@ void GameManager::BtnReSpawnVehicleClick() {
 void GameManager::RecoverHealth() {
     if (!healtFill || healtFill->fillAmount >= 1) return;
     Ref<GameManager> self(this);
-    SessionServices::ShowVideoReward(
+    SessionServices::Get().ShowVideoReward(
         [self](bool showSuccess) {
             if (!showSuccess || !self) return;
             auto* gm = self.get();
@@ -225,8 +220,8 @@ void GameManager::OnGameStateChanged(GameState current, GameState, const StateDa
             break;
         case GameState::Complete: {
             int level = GameDefault::LevelSelection();
-            SessionServices::LogLevelWin(level, SelectedVehicleName());
-            SessionServices::LogLevelWinAll(level);
+            SessionServices::Get().LogLevelWin(level, SelectedVehicleName());
+            SessionServices::Get().LogLevelWinAll(level);
             break;
         }
         default:

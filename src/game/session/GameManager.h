@@ -6,8 +6,10 @@
 #include <string>
 
 #include "core/GameState.h"
+#include "platform/ClassState.h"
 #include "platform/Rendering.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/UI.h"
 
 namespace wy {
@@ -18,7 +20,7 @@ class ButtonZfix;
 
 class GameManager : public Component {
   public:
-    static inline GameManager* Instance = nullptr;
+    static inline LiveInstance<GameManager> Instance;
 
     Ref<LevelControler> levels;
     Ref<GameObject> player;
@@ -38,6 +40,7 @@ class GameManager : public Component {
 
     // Builds the level object for a level number; null when the level cannot be built.
     static inline std::function<GameObject*(int number)> levelFactory;
+    static const ClassState classState;
 
     void LevelInit();
     void Pause();
@@ -60,7 +63,6 @@ class GameManager : public Component {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     void OnGameStateChanged(GameState current, GameState last, const StateData& data);
@@ -70,7 +72,7 @@ class GameManager : public Component {
 
     bool delayRespawn_ = false;
     bool levelLoaded_ = false;
-    bool subscribed_ = false;
+    Connection stateChanged_;
 };
 
 }  // namespace wy

@@ -30,7 +30,7 @@ GameObject* ChildPath(GameObject* root, std::initializer_list<size_t> path) {
 
 void LevelCheckSawTrigger::Awake() {
     int c = GameDefault::SelectionCrusher();
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     std::string model;
     if (g && c >= 0 && c < g->CrusherCount()) {
         const auto& crusher = g->crusherData->crusher[c];
@@ -54,7 +54,7 @@ void LevelCheckSawTrigger::Awake() {
 
 void LevelCheckSawTrigger::Enter(GameObject& other) {
     if (!other.CompareTag("Player")) return;
-    if (auto* gm = GameManager::Instance) gm->FinishCamera(camera.get());
+    if (auto* gm = GameManager::Instance.get()) gm->FinishCamera(camera.get());
     Vector3 target =
         (objStop ? objStop->transform().position() : transform().position()) + Vector3{0, 3.5f, 0};
     Ref<GameObject> v(&other);
@@ -82,7 +82,7 @@ Routine LevelCheckSawTrigger::DropLater() {
 int LevelCheckSawTrigger::BurstTotal() {
     int L = GameDefault::LevelSelection();
     int B = 50 * L + 450;
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     int vehicleBonus = 0, crusherPart = 0;
     int n = GameDefault::SelectVehicle();
     if (g && n >= 0 && n < g->VehicleCount()) {

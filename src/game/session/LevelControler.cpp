@@ -21,7 +21,7 @@ GameObject* FindTagged(GameObject& root, std::string_view tag) {
 }  // namespace
 
 void LevelControler::Awake() {
-    Instance = this;
+    Instance.Replace(this);
     startPoint = FindTagged(gameObject(), "StartPoint");
     finishPoint = FindTagged(gameObject(), "FinishPoint");
     if (startPoint) thisPos = startPoint->transform().position();
@@ -30,10 +30,6 @@ void LevelControler::Awake() {
     if (checkPoint)
         for (auto* c : checkPoint->transform().children()) listCheck.emplace_back(&c->gameObject());
     listCheck.push_back(finishPoint);
-}
-
-void LevelControler::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
 }
 
 bool LevelControler::PointAt(int i, Vector3& out) const {

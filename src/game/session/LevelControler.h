@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 
 namespace wy {
 
 class LevelControler : public Component {
   public:
-    static inline LevelControler* Instance = nullptr;
+    static inline LiveInstance<LevelControler> Instance;
 
     Ref<GameObject> startPoint;
     Ref<GameObject> finishPoint;
@@ -20,7 +21,6 @@ class LevelControler : public Component {
     int numberPos = 0;
 
     void Awake() override;
-    void OnDestroy() override;
 
     void SetPos(Vector3 pos);
     void CheckPointOut(Vector3 pos);

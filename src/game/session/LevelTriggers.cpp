@@ -11,17 +11,17 @@ namespace wy {
 
 void CheckPoint::Enter(GameObject& other) {
     if (!other.CompareTag("Player")) return;
-    if (auto* lc = LevelControler::Instance) lc->SetPos(transform().position());
+    if (auto* lc = LevelControler::Instance.get()) lc->SetPos(transform().position());
 }
 
 void CheckPoint::Exit(GameObject& other) {
     if (!other.CompareTag("Player")) return;
-    if (auto* lc = LevelControler::Instance) lc->CheckPointOut(transform().position());
+    if (auto* lc = LevelControler::Instance.get()) lc->CheckPointOut(transform().position());
 }
 
 void LevelFailTrigger::Enter(GameObject& other) {
     if (!other.CompareTag("Player")) return;
-    auto* gm = GameManager::Instance;
+    auto* gm = GameManager::Instance.get();
     if (!gm || gm->isOver) return;
     gm->isOver = true;
     StartRoutine(PutBack());
@@ -29,7 +29,7 @@ void LevelFailTrigger::Enter(GameObject& other) {
 
 Routine LevelFailTrigger::PutBack() {
     co_await Seconds(1);
-    if (auto* gm = GameManager::Instance) {
+    if (auto* gm = GameManager::Instance.get()) {
         gm->ReSpawnVehicle();
         gm->isOver = false;
     }
@@ -39,8 +39,8 @@ void LevelEndTrigger::Enter(GameObject& other) {
     if (!other.CompareTag("Player") || isComplete) return;
     if (confetties) confetties->SetActive(true);
     isComplete = true;
-    if (auto* g = GarvoData::Instances)
-        SessionServices::PlayClip(g->soundComplete, false, Vector3::zero(), 100, 1, 0);
+    if (auto* g = GarvoData::Instances.get())
+        SessionServices::Get().PlayClip(g->soundComplete, false, Vector3::zero(), 100, 1, 0);
     StartRoutine(CompleteLater());
     if (GameDefault::LevelSelection() >= GameDefault::LevelOpen())
         GameDefault::LevelOpen(GameDefault::LevelOpen() + 1);
@@ -51,7 +51,7 @@ void LevelEndTrigger::Enter(GameObject& other) {
 
 Routine LevelEndTrigger::CompleteLater() {
     co_await Seconds(2);
-    if (auto* gm = GameManager::Instance) gm->ShowInterstitial();
+    if (auto* gm = GameManager::Instance.get()) gm->ShowInterstitial();
     GameStateManager::Complete({});
 }
 

@@ -44,11 +44,10 @@ void VehicleBridge::SetTopSpeed(GameObject& v, float kmh) {
 
 void VehicleBridge::SetTopSpeedRule(std::function<float()> rule) {
     static std::function<float()> current;
-    static bool installed = false;
+    static Connection enabled;
     current = std::move(rule);
-    if (installed) return;
-    installed = true;
-    VehicleController::OnVehicleEnabled().Add([](VehicleController* c) {
+    if (enabled) return;
+    enabled = VehicleController::OnVehicleEnabled().Add([](VehicleController* c) {
         float top = current ? current() : 0;
         if (c && top > 0) c->defaultTopSpeed = c->maxspeed = top;
     });
@@ -163,12 +162,16 @@ void VehicleBridge::DropPiece(GameObject& piece) {
 void VehicleBridge::OnCollision(GameObject& v, CollisionHook hook) {
     auto* c = Car(v);
     if (!c) return;
+    // The hook lives as long as the vehicle.
     Ref<VehicleController> ref(c);
-    c->collided.Add([ref, hook](const Collision& col) {
-        if (!ref || !ref->useDamage) return;
-        Vector3 point = col.contactCount > 0 ? col.contacts[0].point : ref->transform().position();
-        hook(col.impulse, point);
-    });
+    c->collided
+        .Add([ref, hook](const Collision& col) {
+            if (!ref || !ref->useDamage) return;
+            Vector3 point =
+                col.contactCount > 0 ? col.contacts[0].point : ref->transform().position();
+            hook(col.impulse, point);
+        })
+        .Detach();
 }
 
 void VehicleBridge::AddFollowCamera(GameObject& camera) {

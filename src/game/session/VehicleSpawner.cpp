@@ -10,7 +10,7 @@
 namespace wy {
 
 float SelectedTopSpeed() {
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     int n = GameDefault::SelectVehicle();
     if (!g || n < 0 || n >= g->VehicleCount()) return 0;
     return g->vehiclesData->vehicle[n].maxSpeed.At(GameDefault::GetLevelSpeedVehicle(n)).number;
@@ -22,7 +22,7 @@ GameObject* VehicleSpawner::SpawnPlayer(GameObject& at) {
 
 GameObject* VehicleSpawner::SpawnPlayer(Vector3 position, Quaternion rotation) {
     int n = GameDefault::SelectVehicle();
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     if (!g || n < 0 || n >= g->VehicleCount()) {
         Log::Errorf("[VehicleSpawner] vehicle {} is not in the catalogue", n);
         return nullptr;

@@ -14,24 +14,18 @@ namespace wy {
 
 namespace {
 const VehicleInfomation* Info(int n) {
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     if (!g || !g->vehiclesData || n < 0 || n >= g->VehicleCount()) return nullptr;
     return &g->vehiclesData->vehicle[n];
 }
 }  // namespace
 
 void VehiclesHealth::OnEnable() {
-    if (!subscribed_) {
-        GameDefault::onHpLevelChanged.Add(this, &VehiclesHealth::OnHpLevelChanged);
-        subscribed_ = true;
-    }
+    hpLevelChanged_ = GameDefault::onHpLevelChanged.Add(this, &VehiclesHealth::OnHpLevelChanged);
 }
 
 void VehiclesHealth::OnDisable() {
-    if (subscribed_) {
-        GameDefault::onHpLevelChanged.Remove(this, &VehiclesHealth::OnHpLevelChanged);
-        subscribed_ = false;
-    }
+    hpLevelChanged_.Disconnect();
 }
 
 void VehiclesHealth::ShowArmour(int level) {
@@ -66,7 +60,7 @@ void VehiclesHealth::InitHealth(int vehicle) {
 }
 
 void VehiclesHealth::Report() {
-    if (auto* gm = GameManager::Instance) {
+    if (auto* gm = GameManager::Instance.get()) {
         gm->OnHealthChanged(GetHealth());
         gm->OnShieldChanged(GetShield());
     }
@@ -113,7 +107,7 @@ void VehiclesHealth::OnVehicleCollision(Vector3 impulse, Vector3 point) {
 }
 
 void VehiclesHealth::Damage(float amount) {
-    auto* gm = GameManager::Instance;
+    auto* gm = GameManager::Instance.get();
     if (!gm) return;
     curentHealth_ -= gm->isCheckSaw ? amount * 10 : amount;
     if (curentHealth_ <= 0) {
@@ -128,7 +122,7 @@ void VehiclesHealth::Damage(float amount) {
             if (flag) return;
             flag = true;
             ++soundsPlayed_;
-            SessionServices::PlayBrockenCarClick();
+            SessionServices::Get().PlayBrockenCarClick();
         };
         if (cur < 0.01 * stock) {
             if (smoke) {

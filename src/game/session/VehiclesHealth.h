@@ -46,7 +46,7 @@ class VehiclesHealth : public Component {
     float defaulHealth_ = 100;
     bool isSound75 = false, isSound50 = false, isSound25 = false;
     bool isCheck_ = false;
-    bool subscribed_ = false;
+    Connection hpLevelChanged_;
     int soundsPlayed_ = 0;
     std::vector<Ref<GameObject>> listObj;
 };

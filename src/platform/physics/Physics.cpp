@@ -13,7 +13,7 @@ struct PhysicsRuntime {
     PhysicsWorld world;
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;  // those with a body of their own
-    EventToken token = 0;
+    Connection step;
 
     template <typename T>
     static void Add(std::vector<T*>& list, T* item) {
@@ -50,7 +50,7 @@ class PhysicsDriver : public Component {
     std::shared_ptr<PhysicsRuntime> rt;
     void OnDestroy() override {
         if (!rt) return;
-        Engine::RemoveFixedSystem(rt->token);
+        rt->step.Disconnect();
         if (g_runtime.lock() == rt) g_runtime.reset();
         rt.reset();
     }
@@ -60,7 +60,7 @@ std::shared_ptr<PhysicsRuntime> Runtime() {
     if (auto rt = g_runtime.lock()) return rt;
     auto rt = std::make_shared<PhysicsRuntime>();
     std::weak_ptr<PhysicsRuntime> weak = rt;
-    rt->token = Engine::AddFixedSystem([weak](float dt) {
+    rt->step = Engine::AddFixedSystem([weak](float dt) {
         if (auto r = weak.lock()) r->Step(dt);
     });
     g_runtime = rt;

@@ -45,8 +45,7 @@ void Services::AttachToEngine() {
 }
 
 void Services::DetachFromEngine() {
-    if (frameHook_ && Engine::IsRunning()) Engine::RemoveFrameHook(*frameHook_);
-    frameHook_.reset();
+    frameHook_.Disconnect();
 }
 
 Services::~Services() {

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 #include "platform/Event.h"
 
@@ -75,7 +74,7 @@ class Services {
     std::unique_ptr<firebase::Messaging> messaging_;
     std::unique_ptr<AppsFlyerClient> appsFlyer_;
     std::unique_ptr<TrackingConsent> tracking_;
-    std::optional<EventToken> frameHook_;
+    Connection frameHook_;
 };
 
 }  // namespace wy::sdk

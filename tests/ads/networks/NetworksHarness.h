@@ -12,7 +12,6 @@
 
 #include "ads/AdsData.h"
 #include "ads/AdsManager.h"
-#include "ads/networks/AdRunCounters.h"
 #include "ads/networks/AdmobHelper.h"
 #include "ads/networks/IronHelper.h"
 #include "platform/Counters.h"
@@ -37,9 +36,6 @@ class NetworksHarness : public Harness {
   protected:
     void SetUp() override {
         Harness::SetUp();
-        AdsManager::ResetClassState();
-        AdmobHelper::ResetClassState();
-        IronHelper::ResetClassState();
         AdsData::Unbind();
         Counters::Clear();
         AdsManager::SetAnalyticsSink(
@@ -51,7 +47,7 @@ class NetworksHarness : public Harness {
         AdsSettings::SetInstance(settings);
         MainThreadDispatcher::Ensure();
         manager = GameObject::Create("AdsManager")->AddComponent<AdsManager>();
-        statusToken = AdsManager::OnStateChanged.Add(
+        statusChanged = AdsManager::OnStateChanged.Add(
             [this](AdType t, AdEvent e, const std::string&, const std::string&) {
                 statuses.push_back(Name(t) + " " + Name(e));
             });
@@ -61,16 +57,12 @@ class NetworksHarness : public Harness {
         config.ironsource.watchS = 5;
     }
     void TearDown() override {
-        AdsManager::OnStateChanged.Remove(statusToken);
-        AdRunCounters::Detach();
+        statusChanged.Disconnect();
         services.reset();
         AdsManager::SetAnalyticsSink(nullptr);
         for (auto m : {AdMediation::IRON, AdMediation::MAX, AdMediation::ADMOB})
             AdsManager::UnregisterNetwork(m, nullptr);
         Harness::TearDown();
-        AdmobHelper::ResetClassState();
-        IronHelper::ResetClassState();
-        AdsManager::ResetClassState();
         AdsSettings::SetInstance(nullptr);
         Time::timeScale(1);
     }
@@ -106,7 +98,7 @@ class NetworksHarness : public Harness {
     std::unique_ptr<sdk::Services> services;
     std::shared_ptr<AdsSettings> settings;
     AdsManager* manager = nullptr;
-    EventToken statusToken{};
+    Connection statusChanged;
     std::vector<std::string> statuses;
     std::vector<std::string> answers;
     std::vector<Sent> events;

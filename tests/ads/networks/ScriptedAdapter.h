@@ -11,13 +11,13 @@ class ScriptedAdapter : public AdsBase<ScriptedAdapter<N>> {
     using Base = AdsBase<ScriptedAdapter<N>>;
 
   public:
-    static inline Ref<ScriptedAdapter> instance;
+    static inline LiveInstance<ScriptedAdapter> instance;
     bool interLoaded = false, rewardLoaded = false;
     int interLoads = 0, rewardLoads = 0;
     static inline int allInterLoads = 0;  // survives the adapter
 
     void Awake() override {
-        instance = this;
+        instance.Replace(this);
         Base::mediation = N == 0 ? AdMediation::IRON : AdMediation::ADMOB;
         Base::TAG = Name(Base::mediation) + " ";
         Base::Awake();
@@ -89,13 +89,17 @@ class ScriptedAdapter : public AdsBase<ScriptedAdapter<N>> {
         co_await NextFrame();
     }
 
-    static void ResetClassState() {
-        Base::ResetBaseState();
-        allInterLoads = 0;
-        Base::TAG = "[ADS] ";
-        Base::mediation = AdMediation::NONE;
-    }
+    // Registered by an explicit instantiation in the test that uses the adapter.
+    static const ClassState classState;
 };
+
+template <int N>
+const ClassState ScriptedAdapter<N>::classState([] {
+    Base::ResetBaseState();
+    allInterLoads = 0;
+    Base::TAG = "[ADS] ";
+    Base::mediation = AdMediation::NONE;
+});
 
 // The manager's entry points for a scripted adapter.
 template <int N>

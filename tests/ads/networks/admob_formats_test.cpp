@@ -100,7 +100,7 @@ TEST_F(AdmobFormatsTest, OpeningInterstitialLoadsShowsAndTimesOut) {
     EXPECT_NEAR(Time::realtimeSinceStartup() - askedAt, 0.25, 0.05);
     EXPECT_GE(shownAt, askedAt);
     ASSERT_TRUE(RunUntil([inter] { return inter->status() == AdEvent::Close; }, 10));
-    AdsManager::OnStateChanged.Remove(token);
+    token.Disconnect();
     EXPECT_EQ(answers, (std::vector<std::string>{"ShowSuccess AppOpen"}));
     EXPECT_EQ(Time::timeScale(), 1);
 

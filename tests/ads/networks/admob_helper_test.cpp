@@ -130,7 +130,7 @@ TEST_F(AdmobHelperTest, ShowWithoutAnAdAnswersByConnectivityAndStartsALoad) {
          {Case{sdk::Internet::None, "ShowNoInternet Reward", "LoadNoInternet Inter"},
           Case{sdk::Internet::Wifi, "ShowNotAvailable Reward", "LoadNotAvaiable Inter"}}) {
         SCOPED_TRACE(sdk::Name(c.internet));
-        AdmobHelper::ResetClassState();
+        AdmobHelper::classState.Reset();
         services.reset();
         config.internet = c.internet;
         config.admob.fillRate = 0;
@@ -160,7 +160,7 @@ TEST_F(AdmobHelperTest, FailedLoadsReloadAfterGrowingDelaysUpToTheMaximum) {
     AdmobHelper::InitInter();
     AdmobHelper::InitRewardInter();
     RunFor(150);
-    AdsManager::OnStateChanged.Remove(token);
+    token.Disconnect();
     auto gaps = [](const std::vector<double>& at) {
         std::vector<int> out;
         for (size_t i = 1; i < at.size(); ++i)

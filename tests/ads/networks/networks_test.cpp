@@ -7,6 +7,11 @@
 #include "ads/networks/MaxHelper.h"
 
 namespace wy::test {
+
+// Instantiated whole, so that their class state is registered.
+template class ScriptedAdapter<0>;
+template class ScriptedAdapter<1>;
+
 namespace {
 
 using Outcomes = std::vector<std::pair<AdEvent, AdType>>;
@@ -17,23 +22,12 @@ class Adapters : public AdsHarness {
   protected:
     void SetUp() override {
         AdsHarness::SetUp();
-        A0::ResetClassState();
-        A1::ResetClassState();
-        MaxHelper::ResetClassState();
-        AdvertyHelper::ResetClassState();
         a0 = GameObject::Create("A0")->AddComponent<A0>();
         a1 = GameObject::Create("A1")->AddComponent<A1>();
-        AdsManager::OnStateChanged.Add(
+        stateChanged = AdsManager::OnStateChanged.Add(
             [this](AdType t, AdEvent e, const std::string&, const std::string&) {
                 statuses.push_back(Name(t) + ":" + Name(e));
             });
-    }
-    void TearDown() override {
-        AdsHarness::TearDown();
-        A0::ResetClassState();
-        A1::ResetClassState();
-        MaxHelper::ResetClassState();
-        AdvertyHelper::ResetClassState();
     }
     AdCallback Record() {
         return [this](AdEvent e, AdType t) { got.emplace_back(e, t); };
@@ -41,6 +35,7 @@ class Adapters : public AdsHarness {
     A0* a0 = nullptr;
     A1* a1 = nullptr;
     std::vector<std::string> statuses;
+    Connection stateChanged;
     Outcomes got;
 };
 
@@ -246,7 +241,7 @@ TEST_F(Adapters, InGameSurfacesRemoveThemselvesAndTheToggleRaisesItsValue) {
     EXPECT_EQ(GameObject::Find("Billboard"), nullptr);
 
     std::vector<bool> seen;
-    AdvertyHelper::OnHideAdInGameChanged.Add([&](bool v) { seen.push_back(v); });
+    auto hideChanged = AdvertyHelper::OnHideAdInGameChanged.Add([&](bool v) { seen.push_back(v); });
     auto* go = GameObject::Create("Adverty");
     go->SetActive(false);
     auto* toggle = go->AddComponent<Toggle>();

@@ -81,7 +81,7 @@ class SoakAdapter : public AdsBase<SoakAdapter<N>> {
     using Base = AdsBase<SoakAdapter<N>>;
 
   public:
-    static inline Ref<SoakAdapter> instance;
+    static inline LiveInstance<SoakAdapter> instance;
     static inline Worker* worker = nullptr;
     static inline int staleLoads = 0;
     static inline int timeOuts = 0;
@@ -90,7 +90,7 @@ class SoakAdapter : public AdsBase<SoakAdapter<N>> {
     uint64_t interGen = 0, rewardGen = 0;
 
     void Awake() override {
-        instance = this;
+        instance.Replace(this);
         Base::mediation = N == 0 ? AdMediation::IRON : AdMediation::ADMOB;
         Base::TAG = Name(Base::mediation) + " ";
         Base::Awake();
@@ -163,11 +163,7 @@ class SoakAdapter : public AdsBase<SoakAdapter<N>> {
         co_await NextFrame();
     }
 
-    static void ResetClassState() {
-        Base::ResetBaseState();
-        staleLoads = 0;
-        timeOuts = 0;
-    }
+    static const ClassState classState;
 
   private:
     static std::chrono::microseconds Us(int lo, int hi) {
@@ -241,6 +237,16 @@ class SoakAdapter : public AdsBase<SoakAdapter<N>> {
 };
 
 template <int N>
+const ClassState SoakAdapter<N>::classState([] {
+    Base::ResetBaseState();
+    staleLoads = 0;
+    timeOuts = 0;
+});
+// Instantiated whole, so that their class state is registered.
+template class SoakAdapter<0>;
+template class SoakAdapter<1>;
+
+template <int N>
 class SoakEntry : public IAdNetwork {
     using A = SoakAdapter<N>;
 
@@ -296,9 +302,6 @@ class Soak : public AdsHarness {
   protected:
     void SetUp() override {
         AdsHarness::SetUp();
-        SoakAdapter<0>::ResetClassState();
-        SoakAdapter<1>::ResetClassState();
-        MaxHelper::ResetClassState();
         SoakAdapter<0>::worker = SoakAdapter<1>::worker = &worker;
         GameObject::Create("Iron")->AddComponent<SoakAdapter<0>>();
         GameObject::Create("Admob")->AddComponent<SoakAdapter<1>>();
@@ -316,9 +319,6 @@ class Soak : public AdsHarness {
     void TearDown() override {
         worker.Stop();
         AdsHarness::TearDown();
-        SoakAdapter<0>::ResetClassState();
-        SoakAdapter<1>::ResetClassState();
-        MaxHelper::ResetClassState();
     }
     bool Quiet() {
         return worker.Pending() == 0 && !SoakAdapter<0>::InterShowing() &&
@@ -340,7 +340,7 @@ class Soak : public AdsHarness {
 
 TEST_F(Soak, TenThousandRandomRequestsEndCleanly) {
     int closesWithTimeStopped = 0, closes = 0;
-    AdsManager::OnStateChanged.Add(
+    auto stateChanged = AdsManager::OnStateChanged.Add(
         [&](AdType t, AdEvent e, const std::string&, const std::string&) {
             if (e != AdEvent::Close || (t != AdType::Inter && t != AdType::Reward)) return;
             ++closes;

@@ -114,8 +114,8 @@ class RemoteConfiguration : public test::AnalyticsHarness {
     // directory (with the client's cache) stays.
     void NewProcess() {
         services.reset();
-        FirebaseManager::ResetStatics();
-        GameDefault::InterStart = 1;
+        FirebaseManager::classState.Reset();
+        GameDefault::classState.Reset();
         config = std::make_shared<GameConfig>();
     }
 

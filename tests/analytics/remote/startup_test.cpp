@@ -21,15 +21,11 @@ class Startup : public test::AnalyticsHarness {
         Settings::Clear();
         Settings::Set("app.package_id", "com.test.game");
         FileData::persistentDataPath = dataDir.path();
-        DataManager::ResetStatics();
-        GameDefault::InterStart = 1;
     }
     void TearDown() override {
         AnalyticsHarness::TearDown();
-        DataManager::ResetStatics();
         FileData::persistentDataPath.clear();
         Settings::Clear();
-        GameDefault::InterStart = 1;
     }
 
     // The shipped template, copied into the data folder so the test owns its source.

@@ -9,6 +9,7 @@
 #include "game/menus/ResultLayout.h"
 #include "game/menus/SmallScreens.h"
 #include "game/scenes/SplashBuilder.h"
+#include "platform/ClassState.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SceneManager.h"
 #include "ui/UIAnim.h"
@@ -16,21 +17,22 @@
 
 namespace wy::test {
 
-namespace {
-void ResetStatics() {
-    GameDefault::ResetRuntimeStatics();
-    SoundManager::volume = 1;
-    SoundManager::tempVolume = 1;
-    SoundManager::soundObjList.clear();
-    SoundManager::allSounds.clear();
-    MusicManager::volume = 0.75f;
-    MusicManager::currrentClip.reset();
-    UIAnimManager::ScreenList.clear();
-    UIAnimManager::PopupList.clear();
-    UILoading::indexSprite = 0;
-    MenuServices::Reset();
-}
-}  // namespace
+// The menus' ad requests, answered by the test.
+class MenuTest::AnsweredAds : public MenuServices {
+  public:
+    explicit AnsweredAds(MenuTest& t) : t_(t) {}
+    void ShowVideoReward(AdDone done, const std::string& p, const std::string&) override {
+        t_.videos.push_back(p);
+        if (done) done(t_.videoSucceeds);
+    }
+    void ShowInterstitial(AdDone done, const std::string& p, const std::string&, bool) override {
+        t_.interstitials.push_back(p);
+        if (done) done(false);
+    }
+
+  private:
+    MenuTest& t_;
+};
 
 void MenuTest::SetUp() {
     Harness::SetUp();
@@ -42,21 +44,13 @@ void MenuTest::TearDown() {
     Harness::TearDown();
     PlayerPrefs::Close();
     SceneManager::ClearRegistry();
-    MenuServices::Reset();
 }
 
 void MenuTest::Boot() {
-    ResetStatics();
-    MenuServices::showVideoReward = [this](MenuServices::AdDone done, const std::string& p,
-                                           const std::string&) {
-        videos.push_back(p);
-        if (done) done(videoSucceeds);
-    };
-    MenuServices::showInterstitial = [this](MenuServices::AdDone done, const std::string& p,
-                                            const std::string&, bool) {
-        interstitials.push_back(p);
-        if (done) done(false);
-    };
+    ClassState::ResetAll();  // a fresh process
+    auto* answers = GameObject::Create("Answered ads");
+    DontDestroyOnLoad(answers);
+    MenuServices::Install(*answers, std::make_unique<AnsweredAds>(*this));
     {
         Engine::BuildScope scope;
         MainThreadDispatcher::Ensure();

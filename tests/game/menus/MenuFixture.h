@@ -14,6 +14,7 @@ namespace wy::test {
 
 class MenuTest : public Harness {
   protected:
+    class AnsweredAds;
     void SetUp() override;
     void TearDown() override;
     // Boots the runtime's long-lived objects (as the app does) and loads "MainMenu".

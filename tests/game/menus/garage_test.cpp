@@ -108,7 +108,7 @@ TEST_F(GarageTest, UpgradeTrackShowsValuesGainsPricesAndPips) {
     auto token = GameDefault::onHpLevelChanged.Add([&](int n) { raised = n; });
     GameDefault::Coins(1000);
     Press(row->btnUpgrade);
-    GameDefault::onHpLevelChanged.Remove(token);
+    token.Disconnect();
     EXPECT_EQ(raised, 0);
     EXPECT_EQ(GameDefault::Coins(), 700);
     EXPECT_EQ(GameDefault::GetLevelHpVehicle(0), 1);

@@ -19,6 +19,7 @@
 #include "game/menus/SmallScreens.h"
 #include "game/scenes/MainMenuBuilder.h"
 #include "game/scenes/SplashBuilder.h"
+#include "platform/ClassState.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
@@ -46,6 +47,14 @@ int ExpectedTotal() {
     return complete + vehicleBonus + health + crusher;
 }
 
+// Every rewarded video is watched to the end.
+class WatchedVideos : public MenuServices {
+  public:
+    void ShowVideoReward(AdDone done, const std::string&, const std::string&) override {
+        if (done) done(true);
+    }
+};
+
 class MenuLoopTest : public test::Harness {
   protected:
     void SetUp() override {
@@ -55,26 +64,17 @@ class MenuLoopTest : public test::Harness {
     void TearDown() override {
         Input::Reset();
         Stop();
-        MenuServices::Reset();
+        Harness::TearDown();
         SceneManager::ClearRegistry();
         Settings::Clear();
     }
     // A fresh process on the data directory.
     void Start() {
         PlayerPrefs::Open(dataDir.path());
-        GameDefault::ResetRuntimeStatics();
-        SoundManager::volume = 1;
-        SoundManager::soundObjList.clear();
-        MusicManager::volume = 0.75f;
-        MusicManager::currrentClip.reset();
-        UIAnimManager::ScreenList.clear();
-        UIAnimManager::PopupList.clear();
-        MenuServices::Reset();
-        // Every rewarded video is watched to the end.
-        MenuServices::showVideoReward = [](MenuServices::AdDone done, const std::string&,
-                                           const std::string&) {
-            if (done) done(true);
-        };
+        ClassState::ResetAll();
+        auto* videos = GameObject::Create("Watched videos");
+        DontDestroyOnLoad(videos);
+        MenuServices::Install(*videos, std::make_unique<WatchedVideos>());
         Settings::Set("bot.level_seconds", 60);
         {
             Engine::BuildScope scope;
@@ -134,8 +134,8 @@ TEST_F(MenuLoopTest, ThreeLevelsThroughTheMenusThenRestarts) {
         RunBot(bot);
         EXPECT_EQ(bot.stats().levelsCompleted, 3);
     }
-    GameDefault::OnCoinChanged.Remove(coinToken);
-    GameStateManager::OnGameStateChanged.Remove(stateToken);
+    coinToken.Disconnect();
+    stateToken.Disconnect();
     ASSERT_EQ(expected.size(), 6u);
     EXPECT_EQ(credits, expected);
     int balance = 0;

@@ -51,41 +51,50 @@ class SessionTest : public Harness {
         std::string kind, placement;
     };
 
+    // The session's outside calls, recorded into the fixture instead of made.
+    class WatchedSession : public SessionServices {
+      public:
+        explicit WatchedSession(SessionTest& t) : t_(t) {}
+        void ShowInterstitial(AdDone done, const std::string& p, const std::string&,
+                              bool) override {
+            t_.ads.push_back({"inter", p});
+            if (done) done(false);
+        }
+        void ShowVideoReward(AdDone done, const std::string& p, const std::string&) override {
+            t_.ads.push_back({"reward", p});
+            if (done) done(t_.rewardSucceeds);
+        }
+        void ShowBanner() override { t_.ads.push_back({"banner", ""}); }
+        void PlayClip(const std::string& c, bool setPos, Vector3 pos, float maxD, float minD,
+                      float blend) override {
+            t_.clips.push_back(c + (setPos ? " positioned" : "") + " " + std::to_string(int(maxD)) +
+                               " " + std::to_string(int(minD)) + " " + std::to_string(int(blend)) +
+                               (pos == Vector3::zero() ? "" : " offset"));
+        }
+        void PlayBrockenCarClick() override { ++t_.brokenSounds; }
+        void LogLevelStart(int l, const std::string& car) override {
+            t_.events.push_back("start " + std::to_string(l) + " " + car);
+        }
+        void LogLevelStartAll(int l) override {
+            t_.events.push_back("start all " + std::to_string(l));
+        }
+        void LogLevelWin(int l, const std::string& car) override {
+            t_.events.push_back("win " + std::to_string(l) + " " + car);
+        }
+        void LogLevelWinAll(int l) override { t_.events.push_back("win all " + std::to_string(l)); }
+        Camera* CameraUI() override { return t_.uiCamera; }
+        void ListenerVolume(float v) override {
+            t_.listenerVolumes.push_back(v);
+            SessionServices::ListenerVolume(v);
+        }
+
+      private:
+        SessionTest& t_;
+    };
+
     void SetUp() override {
         Harness::SetUp();
         PlayerPrefs::DeleteAll();
-        GameDefault::ResetRuntimeStatics();
-        SessionServices::Reset();
-        SessionServices::showInterstitial = [this](SessionServices::AdDone done,
-                                                   const std::string& p, const std::string&, bool) {
-            ads.push_back({"inter", p});
-            if (done) done(false);
-        };
-        SessionServices::showVideoReward = [this](SessionServices::AdDone done,
-                                                  const std::string& p, const std::string&) {
-            ads.push_back({"reward", p});
-            if (done) done(rewardSucceeds);
-        };
-        SessionServices::showBanner = [this] { ads.push_back({"banner", ""}); };
-        SessionServices::playClip = [this](const std::string& c, bool setPos, Vector3 pos,
-                                           float maxD, float minD, float blend) {
-            clips.push_back(c + (setPos ? " positioned" : "") + " " + std::to_string(int(maxD)) +
-                            " " + std::to_string(int(minD)) + " " + std::to_string(int(blend)) +
-                            (pos == Vector3::zero() ? "" : " offset"));
-        };
-        SessionServices::playBrokenCar = [this] { ++brokenSounds; };
-        SessionServices::logLevelStart = [this](int l, const std::string& car) {
-            events.push_back("start " + std::to_string(l) + " " + car);
-        };
-        SessionServices::logLevelStartAll = [this](int l) {
-            events.push_back("start all " + std::to_string(l));
-        };
-        SessionServices::logLevelWin = [this](int l, const std::string& car) {
-            events.push_back("win " + std::to_string(l) + " " + car);
-        };
-        SessionServices::logLevelWinAll = [this](int l) {
-            events.push_back("win all " + std::to_string(l));
-        };
         {
             Engine::BuildScope scope;
             GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
@@ -96,12 +105,15 @@ class SessionTest : public Harness {
         ASSERT_TRUE(garvo->LoadFromResources());
         SceneManager::ClearRegistry();
         SceneManager::Register("MainMenu", 1, [](const Scene&) { GameObject::Create("Menu"); });
-        RegisterGameScene();
+        // The real level scene, with the watching services installed over its own.
+        SceneManager::Register("GameScene", kGameSceneIndex, [this](const Scene& scene) {
+            BuildGameScene(scene);
+            SessionServices::Install(*GameObject::Create("Watched services"),
+                                     std::make_unique<WatchedSession>(*this));
+        });
     }
 
     void TearDown() override {
-        GameManager::levelFactory = nullptr;
-        SessionServices::Reset();
         SceneManager::ClearRegistry();
         Harness::TearDown();
         PlayerPrefs::DeleteAll();
@@ -118,7 +130,7 @@ class SessionTest : public Harness {
         };
         ASSERT_TRUE(SceneManager::LoadSceneNow("GameScene"));
         RunFrames(1);
-        gm = GameManager::Instance;
+        gm = GameManager::Instance.get();
         if (expectSession) {
             ASSERT_NE(gm, nullptr);
         }
@@ -132,6 +144,8 @@ class SessionTest : public Harness {
     std::string buildError;
     std::vector<Ad> ads;
     std::vector<std::string> clips, events;
+    std::vector<float> listenerVolumes;
+    Camera* uiCamera = nullptr;  // what the session takes for the shared UI camera
     int brokenSounds = 0;
     bool rewardSucceeds = true;
 };

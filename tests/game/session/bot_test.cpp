@@ -20,7 +20,6 @@ class BotRun : public test::Harness {
     void SetUp() override {
         Harness::SetUp();
         PlayerPrefs::DeleteAll();
-        GameDefault::ResetRuntimeStatics();
     }
     void TearDown() override {
         Harness::TearDown();

@@ -31,14 +31,11 @@ CheckPoint* Check(int i) {
 TEST_F(SessionTest, StartRaisesPlayLogsTheStartAndSpawnsAtTheStartPoint) {
     GameDefault::LevelSelection(2);
     GameDefault::recoverHealth = true;
-    auto* uiCamera = GameObject::Create("UI Camera")->AddComponent<Camera>();
+    uiCamera = GameObject::Create("UI Camera")->AddComponent<Camera>();
     DontDestroyOnLoad(&uiCamera->gameObject());
-    SessionServices::cameraUI = [uiCamera] { return uiCamera; };
-    std::vector<float> volumes;
-    SessionServices::listenerVolume = [&](float v) { volumes.push_back(v); };
     StartSession();
     EXPECT_EQ(gm->canvas->worldCamera.get(), uiCamera);
-    EXPECT_EQ(volumes, (std::vector<float>{0, 1}));
+    EXPECT_EQ(listenerVolumes, (std::vector<float>{0, 1}));
     EXPECT_FALSE(GameDefault::recoverHealth);
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
     EXPECT_EQ(events, (std::vector<std::string>{"start 3 Rustbucket", "start all 3"}));
@@ -282,7 +279,7 @@ TEST_P(BadLevelTest, AMalformedLevelIsReportedWithItsNumberAndGoesBackToTheMenu)
     EXPECT_EQ(buildError, GetParam().expected);
     EXPECT_TRUE(log.Contains("[GameManager] Level 5 could not be loaded; back to the menu"));
     EXPECT_EQ(SceneManager::GetActiveScene().name, "MainMenu");
-    EXPECT_EQ(GameManager::Instance, nullptr);
+    EXPECT_EQ(GameManager::Instance.get(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, BadLevelTest,

@@ -85,12 +85,12 @@ TEST_F(VehicleComponents, BodyFallsAndItsTransformFollows) {
 
 TEST_F(VehicleComponents, PlayerVehicleDrivesToItsTopSpeedAndShowsItOnTheDashboard) {
     int hooked = 0;
-    auto token = VehicleController::OnVehicleEnabled().Add([&](VehicleController* v) {
+    auto enabled = VehicleController::OnVehicleEnabled().Add([&](VehicleController* v) {
         ++hooked;
         v->defaultTopSpeed = v->maxspeed = 60;  // the game's own top speed
     });
     VehicleController* car = Player();
-    VehicleController::OnVehicleEnabled().Remove(token);
+    enabled.Disconnect();
     EXPECT_EQ(hooked, 1);
     EXPECT_EQ(VehicleController::ActivePlayer(), car);
     EXPECT_EQ(car->gameObject().tag, "Player");
@@ -176,7 +176,7 @@ float HitWall(VehicleController* car, float kmh) {
     StaticBox("Wall", {0, 1.5f, 50}, {30, 3, 1});
     auto* probe = car->gameObject().AddComponent<Probe>();
     float reported = 0;
-    car->collided.Add([&](const Collision& c) { reported += c.impulseMagnitude; });
+    auto collided = car->collided.Add([&](const Collision& c) { reported += c.impulseMagnitude; });
     car->defaultTopSpeed = kmh;
     car->throttleInput = 1;
     for (int i = 0; i < 60 * 40 && probe->hits.empty(); ++i) Engine::Step();
@@ -211,7 +211,7 @@ TEST_F(VehicleComponents, CollisionFeedsTheDeformer) {
     for (auto& m : car->meshParts) meshes.push_back(m.get());
     d->Setup(meshes);
     int dents = 0;
-    car->collided.Add([&](const Collision& c) { dents += d->Feed(c); });
+    auto collided = car->collided.Add([&](const Collision& c) { dents += d->Feed(c); });
     StaticBox("Wall", {0, 1.5f, 60}, {30, 3, 1});
     car->throttleInput = 1;
     RunFor(8);
