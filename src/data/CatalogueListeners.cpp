@@ -9,13 +9,9 @@ namespace wy {
 // --- Vehicle -------------------------------------------------------------------------------
 
 void VehicleDatasListener::Awake() {
-    ItemDatas<VehicleBase>::OnChanged.Add(this, &VehicleDatasListener::OnDataChanged);
+    changed_ = ItemDatas<VehicleBase>::OnChanged.Add(this, &VehicleDatasListener::OnDataChanged);
     if (!currentGO && DataManager::VehicleDatas())
         OnDataChanged(DataManager::VehicleDatas()->current());
-}
-
-void VehicleDatasListener::OnDestroy() {
-    ItemDatas<VehicleBase>::OnChanged.Remove(this, &VehicleDatasListener::OnDataChanged);
 }
 
 void VehicleDatasListener::OnDataChanged(std::shared_ptr<VehicleBase> vehicle) {
@@ -43,13 +39,9 @@ void WheelDatasListener::isListener(bool value) {
     if (value == _isListener) return;
     _isListener = value;
     if (value)
-        ItemDatas<WheelBase>::OnChanged.Add(this, &WheelDatasListener::OnDataChanged);
+        changed_ = ItemDatas<WheelBase>::OnChanged.Add(this, &WheelDatasListener::OnDataChanged);
     else
-        ItemDatas<WheelBase>::OnChanged.Remove(this, &WheelDatasListener::OnDataChanged);
-}
-
-void WheelDatasListener::OnDestroy() {
-    isListener(false);
+        changed_.Disconnect();
 }
 
 void WheelDatasListener::OnDataChanged(std::shared_ptr<WheelBase> data) {

@@ -22,8 +22,10 @@ class VehicleDatasListener : public Component {
     bool isOwner = false;
 
     void Awake() override;
-    void OnDestroy() override;
     void OnDataChanged(std::shared_ptr<VehicleBase> vehicle);
+
+  private:
+    Connection changed_;
 };
 
 class WheelDatasListener : public Component {
@@ -36,10 +38,10 @@ class WheelDatasListener : public Component {
     // Follows the wheel catalogue's changes while set.
     void isListener(bool value);
     void OnDataChanged(std::shared_ptr<WheelBase> data);
-    void OnDestroy() override;
 
   private:
     bool _isListener = false;
+    Connection changed_;
 };
 
 class PaintDatasListener : public Component {

@@ -38,7 +38,8 @@ void DataManager::Awake() {
     instance.Replace(this);
     stateChanged_ =
         GameStateManager::OnGameStateChanged.Add(this, &DataManager::OnGameStateChanged);
-    upgradeChanged_ = VehicleBase::OnUpgradeChanged.Add(this, &DataManager::OnVehicleUpgradeChanged);
+    upgradeChanged_ =
+        VehicleBase::OnUpgradeChanged.Add(this, &DataManager::OnVehicleUpgradeChanged);
     VersionInfo::bundleVersionSource = [] { return DataManager::BundleVersion(); };
     FirebaseManager::profileExists = [] { return DataManager::UserData() != nullptr; };
     FirebaseManager::gameConfigJson = [] {

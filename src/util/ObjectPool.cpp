@@ -24,7 +24,7 @@ void Place(GameObject& obj, Transform* parent, Vector3 position, Quaternion rota
 ObjectPool* ObjectPool::instance() {
     if (auto* pool = _instance.get(); pool && !pool->IsDestroying()) return pool;
     if (auto* found = FindObjectOfType<ObjectPool>()) {
-        _instance = found;
+        _instance.Replace(found);
         return found;
     }
     auto* obj = GameObject::Create("ObjectPool");
@@ -32,21 +32,17 @@ ObjectPool* ObjectPool::instance() {
     obj->transform().localRotation(Quaternion::identity());
     obj->transform().localScale(Vector3::one());
     auto* pool = obj->AddComponent<ObjectPool>();
-    _instance = pool;
+    _instance.Replace(pool);
     return pool;
 }
 
 void ObjectPool::Awake() {
-    _instance = this;
+    _instance.Replace(this);
     if (startupPoolMode == StartupPoolMode::Awake) CreateStartupPoolsHere();
 }
 
 void ObjectPool::Start() {
     if (startupPoolMode == StartupPoolMode::Start) CreateStartupPoolsHere();
-}
-
-void ObjectPool::OnDestroy() {
-    if (_instance.get() == this) _instance.reset();
 }
 
 void ObjectPool::CreateStartupPools() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/Routine.h"
 
 namespace wy {
@@ -96,7 +97,6 @@ class ObjectPool : public Component {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
     void CreateStartupPoolsHere();
@@ -108,7 +108,7 @@ class ObjectPool : public Component {
     std::vector<GameObject*> ChildrenNamed(const std::string& name) const;
     Routine RemovePooledByNameRoutine(std::string name);
 
-    static inline Ref<ObjectPool> _instance;
+    static inline LiveInstance<ObjectPool> _instance;
     // Scratch list of the recycle-all operations, emptied after each use.
     std::vector<GameObject*> tempList;
 };

@@ -28,12 +28,10 @@ class CatalogueRoot : public test::AnalyticsHarness {
         Settings::Clear();
         Settings::Set("app.package_id", "com.test.game");
         FileData::persistentDataPath = dataDir.path();
-        DataManager::ResetStatics();
         GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
     }
     void TearDown() override {
         AnalyticsHarness::TearDown();
-        DataManager::ResetStatics();
         Resources::ResetRoot();
         FileData::persistentDataPath.clear();
         Settings::Clear();
@@ -46,7 +44,7 @@ class CatalogueRoot : public test::AnalyticsHarness {
     }
     void Restart() {
         Engine::Shutdown();
-        DataManager::ResetStatics();
+        DataManager::classState.Reset();
         Engine::Init(std::make_unique<SimulatedClock>());
         GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
     }

@@ -84,7 +84,7 @@ TEST(ItemCatalogue, SettingCurrentMovesTheSelectionAndRaisesTheChange) {
     auto first = catalogue->current();
     catalogue->current(catalogue->list[1]);
     catalogue->current(catalogue->list[1]);  // already current: silent
-    ItemDatas<ItemData>::OnChanged.Remove(token);
+    token.Disconnect();
     EXPECT_FALSE(first->isSelected);
     EXPECT_TRUE(catalogue->list[1]->isSelected);
     EXPECT_EQ(changes, std::vector<std::string>{"b"});
@@ -344,7 +344,7 @@ TEST(StageCatalogue, MissionsAndRewards) {
     auto token = AchievementData::OnAchievementChanged.Add([&](AchievementData*) { ++changes; });
     achievement.process(1500);
     auto reward = achievement.Claim();
-    AchievementData::OnAchievementChanged.Remove(token);
+    token.Disconnect();
     ASSERT_TRUE(reward);
     EXPECT_FLOAT_EQ(reward->value, 2000);
     EXPECT_FLOAT_EQ(achievement.process(), 500);

@@ -7,9 +7,9 @@
 
 #include "core/GameState.h"
 #include "platform/ClassState.h"
-#include "platform/Rendering.h"
 #include "platform/GameObject.h"
 #include "platform/LiveInstance.h"
+#include "platform/Rendering.h"
 #include "platform/UI.h"
 
 namespace wy {
