@@ -40,17 +40,19 @@ size_t Index(KeyCode k) {
 
 std::string_view Name(KeyCode k) {
     static constexpr std::array<std::string_view, kKeys> names{
-        "None",      "Backspace",  "Tab",       "Return",     "Escape",      "Space",
-        "Alpha0",    "Alpha1",     "Alpha2",    "Alpha3",     "Alpha4",      "Alpha5",
-        "Alpha6",    "Alpha7",     "Alpha8",    "Alpha9",     "A",           "B",
-        "C",         "D",          "E",         "F",          "G",           "H",
-        "I",         "J",          "K",         "L",          "M",           "N",
-        "O",         "P",          "Q",         "R",          "S",           "T",
-        "U",         "V",          "W",         "X",          "Y",           "Z",
-        "UpArrow",   "DownArrow",  "LeftArrow", "RightArrow", "LeftShift",   "RightShift",
-        "LeftControl", "RightControl", "F1",    "F2",         "F3",          "F4",
-        "F5",        "F6",         "F7",        "F8",         "F9",          "F10",
-        "F11",       "F12"};
+        "None",       "Backspace", "Tab",        "Return",      "Escape",
+        "Space",      "Alpha0",    "Alpha1",     "Alpha2",      "Alpha3",
+        "Alpha4",     "Alpha5",    "Alpha6",     "Alpha7",      "Alpha8",
+        "Alpha9",     "A",         "B",          "C",           "D",
+        "E",          "F",         "G",          "H",           "I",
+        "J",          "K",         "L",          "M",           "N",
+        "O",          "P",         "Q",          "R",           "S",
+        "T",          "U",         "V",          "W",           "X",
+        "Y",          "Z",         "UpArrow",    "DownArrow",   "LeftArrow",
+        "RightArrow", "LeftShift", "RightShift", "LeftControl", "RightControl",
+        "F1",         "F2",        "F3",         "F4",          "F5",
+        "F6",         "F7",        "F8",         "F9",          "F10",
+        "F11",        "F12"};
     return names[Index(k)];
 }
 
@@ -148,12 +150,12 @@ void Input::ReleaseAll() {
     }
 }
 
-void Input::Reset() {
+const ClassState Input::classState([] {
     auto& s = S();
     s.held.fill(false);
     s.down.fill(false);
     s.up.fill(false);
     s.pads.clear();
-}
+});
 
 }  // namespace wy

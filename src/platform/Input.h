@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "platform/ClassState.h"
+
 namespace wy {
 
 enum class KeyCode : int {
@@ -122,8 +124,8 @@ class Input {
     static void SetPadAxis(int id, PadAxis a, float value);
     // Every key and pad button let go (focus lost); the pads stay connected.
     static void ReleaseAll();
-    // Everything released, no pads (tests).
-    static void Reset();
+    // A fresh run: everything released, no pads.
+    static const ClassState classState;
 
     static constexpr float kDeadZone = 0.2f;
 };

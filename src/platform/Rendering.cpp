@@ -51,6 +51,8 @@ Color Gradient::Evaluate(float t) const {
     return keys.back().color;
 }
 
+const ClassState RenderSettings::classState([] { Reset(); });
+
 void RenderSettings::Reset() {
     skyTop = {0.25f, 0.5f, 0.9f, 1};
     skyHorizon = {0.75f, 0.85f, 0.95f, 1};

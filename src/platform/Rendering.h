@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ClassState.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 
@@ -124,6 +125,7 @@ struct RenderSettings {
     static inline Color ambientGround{0.3f, 0.27f, 0.22f, 1};
     static inline float fogDensity = 0.004f;  // per metre, exponential
     static void Reset();
+    static const ClassState classState;  // a fresh run starts from the defaults
 };
 
 }  // namespace wy

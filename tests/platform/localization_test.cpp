@@ -23,7 +23,8 @@ class LocalizationTest : public test::Harness {
         Harness::SetUp();
         WriteFile(assets.path(), "Strings/English.json",
                   R"({"play": "PLAY", "stage": "STAGE {0}/{1}", "only.english": "Hello"})");
-        WriteFile(assets.path(), "Strings/French.json", R"({"play": "JOUER", "stage": "NIVEAU {0}/{1}"})");
+        WriteFile(assets.path(), "Strings/French.json",
+                  R"({"play": "JOUER", "stage": "NIVEAU {0}/{1}"})");
         Resources::SetRoot(assets.path());
         Localization::Reset();
         PlayerPrefs::Open(dataDir.path());
@@ -44,7 +45,9 @@ TEST_F(LocalizationTest, LooksUpTheCurrentLanguageAndFallsBackToEnglishOnce) {
     EXPECT_EQ(Localization::Format("stage", {"3", "9"}), "NIVEAU 3/9");
     EXPECT_EQ(Localization::Get("only.english"), "Hello");
     EXPECT_EQ(Localization::Get("only.english"), "Hello");
-    EXPECT_EQ(log.Count("[Localization] French has no text for only.english; showing the English one"), 1);
+    EXPECT_EQ(
+        log.Count("[Localization] French has no text for only.english; showing the English one"),
+        1);
     EXPECT_EQ(Localization::Get("nowhere"), "nowhere");
     Localization::Get("nowhere");
     EXPECT_EQ(log.Count("[Localization] no text for nowhere"), 1);
@@ -66,7 +69,8 @@ TEST_F(LocalizationTest, AChangeOfLanguageTurnsEveryKeyedTextAtOnce) {
     written->SetKey("play");
     written->text = "500";  // a number written over the key since
     std::vector<std::string> changes;
-    auto token = Localization::OnLanguageChanged.Add([&](const std::string& l) { changes.push_back(l); });
+    auto token =
+        Localization::OnLanguageChanged.Add([&](const std::string& l) { changes.push_back(l); });
     ASSERT_TRUE(Localization::CurrentLanguage("French"));
     EXPECT_EQ(a->text, "JOUER");
     EXPECT_EQ(b->text, "NIVEAU 1/4");
@@ -77,7 +81,7 @@ TEST_F(LocalizationTest, AChangeOfLanguageTurnsEveryKeyedTextAtOnce) {
     EXPECT_FALSE(Localization::CurrentLanguage("Klingon"));
     EXPECT_EQ(a->text, "PLAY");
     EXPECT_EQ(changes, (std::vector<std::string>{"French", "English"}));
-    Localization::OnLanguageChanged.Remove(token);
+    token.Disconnect();
 }
 
 TEST(FillPatternTest, FillsNumberedPlaceholdersOnly) {
@@ -93,7 +97,8 @@ TEST(StringTablesTest, EveryLanguageHasEveryTextWithItsPlaceholders) {
     const std::regex placeholder(R"(\{\d+\})");
     auto holes = [&](const std::string& s) {
         std::multiset<std::string> out;
-        for (auto it = std::sregex_iterator(s.begin(), s.end(), placeholder); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(s.begin(), s.end(), placeholder);
+             it != std::sregex_iterator(); ++it)
             out.insert(it->str());
         return out;
     };

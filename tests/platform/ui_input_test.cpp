@@ -58,7 +58,7 @@ class UIInputTest : public test::Harness {
         for (const char* name : {"Play", "Locked/Buy", "Back", "List/Content/Item",
                                  "List/Content/Far", "PopupCanvas/Panel/Close"}) {
             auto* b = Find<Button>(name);
-            b->onClick.Add([this, name] { clicks.push_back(name); });
+            clickWatch.push_back(b->onClick.Add([this, name] { clicks.push_back(name); }));
         }
         Layout();
     }
@@ -84,6 +84,7 @@ class UIInputTest : public test::Harness {
     GameObject* screen = nullptr;
     GameObject* popup = nullptr;
     std::vector<std::string> clicks;
+    std::vector<Connection> clickWatch;
 };
 
 TEST_F(UIInputTest, APressClicksTheControlUnderItWhenReleasedOverIt) {
@@ -110,7 +111,8 @@ TEST_F(UIInputTest, TheTopmostTargetWinsAndGroupsBlockOrDisable) {
     Tap({500, 50});
     EXPECT_FALSE(Find<Button>("Locked/Buy")->isPressed());
     EXPECT_TRUE(clicks.empty());
-    EXPECT_EQ(Find<Button>("Locked/Buy")->CurrentTint(), Find<Button>("Locked/Buy")->colors.disabledColor);
+    EXPECT_EQ(Find<Button>("Locked/Buy")->CurrentTint(),
+              Find<Button>("Locked/Buy")->colors.disabledColor);
 
     // A canvas sorted above covers the top of the screen: the back button under it is out of
     // reach, and its own close button is on top.
@@ -157,7 +159,7 @@ TEST_F(UIInputTest, DraggingAScrollViewScrollsItAndClicksNothing) {
 TEST_F(UIInputTest, SlidersFollowTheFingerAndTogglesFlip) {
     auto* volume = Find<Slider>("Volume");
     std::vector<float> values;
-    volume->onValueChanged.Add([&](float v) { values.push_back(v); });
+    auto changed = volume->onValueChanged.Add([&](float v) { values.push_back(v); });
     EventSystem::PointerDown(0, {50, 700});
     EventSystem::PointerMove(0, {160, 700});
     EventSystem::PointerMove(0, {500, 700});  // past the end: held at the top

@@ -143,7 +143,8 @@ TEST_F(UILayoutTest, LayoutGroupsPlaceChildrenAndFittersSizeThem) {
     auto* row = UIAssets::Instantiate("Row", nullptr);
     UILayout::Update({1000, 1000});
     auto rect = [&](const char* p) {
-        return UILayout::ScreenRect(*row->transform().Find(p)->gameObject().GetComponent<RectTransform>());
+        return UILayout::ScreenRect(
+            *row->transform().Find(p)->gameObject().GetComponent<RectTransform>());
     };
     // Padding, then the active children side by side, centred across the row.
     EXPECT_NEAR(rect("Row").w, 5 + 100 + 10 + 200 + 5, 1e-3);
@@ -172,7 +173,7 @@ TEST_F(UILayoutTest, ScrollViewsStayWithinTheirContentAndFlingWithInertia) {
     auto* scroll = go->transform().Find("View")->gameObject().GetComponent<ScrollRect>();
     auto* content = scroll->content.get();
     int changes = 0;
-    scroll->onValueChanged.Add([&](Vector2) { ++changes; });
+    auto changed = scroll->onValueChanged.Add([&](Vector2) { ++changes; });
     scroll->Drag({100, 0}, 1.0f / 60);  // past the start: held at it
     EXPECT_EQ(content->anchoredPosition.x, 0);
     scroll->BeginDrag();

@@ -32,15 +32,11 @@ class RenderTest : public test::Harness {
     void SetUp() override {
         ASSERT_NE(display_, nullptr);
         Harness::SetUp();
-        RenderSettings::Reset();
         RenderSettings::ground = false;
         RenderSettings::fogDensity = 0;
         QualitySettings::SetQualityLevel(2);
     }
-    void TearDown() override {
-        Harness::TearDown();
-        RenderSettings::Reset();
-    }
+    void TearDown() override { Harness::TearDown(); }
 
     Camera* MakeCamera(Vector3 at, Vector3 lookAt) {
         auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();

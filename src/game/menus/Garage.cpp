@@ -285,11 +285,12 @@ void CrusherSelectButton::OnClick() {
 // ---- list scrolling ----
 
 void CarSelectScroll::OnEnable() {
-    if (auto* s = scroll.get()) s->onValueChanged.Add(this, &CarSelectScroll::OnScrollChanged);
+    if (auto* s = scroll.get())
+        scrolled_ = s->onValueChanged.Add(this, &CarSelectScroll::OnScrollChanged);
 }
 
 void CarSelectScroll::OnDisable() {
-    if (auto* s = scroll.get()) s->onValueChanged.Remove(this, &CarSelectScroll::OnScrollChanged);
+    scrolled_.Disconnect();
 }
 
 void CarSelectScroll::OnScroll() {

@@ -115,6 +115,7 @@ class CarSelectScroll : public Component {
 
   private:
     void OnScrollChanged(Vector2) { OnScroll(); }
+    Connection scrolled_;
 };
 
 // Brings the previewed vehicle's button into view when the list shows.

@@ -12,14 +12,14 @@
 #include "core/GameDefault.h"
 #include "core/GameStateManager.h"
 #include "core/GarvoData.h"
-#include "platform/Input.h"
-#include "platform/Localization.h"
 #include "game/menus/MenuServices.h"
 #include "game/menus/ResultLayout.h"
 #include "game/menus/SmallScreens.h"
 #include "game/scenes/MainMenuBuilder.h"
 #include "game/scenes/SplashBuilder.h"
 #include "platform/ClassState.h"
+#include "platform/Input.h"
+#include "platform/Localization.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
@@ -62,7 +62,6 @@ class MenuLoopTest : public test::Harness {
         Start();
     }
     void TearDown() override {
-        Input::Reset();
         Stop();
         Harness::TearDown();
         SceneManager::ClearRegistry();
