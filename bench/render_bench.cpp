@@ -10,6 +10,7 @@
 #include "app/Boot.h"
 #include "app/Bot.h"
 #include "core/GameDefault.h"
+#include "platform/ClassState.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
@@ -34,9 +35,9 @@ void BM_LevelFrame(benchmark::State& state) {
         return;
     }
     PlayerPrefs::DeleteAll();
-    GameDefault::ResetRuntimeStatics();
     Random::Seed(1);
     Engine::Init(std::make_unique<SimulatedClock>());
+    ClassState::ResetAll();  // a fresh process
     Options o;
     o.headless = o.autoplay = true;
     if (!BootGame(o)) {

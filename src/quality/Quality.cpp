@@ -88,7 +88,7 @@ void QualityManager::AutoCheckQuality() {
 
 void QualityManager::Next() {
     int level = static_cast<int>(quality_) + 1;
-    auto* self = instance;
+    auto* self = instance.get();
     if (level >= 3) {
         level = 3;
         if (self) SetInteractable(self->next, false);
@@ -101,7 +101,7 @@ void QualityManager::Next() {
 
 void QualityManager::Prev() {
     int level = static_cast<int>(quality_) - 1;
-    auto* self = instance;
+    auto* self = instance.get();
     if (level <= 0) {
         level = 0;
         if (self) SetInteractable(self->prev, false);
@@ -113,7 +113,7 @@ void QualityManager::Prev() {
 }
 
 void QualityManager::Awake() {
-    instance = this;
+    instance.Replace(this);
     int stored = PlayerPrefs::GetInt(kPrefsKey, -1);
     if (stored < 0)
         AutoCheckQuality();
@@ -127,18 +127,11 @@ void QualityManager::OnEnable() {
 
 void QualityManager::Start() {
     auto bind = [&](const Ref<Button>& b, std::function<void()> fn) {
-        if (auto* p = b.get()) bound_.emplace_back(b, p->onClick.Add(std::move(fn)));
+        if (auto* p = b.get()) clicks_.push_back(p->onClick.Add(std::move(fn)));
     };
     bind(next, [] { Next(); });
     bind(prev, [] { Prev(); });
     bind(reset, [] { AutoCheckQuality(); });
-}
-
-void QualityManager::OnDestroy() {
-    for (auto& [b, token] : bound_)
-        if (auto* p = b.get()) p->onClick.Remove(token);
-    bound_.clear();
-    if (instance == this) instance = nullptr;
 }
 
 void QualityManager::RefreshPanel() {
@@ -147,24 +140,19 @@ void QualityManager::RefreshPanel() {
     SetInteractable(next, QualityInt() < 3);
 }
 
-void QualityManager::ResetForTests() {
+const ClassState QualityManager::classState([] {
     quality_ = wy::Quality::Unknown;
-    instance = nullptr;
     QualitySettings::SetQualityLevel(2);
-}
+});
 
 // ---- listeners ----------------------------------------------------------------------------
 
 void QualityListener::Awake() {
-    token_ = QualityManager::OnQualityChanged.Add([this](Quality q) { Handle(q); });
+    qualityChanged_ = QualityManager::OnQualityChanged.Add(this, &QualityListener::Handle);
 }
 
 void QualityListener::OnEnable() {
     Handle(QualityManager::Quality());
-}
-
-void QualityListener::OnDestroy() {
-    QualityManager::OnQualityChanged.Remove(token_);
 }
 
 void QualityListener::Handle(Quality q) {
@@ -180,15 +168,11 @@ void QualityListener::Handle(Quality q) {
 }
 
 void QualityListenerForLight::Awake() {
-    token_ = QualityManager::OnQualityChanged.Add([this](Quality q) { Handle(q); });
+    qualityChanged_ = QualityManager::OnQualityChanged.Add(this, &QualityListenerForLight::Handle);
 }
 
 void QualityListenerForLight::OnEnable() {
     Handle(QualityManager::Quality());
-}
-
-void QualityListenerForLight::OnDestroy() {
-    QualityManager::OnQualityChanged.Remove(token_);
 }
 
 void QualityListenerForLight::Handle(Quality q) {

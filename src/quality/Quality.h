@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/UI.h"
 
 namespace wy {
@@ -26,7 +28,7 @@ class QualityManager : public Component {
     static void Quality(wy::Quality value);
     static int QualityInt();
     static inline Event<wy::Quality> OnQualityChanged;
-    static inline QualityManager* instance = nullptr;
+    static inline LiveInstance<QualityManager> instance;
     static std::string TAG();
 
     // The first-start choice from the device (system and graphics memory), then applied.
@@ -45,15 +47,14 @@ class QualityManager : public Component {
     void Awake() override;
     void OnEnable() override;
     void Start() override;
-    void OnDestroy() override;
     void RefreshPanel();
 
-    // Back to the state before any start (tests and the run's end).
-    static void ResetForTests();
+    // Back to the state before any start.
+    static const ClassState classState;
 
   private:
     static inline wy::Quality quality_ = wy::Quality::Unknown;
-    std::vector<std::pair<Ref<Button>, EventToken>> bound_;
+    std::vector<Connection> clicks_;
 };
 
 // Shows its objects (and runs its action) only above a level.
@@ -65,11 +66,10 @@ class QualityListener : public Component {
 
     void Awake() override;
     void OnEnable() override;
-    void OnDestroy() override;
     void Handle(Quality q);
 
   private:
-    EventToken token_ = 0;
+    Connection qualityChanged_;
 };
 
 // Picks one of three directional-light set-ups for the level.
@@ -81,11 +81,10 @@ class QualityListenerForLight : public Component {
 
     void Awake() override;
     void OnEnable() override;
-    void OnDestroy() override;
     void Handle(Quality q);
 
   private:
-    EventToken token_ = 0;
+    Connection qualityChanged_;
 };
 
 }  // namespace wy

@@ -14,13 +14,11 @@ class QualityTest : public test::Harness {
     void SetUp() override {
         Harness::SetUp();
         PlayerPrefs::Open(dataDir.path());
-        QualityManager::ResetForTests();
         token_ = QualityManager::OnQualityChanged.Add([this](Quality q) { changes.push_back(q); });
     }
     void TearDown() override {
-        QualityManager::OnQualityChanged.Remove(token_);
+        token_.Disconnect();
         Harness::TearDown();
-        QualityManager::ResetForTests();
         PlayerPrefs::Close();
     }
     // A settings panel: status text and the three buttons.
@@ -35,7 +33,7 @@ class QualityTest : public test::Harness {
         return m;
     }
     std::vector<Quality> changes;
-    EventToken token_ = 0;
+    Connection token_;
 };
 
 TEST(QualityChoice, FromTheDevicesMemory) {
@@ -125,13 +123,14 @@ TEST_F(QualityTest, NextFromUnknownGivesLow) {
 TEST_F(QualityTest, ListenersFollowTheLevel) {
     GameObject *deco, *soft, *hard, *none;
     int actions = 0;
+    Connection actionRan;
     {
         Engine::BuildScope scope;
         deco = GameObject::Create("Decoration");
         auto* l = GameObject::Create("Listener")->AddComponent<QualityListener>();
         l->onlyActiveThan = Quality::Medium;
         l->activeGameObjects = {Ref<GameObject>(deco), Ref<GameObject>()};  // empty: skipped
-        l->action.Add([&] { ++actions; });
+        actionRan = l->action.Add([&] { ++actions; });
         auto* lights = GameObject::Create("Lights")->AddComponent<QualityListenerForLight>();
         soft = GameObject::Create("Soft");
         hard = GameObject::Create("Hard");
