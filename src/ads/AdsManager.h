@@ -238,8 +238,6 @@ class AdsManager : public Component {
     // ShowVideoReward without announcing the request (an interstitial served as a video).
     static void ServeVideoReward(AdCallback onSuccess, std::optional<std::string> placementName,
                                  std::optional<std::string> itemName);
-    static void RouteEvent(AdType type, const std::string& suffix, AdMediation network,
-                           const std::string& placement, const std::string& item);
     static bool PacingTest(bool open);
     // The start-up's class-wide state back to a fresh run's.
     static void ResetStartup();

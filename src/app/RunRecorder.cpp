@@ -77,12 +77,11 @@ RunRecorder::~RunRecorder() {
 }
 
 void RunRecorder::Unsubscribe() {
-    if (stateToken_) GameStateManager::OnGameStateChanged.Remove(stateToken_);
-    if (sceneToken_) SceneManager::sceneLoaded().Remove(sceneToken_);
-    if (coinToken_) GameDefault::OnCoinChanged.Remove(coinToken_);
-    if (adToken_) AdsManager::OnStateChanged.Remove(adToken_);
-    if (requestToken_) AdsManager::OnRequested.Remove(requestToken_);
-    stateToken_ = sceneToken_ = coinToken_ = adToken_ = requestToken_ = 0;
+    stateChanged_.Disconnect();
+    sceneChanged_.Disconnect();
+    coinChanged_.Disconnect();
+    adStateChanged_.Disconnect();
+    adRequested_.Disconnect();
 }
 
 bool RunRecorder::OpenEvents(const std::string& path) {
@@ -105,20 +104,20 @@ void RunRecorder::Begin(nlohmann::json run) {
     balance_ = GameDefault::Coins();
     run["coins"] = balance_;
     Emit("run_start", std::move(run));
-    stateToken_ = GameStateManager::OnGameStateChanged.Add(
+    stateChanged_ = GameStateManager::OnGameStateChanged.Add(
         [this](GameState current, GameState, const StateData&) { OnState(current); });
-    sceneToken_ = SceneManager::sceneLoaded().Add([this](const Scene& s) {
+    sceneChanged_ = SceneManager::sceneLoaded().Add([this](const Scene& s) {
         // Whatever the last scene's screens handed out belongs to its span.
         NotePurchases();
         if (inLevel_ || sceneLoaded_) CloseLevel();
         sceneLoaded_ = s.name == kLevelScene;
     });
-    coinToken_ = GameDefault::OnCoinChanged.Add([this](int balance) { OnCoins(balance); });
-    adToken_ = AdsManager::OnStateChanged.Add(
+    coinChanged_ = GameDefault::OnCoinChanged.Add([this](int balance) { OnCoins(balance); });
+    adStateChanged_ = AdsManager::OnStateChanged.Add(
         [this](AdType type, AdEvent event, const std::string& placement, const std::string&) {
             OnAdStatus(type, event, placement);
         });
-    requestToken_ = AdsManager::OnRequested.Add(
+    adRequested_ = AdsManager::OnRequested.Add(
         [this](AdType type, const std::string& placement) { OnAdRequest(type, placement); });
 }
 
@@ -174,7 +173,7 @@ void RunRecorder::CloseAd() {
 
 RunRecorder::Holdings RunRecorder::Snapshot() {
     Holdings h;
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     const int vehicles = g ? g->VehicleCount() : 0;
     const int crushers = g ? g->CrusherCount() : 0;
     for (int n = 0; n < vehicles; ++n) {
@@ -200,7 +199,7 @@ void RunRecorder::Purchase(nlohmann::json what, int price) {
 
 void RunRecorder::NotePurchases() {
     holdingsDirty_ = false;
-    auto* g = GarvoData::Instances;
+    auto* g = GarvoData::Instances.get();
     if (!g || !g->vehiclesData || !g->crusherData) return;
     Holdings now = Snapshot();
     const auto& vehicles = g->vehiclesData->vehicle;
@@ -248,8 +247,8 @@ void RunRecorder::NotePurchases() {
 }
 
 void RunRecorder::StartLevel() {
-    auto* gm = GameManager::Instance;
-    auto* g = GarvoData::Instances;
+    auto* gm = GameManager::Instance.get();
+    auto* g = GarvoData::Instances.get();
     sceneLoaded_ = false;
     inLevel_ = true;
     completed_ = false;
@@ -295,7 +294,7 @@ void RunRecorder::CloseLevel() {
         level_["game_seconds"] = Round2(Time::time() - levelStart_);
         // Health left when the level was given up, for comparison with the finishes.
         float health = 0;
-        if (auto* gm = GameManager::Instance; gm && gm->player)
+        if (auto* gm = GameManager::Instance.get(); gm && gm->player)
             if (auto* h = gm->player->GetComponent<VehiclesHealth>()) health = h->GetHealth();
         level_["health"] = Round2(health);
     }
@@ -316,7 +315,7 @@ void RunRecorder::Tick() {
     if (!begun_ || ended_) return;
     if (adOnScreen_ && Time::timeScale() == 0) adHeld_ += Time::unscaledDeltaTime();
     if (holdingsDirty_) NotePurchases();
-    auto* gm = GameManager::Instance;
+    auto* gm = GameManager::Instance.get();
     if (sceneLoaded_ && gm && gm->levels) StartLevel();
     if (!inLevel_ || !gm || !gm->levels) return;
     if (gm->levels->numberPos > checkpoints_) {

@@ -102,7 +102,7 @@ class RunRecorder {
     std::vector<Vector3> line_;
     float lineLength_ = 0;
 
-    EventToken stateToken_ = 0, sceneToken_ = 0, coinToken_ = 0, adToken_ = 0, requestToken_ = 0;
+    Connection stateChanged_, sceneChanged_, coinChanged_, adStateChanged_, adRequested_;
 };
 
 }  // namespace wy

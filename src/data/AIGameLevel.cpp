@@ -31,12 +31,8 @@ float AnimationCurve::Evaluate(float time) const {
 }
 
 void AIGameLevel::Awake() {
-    instance = this;
+    instance.Replace(this);
     if (!transform().parent()) DontDestroyOnLoad(&gameObject());
-}
-
-void AIGameLevel::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 float AIGameLevel::scaleUp() {
@@ -94,7 +90,7 @@ void AIGameLevel::SetAILevel(const std::vector<float>& pointRates) {
 std::vector<AILevelData> AIGameLevel::GetAIList(float p, int32_t take) {
     std::vector<AILevelData> list;
     if (!instance) return list;
-    const AIGameLevel& ai = *instance;
+    const AIGameLevel& ai = *instance.get();
     // Halves go to the even neighbour, as the rounding of the original tuning does.
     const float ratio = p / ai.levelHigh.pointRate;
     const float strong = std::isfinite(ratio) ? std::clamp(std::nearbyint(ratio), 1.0f, 2.0f) : 1;

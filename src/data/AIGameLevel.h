@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 
 namespace wy {
 
@@ -52,7 +53,7 @@ class AIGameLevel : public Component {
     AILevelData levelLow{0, 1, 0.2f, 0, AILevelType::LOW};
 
     // The component created last.
-    static inline AIGameLevel* instance = nullptr;
+    static inline LiveInstance<AIGameLevel> instance;
 
     // The live component's tuning (the defaults without one; writes need one).
     static float scaleUp();
@@ -75,7 +76,6 @@ class AIGameLevel : public Component {
     static float GetScaleValueRealTime(float process, float minValue, float maxValue);
 
     void Awake() override;
-    void OnDestroy() override;
 
   private:
     static float Clamped(float point);

@@ -61,21 +61,18 @@ void PaintDatasListener::isListener(bool value) {
     if (value == _isListener) return;
     _isListener = value;
     if (value)
-        ItemDatas<PaintBase>::OnChanged.Add(this, &PaintDatasListener::OnDataChanged);
+        changed_ = ItemDatas<PaintBase>::OnChanged.Add(this, &PaintDatasListener::OnDataChanged);
     else
-        ItemDatas<PaintBase>::OnChanged.Remove(this, &PaintDatasListener::OnDataChanged);
+        changed_.Disconnect();
 }
 
 void PaintDatasListener::OnEnable() {
-    VehicleBase::OnUpgradeChanged.Add(this, &PaintDatasListener::OnUpgradeChanged);
+    upgradeChanged_ =
+        VehicleBase::OnUpgradeChanged.Add(this, &PaintDatasListener::OnUpgradeChanged);
 }
 
 void PaintDatasListener::OnDisable() {
-    VehicleBase::OnUpgradeChanged.Remove(this, &PaintDatasListener::OnUpgradeChanged);
-}
-
-void PaintDatasListener::OnDestroy() {
-    isListener(false);
+    upgradeChanged_.Disconnect();
 }
 
 void PaintDatasListener::OnUpgradeChanged(std::shared_ptr<UpgradeItem>) {

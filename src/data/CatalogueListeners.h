@@ -63,11 +63,11 @@ class PaintDatasListener : public Component {
 
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
   private:
     void OnUpgradeChanged(std::shared_ptr<UpgradeItem> item);
     bool _isListener = false;
+    Connection changed_, upgradeChanged_;
 };
 
 }  // namespace wy

@@ -42,26 +42,17 @@ int32_t CurrencyManager::ConvertVIPToHard(int32_t price) {
 }
 
 void CurrencyManager::Awake() {
-    instance = this;
-    DataManager::OnLoaded.Add(this, &CurrencyManager::OnDataLoaded);
-    GameStateManager::OnGameStateChanged.Add(this, &CurrencyManager::OnGameStateChanged);
+    instance.Replace(this);
+    dataLoaded_ = DataManager::OnLoaded.Add(this, &CurrencyManager::OnDataLoaded);
+    stateChanged_ =
+        GameStateManager::OnGameStateChanged.Add(this, &CurrencyManager::OnGameStateChanged);
 }
 
 void CurrencyManager::Start() {
-    if (softParticle) {
-        softParticle->onTarget.Add(this, &CurrencyManager::OnSoftTarget);
-    }
-    if (hardParticle) {
-        hardParticle->onTarget.Add(this, &CurrencyManager::OnHardTarget);
-    }
-}
-
-void CurrencyManager::OnDestroy() {
-    DataManager::OnLoaded.Remove(this, &CurrencyManager::OnDataLoaded);
-    GameStateManager::OnGameStateChanged.Remove(this, &CurrencyManager::OnGameStateChanged);
-    for (auto* particle : {softParticle.get(), hardParticle.get()})
-        if (particle) particle->onTarget.RemoveAll(this);
-    if (instance == this) instance = nullptr;
+    if (softParticle)
+        softLanded_ = softParticle->onTarget.Add(this, &CurrencyManager::OnSoftTarget);
+    if (hardParticle)
+        hardLanded_ = hardParticle->onTarget.Add(this, &CurrencyManager::OnHardTarget);
 }
 
 CurrencyManager::Side CurrencyManager::SideOf(CurrencyType currency) {
@@ -72,7 +63,7 @@ CurrencyManager::Side CurrencyManager::SideOf(CurrencyType currency) {
 
 void CurrencyManager::Add(int32_t value, CurrencyType currency, std::optional<Vector3> start,
                           std::optional<Vector3> end) {
-    if (instance) instance->AddHere(value, currency, start, end);
+    if (auto* m = instance.get()) m->AddHere(value, currency, start, end);
 }
 
 void CurrencyManager::Add(int32_t value) {

@@ -12,6 +12,7 @@
 #include "data/CurrencyType.h"
 #include "data/ParticleLockAt.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/UI.h"
 
 namespace wy {
@@ -27,15 +28,21 @@ class CurrencyManager : public Component {
     Ref<ParticleLockAt> hardParticle;
     Ref<GameObject> hardFXPos;
 
-    static inline CurrencyManager* instance = nullptr;
+    static inline LiveInstance<CurrencyManager> instance;
     // The last amount added, until its particles land.
     static inline int32_t SoftChanged = 0;
     static inline int32_t HardChanged = 0;
     static inline int32_t SoftEarned = 0;
     static inline int32_t HardEarned = 0;
 
-    static std::string SoftName() { return instance ? instance->softName : "Cash"; }
-    static std::string HardName() { return instance ? instance->hardName : "Token"; }
+    static std::string SoftName() {
+        auto* m = instance.get();
+        return m ? m->softName : "Cash";
+    }
+    static std::string HardName() {
+        auto* m = instance.get();
+        return m ? m->hardName : "Token";
+    }
     // The profile's balances (0 without one); a changed value is stored and saved at once.
     static int32_t TotalSoft();
     static void TotalSoft(int32_t value);
@@ -64,9 +71,9 @@ class CurrencyManager : public Component {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
   private:
+    Connection dataLoaded_, stateChanged_, softLanded_, hardLanded_;
     struct Side {
         Ref<Text>& label;
         Ref<ParticleLockAt>& particle;

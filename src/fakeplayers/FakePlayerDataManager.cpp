@@ -87,18 +87,13 @@ FakePlayerDataManager& FakePlayerDataManager::Ensure() {
 }
 
 void FakePlayerDataManager::Awake() {
-    instance = this;
+    instance.Replace(this);
 }
 
-void FakePlayerDataManager::OnDestroy() {
-    if (instance.get() == this) instance.reset();
-}
-
-void FakePlayerDataManager::ResetStatics() {
+const ClassState FakePlayerDataManager::classState([] {
     nameDatas.clear();
     tempUserFakes.clear();
-    instance.reset();
-}
+});
 
 const std::vector<std::shared_ptr<FakePlayerData>>& FakePlayerDataManager::NameList() {
     if (!nameDatas.empty()) return nameDatas;

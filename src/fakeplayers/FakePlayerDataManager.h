@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "fakeplayers/FakePlayerData.h"
+#include "platform/ClassState.h"
 #include "platform/GameObject.h"
+#include "platform/LiveInstance.h"
 #include "platform/Routine.h"
 
 namespace wy {
@@ -33,7 +35,7 @@ class FakePlayerDataManager : public Component {
     std::vector<std::string> flagDefaults;
     std::vector<std::string> flags;
 
-    static inline Ref<FakePlayerDataManager> instance;
+    static inline LiveInstance<FakePlayerDataManager> instance;
     // The name list, built on first use.
     static inline std::vector<std::shared_ptr<FakePlayerData>> nameDatas;
     // Refilled by every GetFakePlayerList: a caller that keeps a result copies it.
@@ -58,11 +60,10 @@ class FakePlayerDataManager : public Component {
     // seconds.
     static Routine DOGetPlayerLocation(std::function<void(FakePlayerData)> onDone, int timeOut);
 
-    // Forgets the name list, the results and the resident instance (between tests).
-    static void ResetStatics();
+    // Forgets the name list and the results.
+    static const ClassState classState;
 
     void Awake() override;
-    void OnDestroy() override;
 };
 
 }  // namespace wy

@@ -44,7 +44,6 @@ class RecorderRun : public test::Harness {
     void SetUp() override {
         Harness::SetUp();
         PlayerPrefs::DeleteAll();
-        GameDefault::ResetRuntimeStatics();
         Random::Seed(1);
         options.headless = options.autoplay = true;
         ASSERT_TRUE(BootGame(options));
@@ -80,7 +79,7 @@ TEST_F(RecorderRun, AFallIsPlacedWhereTheVehicleLeftTheRoad) {
     GameManager* gm = nullptr;
     ASSERT_TRUE(StepUntil(
         [&] {
-            gm = GameManager::Instance;
+            gm = GameManager::Instance.get();
             return gm && gm->levels && gm->player && gm->levels->numberPos >= 1;
         },
         60))

@@ -22,7 +22,6 @@ class Currency : public test::AnalyticsHarness {
         Settings::Clear();
         Settings::Set("app.package_id", "com.test.game");
         FileData::persistentDataPath = dataDir.path();
-        DataManager::ResetStatics();
         GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
         manager = GameObject::Create("Currency")->AddComponent<CurrencyManager>();
         soft = GameObject::Create("Soft")->AddComponent<Text>();
@@ -34,7 +33,6 @@ class Currency : public test::AnalyticsHarness {
     }
     void TearDown() override {
         AnalyticsHarness::TearDown();
-        DataManager::ResetStatics();
         FileData::persistentDataPath.clear();
         Settings::Clear();
     }

@@ -23,11 +23,9 @@ class FakePlayers : public test::Harness {
   protected:
     void SetUp() override {
         Harness::SetUp();
-        FakePlayerDataManager::ResetStatics();
         Settings::Clear();
     }
     void TearDown() override {
-        FakePlayerDataManager::ResetStatics();
         Resources::ResetRoot();
         Settings::Clear();
         Harness::TearDown();
