@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <set>
 
 #include "platform/Log.h"
@@ -67,6 +68,12 @@ Mat4 Ortho(float halfW, float halfH, float n, float f) {
     p.m[10] = -2 / (f - n);
     p.m[14] = -(f + n) / (f - n);
     return p;
+}
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
 Vector3 WorldScale(const Transform& t) {
@@ -570,7 +577,8 @@ void Renderer::RemoveOverlay(int id) {
 
 FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* camera,
                             bool overlays, float pixelRatio) {
-    auto cpuStart = std::chrono::steady_clock::now();
+    auto wallStart = std::chrono::steady_clock::now();
+    double cpuStart = ThreadCpuMs();
     Impl& s = *impl_;
     FrameStats stats;
     width = std::max(width, 1);
@@ -819,8 +827,9 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
     }
     glBindVertexArray(0);
 
-    stats.cpuMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cpuStart)
+    stats.cpuMs = ThreadCpuMs() - cpuStart;
+    stats.submitMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
             .count();
 
     // Resolve the 3D pass into the output (multisampled blits need equal sizes).

@@ -34,7 +34,10 @@ struct FrameStats {
     long long triangles = 0;
     int instances = 0;  // boxes, shapes and panels drawn
     int particles = 0;
-    double cpuMs = 0;  // building and submitting the 3D pass on the CPU (no waiting for pixels)
+    // Building and submitting the 3D pass: CPU time of the calling thread, and its wall time
+    // (waits for the driver included). Neither waits for the pixels to be finished.
+    double cpuMs = 0;
+    double submitMs = 0;
 };
 
 // Textures for overlay passes, loaded once per path.

@@ -2,81 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
-#include "platform/Graphics.h"
-#include "platform/QualitySettings.h"
-#include "platform/Rendering.h"
+#include "RenderFixture.h"
+#include "platform/Engine.h"
 #include "platform/physics/Deformation.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Vehicle.h"
 #include "platform/physics/VehicleCamera.h"
-#include "render/Display.h"
-#include "testkit/Harness.h"
+#include "render/Gl.h"
 
-namespace wy::render {
+namespace wy::render::test {
 namespace {
-
-constexpr int kW = 96, kH = 96;
-
-class RenderTest : public test::Harness {
-  protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        display_ = Display::Open({false, kW, kH, true, false}, error).release();
-        ASSERT_NE(display_, nullptr) << "offscreen rendering is not available: " << error;
-    }
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(display_, nullptr);
-        Harness::SetUp();
-        RenderSettings::ground = false;
-        RenderSettings::fogDensity = 0;
-        QualitySettings::SetQualityLevel(2);
-    }
-    void TearDown() override { Harness::TearDown(); }
-
-    Camera* MakeCamera(Vector3 at, Vector3 lookAt) {
-        auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
-        cam->transform().position(at);
-        cam->transform().LookAt(lookAt);
-        return cam;
-    }
-    Light* MakeSun(Vector3 direction, Light::Shadows shadows) {
-        auto* sun = GameObject::Create("Sun")->AddComponent<Light>();
-        sun->transform().rotation(Quaternion::LookRotation(direction, Vector3::forward()));
-        sun->shadows = shadows;
-        return sun;
-    }
-    GameObject* Box(Vector3 at, Vector3 size, Color color) {
-        auto* g = GameObject::Create("Box");
-        g->transform().position(at);
-        auto* v = g->AddComponent<BoxVisual>();
-        v->size = size;
-        v->color = color;
-        return g;
-    }
-    Texture2D Frame() {
-        display_->Present();
-        Texture2D shot;
-        EXPECT_TRUE(display_->CaptureScreen(shot));
-        return shot;
-    }
-    static float Luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
-    static int Differing(const Texture2D& a, const Texture2D& b, int x0, int y0, int x1, int y1) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                Color p = a.GetPixel(x, y), q = b.GetPixel(x, y);
-                if (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 0.03f) ++n;
-            }
-        return n;
-    }
-
-    static inline Display* display_ = nullptr;
-};
 
 TEST_F(RenderTest, BoxInFrontOfTheCameraCoversTheCentreAndTheSkyTheCorners) {
     MakeCamera({0, 0, -5}, {0, 0, 0});
@@ -93,7 +30,7 @@ TEST_F(RenderTest, BoxInFrontOfTheCameraCoversTheCentreAndTheSkyTheCorners) {
     EXPECT_GT(corner.b, corner.r);
     EXPECT_GT(corner.b, 0.5f);
     // the PNG of the frame decodes to the same picture
-    test::TempDir dir;
+    wy::test::TempDir dir;
     ASSERT_TRUE(shot.SavePNG(dir.path() / "shot.png"));
     Texture2D back;
     ASSERT_TRUE(back.LoadImage(dir.path() / "shot.png"));
@@ -134,5 +71,215 @@ TEST_F(RenderTest, BoxBetweenTheSunAndTheGroundDarkensTheGroundOnlyWithShadowsOn
     EXPECT_EQ(darkened(low, off), 0);
 }
 
+// The driven vehicle's package: a road to drive on (a collider only, so that nothing but the
+// vehicle is drawn) and a car in a paint no other pixel has.
+class VehicleRenderTest : public RenderTest {
+  protected:
+    static constexpr Color kPaint{0.9f, 0.1f, 0.8f, 1};
+    void SetUp() override {
+        RenderTest::SetUp();
+        GameObject* road = GameObject::Create("Road");
+        road->transform().position({0, -0.5f, 0});
+        road->AddComponent<BoxCollider>(Vector3{400, 1, 400});
+        MakeSun({0.5f, -1, -0.5f}, Light::Shadows::None);  // lights the left side and the nose
+    }
+    VehicleController* Car(VehicleSpawnMode mode) {
+        return SpawnVehicle(SmallCar(kPaint), {0, 0.8f, 0}, {}, mode);
+    }
+};
+
+TEST_F(VehicleRenderTest, AWheelThatSpinsChangesItsPixelsFromFrameToFrameAndOneAtRestDoesNot) {
+    VehicleController* car = Car(VehicleSpawnMode::Player);
+    ASSERT_NE(car, nullptr);
+    // A camera riding on the car, looking at the front-left wheel from the side: the car does
+    // not move in the picture, only what turns on it does.
+    Vector3 wheel = car->wheels[0]->transform().position();
+    MakeCamera(wheel + Vector3{-2.2f, 0.15f, 0}, wheel, &car->transform());
+    RunFor(1.0);  // settled on its suspension
+    auto changedOverOneFrame = [&] {
+        Texture2D a = Frame();
+        RunFrames(1);
+        Texture2D b = Frame();
+        return Differing(a, b, 0, 0, kW, kH);
+    };
+    car->brakeInput = 1;
+    int atRest = changedOverOneFrame();
+    car->brakeInput = 0;
+    car->throttleInput = 1;
+    RunFor(1.5);  // about 30 km/h: a quarter turn of the spokes every frame or so
+    ASSERT_GT(car->speed(), 15);
+    int spinning = changedOverOneFrame();
+    EXPECT_LT(atRest, 20);
+    EXPECT_GT(spinning, 150) << "the rim's spokes turn with the wheel";
+}
+
+TEST_F(VehicleRenderTest, ADentMovesTheBodyNearTheBlowAndNothingFarFromIt) {
+    VehicleController* car = Car(VehicleSpawnMode::Preview);
+    ASSERT_NE(car, nullptr);
+    std::vector<MeshPart*> parts;
+    for (auto& m : car->meshParts) parts.push_back(m.get());
+    car->deformer()->Setup(parts);
+    car->deformer()->params.radius = 0.5f;
+    // Close to the nose, which is lit: a bent face shades differently.
+    MakeCamera({0, 0.6f, 3.4f}, {0, 0.45f, 2});
+    RunFrames(2);
+    MeshPart* panel = car->meshParts.back().get();
+    ASSERT_NE(panel, nullptr);
+    std::vector<Vector3> before = panel->mesh.vertices;
+    Texture2D a = Frame();
+
+    Vector3 hit = car->transform().TransformPoint({0.75f, 0.25f, 2.0f});  // the nose, right
+    ASSERT_GT(car->deformer()->Feed(hit, {0, 0, -30000}), 0);
+    float radius = car->deformer()->params.radius;
+    int near = 0, far = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        Vector3 world = panel->transform().TransformPoint(before[i]);
+        bool moved = !(panel->mesh.vertices[i] == before[i]);
+        if (Vector3::Distance(world, hit) < radius * 0.5f) near += moved ? 1 : 0;
+        if (Vector3::Distance(world, hit) >= radius) far += moved ? 1 : 0;
+    }
+    EXPECT_GT(near, 0);
+    EXPECT_EQ(far, 0);
+
+    Texture2D b = Frame();
+    // the car faces the camera, so its right side is the picture's left: that part changes,
+    // the other end of the nose does not
+    EXPECT_GT(Differing(a, b, 0, 0, kW / 2, kH), 40);
+    EXPECT_EQ(Differing(a, b, kW / 2, 0, kW, kH), 0);
+}
+
+TEST_F(VehicleRenderTest, TheChaseCameraKeepsTheVehicleInTheMiddleThirdOfTheFrame) {
+    VehicleController* car = Car(VehicleSpawnMode::Player);
+    ASSERT_NE(car, nullptr);
+    GameObject* chase = GameObject::Create("Chase");
+    chase->AddComponent<Camera>();
+    chase->AddComponent<VehicleCamera>();
+    car->throttleInput = 1;
+    for (int second = 1; second <= 6; ++second) {
+        car->steerInput = second % 3 == 0 ? -0.6f : 0.4f;  // a weave, so that the heading lags
+        RunFor(1.0);
+        Texture2D shot = Frame();
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (IsHue(shot.GetPixel(x, y), kPaint)) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        ASSERT_GT(n, 60) << "the car is in the picture after " << second << " s";
+        EXPECT_GT(sx / n, kW / 3.0) << second << " s";
+        EXPECT_LT(sx / n, 2 * kW / 3.0) << second << " s";
+        EXPECT_GT(sy / n, kH / 3.0) << second << " s";
+        EXPECT_LT(sy / n, 2 * kH / 3.0) << second << " s";
+    }
+    EXPECT_GT(car->speed(), 30);
+}
+
+TEST_F(RenderTest, AMeshTheRendererDoesNotKnowIsABoxWithOneWarning) {
+    MakeCamera({0, 0, -5}, {0, 0, 0});
+    MakeSun({0.3f, -1, 0.5f}, Light::Shadows::None);
+    for (float x : {0.0f, 30.0f}) {  // two of them, the second out of sight
+        auto* r = GameObject::Create("Teapot")->AddComponent<MeshRenderer>();
+        r->transform().position({x, 0, 0});
+        r->mesh = "teapot";
+        r->size = {1.5f, 1.5f, 1.5f};
+        r->material.color = {0.1f, 0.8f, 0.1f, 1};
+    }
+    Frame();
+    Texture2D shot = Frame();
+    Color centre = shot.GetPixel(kW / 2, kH / 2);
+    EXPECT_GT(centre.g, 2 * centre.r) << "drawn as a box in its own colour";
+    // the box's square outline: inside at a third of its half-width, sky just outside it
+    EXPECT_TRUE(IsHue(shot.GetPixel(kW / 2 + 8, kH / 2 + 8), {0.1f, 0.8f, 0.1f, 1}));
+    EXPECT_FALSE(IsHue(shot.GetPixel(kW / 2 + 20, kH / 2 + 20), {0.1f, 0.8f, 0.1f, 1}));
+    EXPECT_EQ(log.Count("[Renderer] unknown mesh \"teapot\" on Teapot: drawn as a box"), 1u);
+}
+
+TEST_F(RenderTest, CameraRenderDrawsIntoItsTextureWhichEncodesToPng) {
+    MakeSun({0.3f, -1, 0.5f}, Light::Shadows::None);
+    Box({0, 0, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.1f, 0.1f, 1});
+    Box({0, 0, 10}, {9, 4, 1}, {0.1f, 0.1f, 0.9f, 1});  // behind the red box
+    Camera* main = MakeCamera({0, 0, -5}, {0, 0, 0});
+    // a second camera beside the scene, looking past the red box at the blue one
+    Camera* thumb = MakeCamera({2.5f, 0, -5}, {2.5f, 0, 10});
+    thumb->targetTexture = std::make_shared<RenderTexture>(64, 40);
+    EXPECT_EQ(Camera::main(), main) << "a camera with a target does not draw the screen";
+    ASSERT_TRUE(thumb->Render());
+    const Texture2D& img = thumb->targetTexture->contents;
+    ASSERT_EQ(img.width(), 64);
+    ASSERT_EQ(img.height(), 40);
+    Color c = img.GetPixel(32, 20);
+    EXPECT_GT(c.b, 2 * c.r) << "the thumbnail camera's own view";
+    // the screen still shows the main camera's view
+    Color screen = Frame().GetPixel(kW / 2, kH / 2);
+    EXPECT_GT(screen.r, 2 * screen.b);
+
+    auto png = img.EncodeToPNG();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+    wy::test::TempDir dir;
+    ASSERT_TRUE(img.SavePNG(dir.path() / "thumb.png"));
+    Texture2D back;
+    ASSERT_TRUE(back.LoadImage(dir.path() / "thumb.png"));
+    EXPECT_EQ(back.pixels(), img.pixels());
+
+    // what cannot be drawn fails with a warning rather than drawing
+    thumb->targetTexture = std::make_shared<RenderTexture>(0, 40);
+    EXPECT_FALSE(thumb->Render());
+    EXPECT_TRUE(log.ContainsPart("a render texture of 0x40 cannot be drawn"));
+    thumb->targetTexture.reset();
+    EXPECT_FALSE(thumb->Render());
+    Graphics::SetDevice(nullptr);
+    thumb->targetTexture = std::make_shared<RenderTexture>(8, 8);
+    EXPECT_FALSE(thumb->Render());
+    EXPECT_FALSE(ScreenCapture::CaptureScreenshot(dir.path() / "none.png"));
+    Graphics::SetDevice(display_);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.png"));
+}
+
+TEST_F(RenderTest, OverlaysRunAfterTheSceneInTheirOrderAndStopWhenRemoved) {
+    MakeCamera({0, 0, -5}, {0, 0, 0});
+    Box({0, 0, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.1f, 0.1f, 1});
+    std::vector<int> calls;
+    // each pass fills the left half with its colour: the last one to run is the one seen
+    auto fill = [&](int tag, float r, float g, float b) {
+        return [&calls, tag, r, g, b](const OverlayContext& ctx) {
+            calls.push_back(tag);
+            EXPECT_EQ(ctx.width, kW);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, ctx.width / 2, ctx.height);
+            glClearColor(r, g, b, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        };
+    };
+    Renderer& renderer = display_->renderer();
+    int top = renderer.AddOverlay(10, fill(10, 0, 1, 0));
+    int bottom = renderer.AddOverlay(-5, fill(-5, 0, 0, 1));
+    int middle = renderer.AddOverlay(3, fill(3, 1, 1, 1));
+    Texture2D shot = Frame();
+    EXPECT_EQ(calls, (std::vector<int>{-5, 3, 10}));
+    Color left = shot.GetPixel(10, kH / 2), right = shot.GetPixel(kW / 2 + 2, kH / 2);
+    EXPECT_GT(left.g, 0.9f);
+    EXPECT_LT(left.r + left.b, 0.1f);
+    EXPECT_GT(right.r, 2 * right.g) << "the scene stays where no pass drew";
+
+    calls.clear();
+    renderer.RemoveOverlay(top);
+    shot = Frame();
+    EXPECT_EQ(calls, (std::vector<int>{-5, 3}));
+    EXPECT_GT(shot.GetPixel(10, kH / 2).r, 0.9f);
+    // a render texture gets the scene alone
+    calls.clear();
+    Camera* thumb = MakeCamera({0, 0, -5}, {0, 0, 0});
+    thumb->targetTexture = std::make_shared<RenderTexture>(16, 16);
+    ASSERT_TRUE(thumb->Render());
+    EXPECT_TRUE(calls.empty());
+    renderer.RemoveOverlay(bottom);
+    renderer.RemoveOverlay(middle);
+}
+
 }  // namespace
-}  // namespace wy::render
+}  // namespace wy::render::test
