@@ -37,10 +37,6 @@ class RenderTest : public wy::test::Harness {
         RenderSettings::fogDensity = 0;
         QualitySettings::SetQualityLevel(2);
     }
-    void TearDown() override {
-        Harness::TearDown();
-        QualitySettings::SetQualityLevel(2);
-    }
 
     Camera* MakeCamera(Vector3 at, Vector3 lookAt, Transform* parent = nullptr) {
         auto* cam = GameObject::Create("Camera", parent)->AddComponent<Camera>();

@@ -52,7 +52,6 @@ TEST_F(EventPumpTest, ClosingTheWindowQuitsOnceAfterTheListenersHaveSeenIt) {
     EXPECT_TRUE(log.Contains("[Window] closed: quitting"));
     pump.Dispatch(Of(SDL_QUIT));  // a second close while quitting
     EXPECT_EQ(quits, 1);
-    Engine::OnApplicationQuitEvent().Remove(onQuit);
 }
 
 }  // namespace
