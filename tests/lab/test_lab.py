@@ -82,24 +82,45 @@ class Repeatability(unittest.TestCase):
         m = d / "ab.json"
         m.write_text(json.dumps({"variants": [{"name": "A"}, {"name": "B", "remote_config": {"timePlayToShowAd": 40}}]}))
         outs = [d / "first", d / "second"]
-        for out in outs:
-            r = lab("--runs", 4, "--levels", "1-1", "--out", out, "--matrix", m, "--jobs", 4)
+
+        def run(out, *extra):
+            r = lab("--runs", 4, "--levels", "1-1", "--out", out, "--matrix", m, "--jobs", 4, *extra)
             self.assertEqual(r.returncode, 0, r.stderr)
+
+        run(outs[0], "--keep-data")
+        run(outs[1])
         runs = read_csv(outs[0] / "runs.csv")
         self.assertEqual([(r["variant"], r["player"]) for r in runs], [("A", "0"), ("B", "0"), ("A", "1"), ("B", "1")])
-        for row in runs:
-            with self.subTest(run=row["run"]):
-                a, b = (out / "runs" / row["variant"] / f"{int(row['player']):05d}" for out in outs)
-                sa, sb = (json.loads((x / "summary.json").read_text()) for x in (a, b))
-                for s in (sa, sb):
-                    s.pop("wall_seconds")
-                self.assertEqual(sa, sb)
-                self.assertEqual((a / "events.jsonl").read_text(), (b / "events.jsonl").read_text())
-                self.assertEqual(sa["levels_completed"], 1)
+
+        def folder(out, row):
+            return out / "runs" / row["variant"] / f"{int(row['player']):05d}"
+
+        def same_runs():
+            for row in runs:
+                with self.subTest(run=row["run"]):
+                    a, b = (folder(out, row) for out in outs)
+                    sa, sb = (json.loads((x / "summary.json").read_text()) for x in (a, b))
+                    for s in (sa, sb):
+                        s.pop("wall_seconds")
+                    self.assertEqual(sa, sb)
+                    self.assertEqual((a / "events.jsonl").read_text(), (b / "events.jsonl").read_text())
+                    self.assertEqual(sa["levels_completed"], 1)
+
+        same_runs()
         # Variant B's remote configuration reached its players.
-        b0 = json.loads((outs[0] / "runs" / "B" / "00000" / "settings.json").read_text())
+        b0 = json.loads((folder(outs[0], runs[1]) / "settings.json").read_text())
         remote = json.loads(Path(b0["sdk"]["firebase"]["remote_config"]).read_text())
         self.assertEqual(remote["timePlayToShowAd"], "40")
+
+        # Interrupted after its level was won: the same command plays that playthrough again from
+        # the start, and only that one.
+        cut = folder(outs[0], runs[0])
+        (cut / "exit").unlink()
+        (cut / "summary.json").unlink()
+        kept = (folder(outs[0], runs[1]) / "summary.json").stat().st_mtime_ns
+        run(outs[0])
+        self.assertEqual((folder(outs[0], runs[1]) / "summary.json").stat().st_mtime_ns, kept)
+        same_runs()
 
 
 class BrokenVariants(unittest.TestCase):

@@ -190,10 +190,12 @@ def _remote_values(value):
 
 
 def run_command(run_dir, game, assets, levels, seed, timeout_s, max_game_s):
-    """The one shell line that plays a playthrough into run_dir and leaves its exit code there."""
+    """The one shell line that plays a playthrough into run_dir and leaves its exit code there.
+    It starts from a fresh data folder: the bot carries on from stored progress, and a line run
+    again after an interruption must play the whole playthrough."""
     q = shlex.quote
     return (
-        f"cd {q(str(run_dir))} && WY_ASSETS={q(str(assets))} timeout -k 5 {timeout_s} {q(str(game))}"
+        f"cd {q(str(run_dir))} && rm -rf data && WY_ASSETS={q(str(assets))} timeout -k 5 {timeout_s} {q(str(game))}"
         f" --headless --autoplay --levels {levels[0]}-{levels[1]} --seed {seed}"
         f" --data-dir data --settings settings.json --summary summary.json --events events.jsonl"
         f" --max-game-seconds {max_game_s} --log-level info 2> log.txt; echo $? > exit"
