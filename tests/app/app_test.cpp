@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/Options.h"
@@ -22,8 +22,8 @@ struct Run {
 
 Run RunGame(const std::string& args, const test::TempDir& dir, const std::string& env = "") {
     std::string errFile = dir.str() + "/stderr.txt";
-    std::string cmd = env + (env.empty() ? "" : " ") + std::string(WY_GAME_BINARY) + " " + args +
-                      " 2>" + errFile;
+    std::string cmd =
+        env + (env.empty() ? "" : " ") + std::string(WY_GAME_BINARY) + " " + args + " 2>" + errFile;
     int rc = std::system(cmd.c_str());
     std::ifstream in(errFile);
     std::stringstream ss;
@@ -136,6 +136,17 @@ TEST(AppTest, UnparsableSettingsStopWithTheFileAndPosition) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("bad.json"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+}
+
+TEST(AppTest, AnEventsFileThatCannotBeWrittenStopsStartUp) {
+    test::TempDir dir;
+    auto r = RunGame(
+        "--headless --data-dir " + dir.str() + " --events " + dir.str() + "/no/such/folder/e.jsonl",
+        dir);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Cannot write the events file " + dir.str() + "/no/such/folder/e.jsonl"),
+              std::string::npos)
+        << r.err;
 }
 
 // A screen asset that does not parse, or lacks an element a screen binds, stops start-up with
