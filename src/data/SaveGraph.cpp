@@ -454,7 +454,7 @@ void WriteObject(nrbf::Writer& w, const void* p) {
 constexpr size_t kMapEntry = 48;
 constexpr size_t kSharedBlock = 16;
 // Texts up to this length live inside their string; longer ones take the heap.
-constexpr size_t kInlineText = std::string().capacity();
+const size_t kInlineText = std::string().capacity();
 
 // Where in the graph a value sits ("root.stageDatas[2].id"), put into words only for errors.
 struct Where {
