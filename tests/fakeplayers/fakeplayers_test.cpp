@@ -109,23 +109,20 @@ class LookupServer {
   public:
     LookupServer() {
         server_.Get("/ip", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(address, "text/plain");
+            std::lock_guard lock(mutex_);
+            res.set_content(address_, "text/plain");
         });
         server_.Get(
             R"(/geo/json/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-                {
-                    std::lock_guard lock(mutex_);
-                    asked_.push_back(req.matches[1]);
-                }
-                if (mode == "slow") {
-                    std::unique_lock lock(mutex_);
+                std::unique_lock lock(mutex_);
+                asked_.push_back(req.matches[1]);
+                const std::string mode = mode_;
+                if (mode == "slow")
                     cv_.wait_for(lock, std::chrono::seconds(5), [this] { return stopping_; });
-                }
-                if (mode == "away") {
+                if (mode == "away")
                     res.set_redirect("ftp://127.0.0.1/secret");
-                    return;
-                }
-                res.set_content(geo, "application/json");
+                else
+                    res.set_content(geo_, "application/json");
             });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -150,11 +147,18 @@ class LookupServer {
         return asked_;
     }
 
-    std::string address = "203.0.113.7\n";
-    std::string geo;
-    std::string mode;
+    // What the services answer next; `mode` "slow" holds the answer, "away" redirects it.
+    void Answer(std::string address, std::string geo, std::string mode = "") {
+        std::lock_guard lock(mutex_);
+        address_ = std::move(address);
+        geo_ = std::move(geo);
+        mode_ = std::move(mode);
+    }
 
   private:
+    std::string address_ = "203.0.113.7\n";
+    std::string geo_;
+    std::string mode_;
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
@@ -190,8 +194,9 @@ class Lookup : public FakePlayers {
 };
 
 TEST_F(Lookup, FindsTheCountryOfThePlayersAddress) {
-    server.geo = R"({"status": "success", "country": "Germany", "countryCode": "DE",
-                     "city": "Berlin", "lat": 52.5, "lon": 13.4, "query": "203.0.113.7"})";
+    server.Answer("203.0.113.7\n",
+                  R"({"status": "success", "country": "Germany", "countryCode": "DE",
+                     "city": "Berlin", "lat": 52.5, "lon": 13.4, "query": "203.0.113.7"})");
     Use(server.Url("/ip"), server.Url("/geo"));
     const auto results = Run();
     ASSERT_EQ(results.size(), 1u);
@@ -234,9 +239,7 @@ TEST_F(Lookup, EveryFailureEndsOnceWithAnEmptyCountry) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         log.Clear();
-        server.address = c.address;
-        server.geo = c.geo;
-        server.mode = c.mode;
+        server.Answer(c.address, c.geo, c.mode);
         Use(c.ipUrl, server.Url("/geo"));
         const auto start = std::chrono::steady_clock::now();
         const auto results = Run(c.timeOut);
