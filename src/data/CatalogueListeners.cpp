@@ -35,13 +35,24 @@ void VehicleDatasListener::OnDataChanged(std::shared_ptr<VehicleBase> vehicle) {
 
 // --- Wheels --------------------------------------------------------------------------------
 
-void WheelDatasListener::isListener(bool value) {
-    if (value == _isListener) return;
-    _isListener = value;
+namespace {
+
+// Connects `listener` to its catalogue's changes or disconnects it, as `value` says, once.
+template <class Item, class Listener>
+void Follow(bool& following, Connection& connection, bool value, Listener* listener,
+            void (Listener::*handler)(std::shared_ptr<Item>)) {
+    if (value == following) return;
+    following = value;
     if (value)
-        changed_ = ItemDatas<WheelBase>::OnChanged.Add(this, &WheelDatasListener::OnDataChanged);
+        connection = ItemDatas<Item>::OnChanged.Add(listener, handler);
     else
-        changed_.Disconnect();
+        connection.Disconnect();
+}
+
+}  // namespace
+
+void WheelDatasListener::isListener(bool value) {
+    Follow(_isListener, changed_, value, this, &WheelDatasListener::OnDataChanged);
 }
 
 void WheelDatasListener::OnDataChanged(std::shared_ptr<WheelBase> data) {
@@ -58,12 +69,7 @@ void WheelDatasListener::OnDataChanged(std::shared_ptr<WheelBase> data) {
 // --- Paint ---------------------------------------------------------------------------------
 
 void PaintDatasListener::isListener(bool value) {
-    if (value == _isListener) return;
-    _isListener = value;
-    if (value)
-        changed_ = ItemDatas<PaintBase>::OnChanged.Add(this, &PaintDatasListener::OnDataChanged);
-    else
-        changed_.Disconnect();
+    Follow(_isListener, changed_, value, this, &PaintDatasListener::OnDataChanged);
 }
 
 void PaintDatasListener::OnEnable() {

@@ -31,6 +31,15 @@ int64_t ItemData::timeTrial() {
     return _timeTrial;
 }
 
+void CopySavedState(const ItemData& from, ItemData& to) {
+    to.isUnlocked = from.isUnlocked;
+    to.isOwner = from.isOwner;
+    to.isSelected = from.isSelected;
+    to.count = from.count;
+    to.isOwnerPay = from.isOwnerPay;
+    to.isOwnerBy = from.isOwnerBy;
+}
+
 int64_t ItemData::NowTicks() {
     return DateTimeConverter::NowTicks();
 }

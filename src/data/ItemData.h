@@ -59,6 +59,10 @@ class ItemData {
     static int64_t NowTicks();
 };
 
+// Copies the state a save record carries for an item (not its id): unlocked, owned, selected,
+// count, and what was paid and how.
+void CopySavedState(const ItemData& from, ItemData& to);
+
 // An item with a picture and a template object (wheels and paints).
 class ItemBase : public ItemData {
   public:

@@ -135,12 +135,7 @@ class ItemDatas {
             if (!item || !(item->isUnlocked || item->isOwner || item->isOwnerPay > 0)) continue;
             auto r = std::make_shared<ItemData>();
             r->id = item->id;
-            r->isUnlocked = item->isUnlocked;
-            r->isOwner = item->isOwner;
-            r->isSelected = item->isSelected;
-            r->count = item->count;
-            r->isOwnerPay = item->isOwnerPay;
-            r->isOwnerBy = item->isOwnerBy;
+            CopySavedState(*item, *r);
             records->Add(r);
         }
         return records;
@@ -152,13 +147,7 @@ class ItemDatas {
         for (const auto& r : *saved) {
             if (!r) continue;
             auto item = First([&](const T& i) { return i.id == r->id; });
-            if (!item) continue;
-            item->count = r->count;
-            item->isOwnerPay = r->isOwnerPay;
-            item->isOwnerBy = r->isOwnerBy;
-            item->isSelected = r->isSelected;
-            item->isUnlocked = r->isUnlocked;
-            item->isOwner = r->isOwner;
+            if (item) CopySavedState(*r, *item);
         }
     }
 

@@ -106,6 +106,19 @@ std::string IdText(const std::shared_ptr<StageLevel>& level) {
     return level ? level->id.value_or("") : std::string("NULL");
 }
 
+// What a level's save record carries besides its id: the item state, rank, record, trial time and
+// play counters.
+void CopyLevelState(StageLevelData& from, StageLevelData& to) {
+    CopySavedState(from, to);
+    to.currentRank(from.currentRank());
+    to.bestRecord = from.bestRecord;
+    to.timeTrial(from.timeTrial());
+    to.totalPlay = from.totalPlay;
+    to.totalComplete = from.totalComplete;
+    to.totalWin = from.totalWin;
+    to.totalLose = from.totalLose;
+}
+
 bool ModeMatches(const StageLevel& level, GameMode mode) {
     return mode == GameMode::All || level.mode == mode;
 }
@@ -255,29 +268,12 @@ std::shared_ptr<RecordList<StageData>> StageDatas::saveDataList() const {
         if (!stage) continue;
         auto s = std::make_shared<StageData>();
         s->id = stage->id;
-        s->isUnlocked = stage->isUnlocked;
-        s->isSelected = stage->isSelected;
-        s->isOwner = stage->isOwner;
-        s->count = stage->count;
-        s->isOwnerPay = stage->isOwnerPay;
-        s->isOwnerBy = stage->isOwnerBy;
+        CopySavedState(*stage, *s);
         for (const auto& level : stage->levels) {
             if (!level) continue;
             auto l = std::make_shared<StageLevelData>();
             l->id = level->id;
-            l->isUnlocked = level->isUnlocked;
-            l->isOwner = level->isOwner;
-            l->isSelected = level->isSelected;
-            l->count = level->count;
-            l->isOwnerPay = level->isOwnerPay;
-            l->isOwnerBy = level->isOwnerBy;
-            l->currentRank(level->currentRank());
-            l->bestRecord = level->bestRecord;
-            l->timeTrial(level->timeTrial());
-            l->totalPlay = level->totalPlay;
-            l->totalComplete = level->totalComplete;
-            l->totalWin = level->totalWin;
-            l->totalLose = level->totalLose;
+            CopyLevelState(*level, *l);
             s->saveLevels->Add(l);
         }
         records->Add(s);
@@ -291,12 +287,7 @@ void StageDatas::UpdateFromSaveData(const RecordList<StageData>* stages) {
         if (!saved) continue;
         auto stage = First([&](const Stage& s) { return s.id == saved->id; });
         if (!stage) continue;
-        stage->count = saved->count;
-        stage->isSelected = saved->isSelected;
-        stage->isUnlocked = saved->isUnlocked;
-        stage->isOwnerBy = saved->isOwnerBy;
-        stage->isOwnerPay = saved->isOwnerPay;
-        stage->isOwner = saved->isOwner;
+        CopySavedState(*saved, *stage);
         if (!saved->saveLevels) continue;
         for (const auto& r : *saved->saveLevels) {
             if (!r) continue;
@@ -304,19 +295,7 @@ void StageDatas::UpdateFromSaveData(const RecordList<StageData>* stages) {
                                    [&](const auto& l) { return l && l->id == r->id; });
             if (it == stage->levels.end()) continue;
             const auto& level = *it;
-            level->count = r->count;
-            level->isSelected = r->isSelected;
-            level->isUnlocked = r->isUnlocked;
-            level->isOwner = r->isOwner;
-            level->isOwnerBy = r->isOwnerBy;
-            level->isOwnerPay = r->isOwnerPay;
-            level->currentRank(r->currentRank());
-            level->bestRecord = r->bestRecord;
-            level->timeTrial(r->timeTrial());
-            level->totalPlay = r->totalPlay;
-            level->totalComplete = r->totalComplete;
-            level->totalLose = r->totalLose;
-            level->totalWin = r->totalWin;
+            CopyLevelState(*r, *level);
             // A level opens by progress, whatever the record says.
             auto prev = GetPrevLevel(level, level->mode);
             level->isUnlocked = !prev || level->index == 0 || prev->currentRank() != 0;
@@ -383,13 +362,16 @@ void StageDatas::UpdateThumb() {
     });
 }
 
-void StageDatas::NameStagesAndMissions() {
+template <class Fn>
+void StageDatas::NameAll(Fn nameLevel) {
     for (const auto& stage : list) {
         if (!stage) continue;
         stage->name = "STAGE " + std::to_string(int64_t{stage->index} + 1);
         stage->id = StringExtend::RegexToId(*stage->name);
-        for (const auto& level : stage->levels) {
+        for (size_t p = 0; p < stage->levels.size(); ++p) {
+            const auto& level = stage->levels[p];
             if (!level) continue;
+            nameLevel(*stage, *level, p);
             for (const auto& m : level->missions)
                 if (m) m->id = StringExtend::RegexToId(m->name);
         }
@@ -397,32 +379,20 @@ void StageDatas::NameStagesAndMissions() {
 }
 
 void StageDatas::UpdateIdByName() {
-    NameStagesAndMissions();
-    for (const auto& stage : list) {
-        if (!stage) continue;
-        for (size_t p = 0; p < stage->levels.size(); ++p) {
-            const auto& level = stage->levels[p];
-            if (!level) continue;
-            level->name = level->prefab;
-            level->id = StringExtend::RegexToId(level->prefab);
-            level->description = std::string(ModeLabel(level->mode)) + " " +
-                                 Format::Number(static_cast<int64_t>(p + 1), "000");
-        }
-    }
+    NameAll([](Stage&, StageLevel& level, size_t position) {
+        level.name = level.prefab;
+        level.id = StringExtend::RegexToId(level.prefab);
+        level.description = std::string(ModeLabel(level.mode)) + " " +
+                            Format::Number(static_cast<int64_t>(position + 1), "000");
+    });
 }
 
 void StageDatas::UpdateNameByIndex() {
-    NameStagesAndMissions();
-    for (const auto& stage : list) {
-        if (!stage) continue;
-        for (size_t p = 0; p < stage->levels.size(); ++p) {
-            const auto& level = stage->levels[p];
-            if (!level) continue;
-            level->name =
-                "TRACK " + std::to_string(int64_t{stage->index} + 1) + "-" + std::to_string(p + 1);
-            level->id = StringExtend::RegexToId(*level->name);
-        }
-    }
+    NameAll([](Stage& stage, StageLevel& level, size_t position) {
+        level.name = "TRACK " + std::to_string(int64_t{stage.index} + 1) + "-" +
+                     std::to_string(position + 1);
+        level.id = StringExtend::RegexToId(*level.name);
+    });
 }
 
 std::shared_ptr<StageDatas> StageDatas::Clone() const {
@@ -438,15 +408,6 @@ void AchievementData::process(float value) {
     if (value == _process) return;
     _process = value;
     OnAchievementChanged(this);
-}
-
-int32_t AchievementData::processComplete() const {
-    return WrapAdd(processBase,
-                   FloorToInt(processScale * static_cast<float>(WrapMul(processStep, level()))));
-}
-
-float AchievementData::currentProcessPercent() const {
-    return process() / static_cast<float>(processComplete());
 }
 
 std::shared_ptr<Reward> AchievementData::reward() const {

@@ -137,32 +137,26 @@ class StageDatas : public ItemDatas<Stage> {
     // `level` with each level and its running number.
     template <class Fn>
     void Number(Fn level);
-    void NameStagesAndMissions();
+    // Names stages and mission ids, and each level with `nameLevel(stage, level, position)`.
+    template <class Fn>
+    void NameAll(Fn nameLevel);
 };
 
-// Progress towards an achievement with a growing reward per level.
-class AchievementData {
+// Progress towards an achievement with a growing reward per level; the level and progress rules
+// are the player's level record's.
+class AchievementData : public LevelData {
   public:
     static inline Event<AchievementData*> OnAchievementChanged;
 
     std::string name;
     std::string id;
-    float _process = 0;
-    int32_t _level = 1;
-    int32_t levelMax = 10;
-    int32_t processBase = 1000;
-    int32_t processStep = 0;
-    float processScale = 1;
     Reward rewardBase{CurrencyType::Soft, 1000};
     float scaleRewardOnNextLevel = 2;
 
-    float process() const { return _process; }
+    float process() const { return LevelData::process(); }
+    // A change raises OnAchievementChanged.
     void process(float value);
-    int32_t level() const { return _level < levelMax ? _level : levelMax; }
-    void level(int32_t value) { _level = value; }
-    int32_t processComplete() const;
-    float currentProcessPercent() const;
-    bool canClaimp() const { return currentProcessPercent() >= 1; }
+    bool canClaimp() const { return isLevelUp(); }
     std::shared_ptr<Reward> reward() const;
     // Takes the reward when it can be claimed and moves to the next level; null otherwise.
     std::shared_ptr<Reward> Claim();

@@ -14,52 +14,6 @@ std::vector<Transform*> TransformExtend::GetChilds(const Transform& t) {
     return t.children();
 }
 
-void TransformExtend::SetX(Transform& t, float v) {
-    Vector3 p = t.position();
-    p.x = v;
-    t.position(p);
-}
-void TransformExtend::SetY(Transform& t, float v) {
-    Vector3 p = t.position();
-    p.y = v;
-    t.position(p);
-}
-void TransformExtend::SetZ(Transform& t, float v) {
-    Vector3 p = t.position();
-    p.z = v;
-    t.position(p);
-}
-void TransformExtend::SetLocalX(Transform& t, float v) {
-    Vector3 p = t.localPosition();
-    p.x = v;
-    t.localPosition(p);
-}
-void TransformExtend::SetLocalY(Transform& t, float v) {
-    Vector3 p = t.localPosition();
-    p.y = v;
-    t.localPosition(p);
-}
-void TransformExtend::SetLocalZ(Transform& t, float v) {
-    Vector3 p = t.localPosition();
-    p.z = v;
-    t.localPosition(p);
-}
-void TransformExtend::SetScaleX(Transform& t, float v) {
-    Vector3 s = t.localScale();
-    s.x = v;
-    t.localScale(s);
-}
-void TransformExtend::SetScaleY(Transform& t, float v) {
-    Vector3 s = t.localScale();
-    s.y = v;
-    t.localScale(s);
-}
-void TransformExtend::SetScaleZ(Transform& t, float v) {
-    Vector3 s = t.localScale();
-    s.z = v;
-    t.localScale(s);
-}
-
 namespace {
 
 Tween ScaleTo(Transform& t, Vector3 to, float duration, std::function<void()> actionOnDone,
@@ -82,16 +36,14 @@ Tween TransformExtend::DOLocalScale(Transform& t, float endvalue, float duration
 
 Tween TransformExtend::DOLocalScaleX(Transform& t, float endvalue, float duration,
                                      std::function<void()> actionOnDone, Ease ease) {
-    Vector3 s = t.localScale();
-    s.x = endvalue;
-    return ScaleTo(t, s, duration, std::move(actionOnDone), ease);
+    return ScaleTo(t, With(t.localScale(), &Vector3::x, endvalue), duration,
+                   std::move(actionOnDone), ease);
 }
 
 Tween TransformExtend::DOLocalScaleY(Transform& t, float endvalue, float duration,
                                      std::function<void()> actionOnDone, Ease ease) {
-    Vector3 s = t.localScale();
-    s.y = endvalue;
-    return ScaleTo(t, s, duration, std::move(actionOnDone), ease);
+    return ScaleTo(t, With(t.localScale(), &Vector3::y, endvalue), duration,
+                   std::move(actionOnDone), ease);
 }
 
 Vector3 TransformExtend::GetLocalRotation(const Transform& t) {
@@ -101,15 +53,11 @@ Vector3 TransformExtend::GetLocalRotation(const Transform& t) {
 }
 
 void TransformExtend::SetRotation2D(Transform& t, float angle) {
-    Vector3 e = t.eulerAngles();
-    e.z = angle;
-    t.rotation(Quaternion::Euler(e));
+    t.rotation(Quaternion::Euler(With(t.eulerAngles(), &Vector3::z, angle)));
 }
 
 void TransformExtend::SetLocalRotation2D(Transform& t, float angle) {
-    Vector3 e = t.localRotation().eulerAngles();
-    e.z = angle;
-    t.localRotation(Quaternion::Euler(e));
+    t.localRotation(Quaternion::Euler(With(t.localRotation().eulerAngles(), &Vector3::z, angle)));
 }
 
 void TransformExtend::SetLayer(Transform& t, int layer) {

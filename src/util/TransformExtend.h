@@ -31,12 +31,18 @@ class TransformExtend {
     static void SetLocalPosition(Transform& t, float x, float y, float z) {
         t.localPosition({x, y, z});
     }
-    static void SetX(Transform& t, float v);
-    static void SetY(Transform& t, float v);
-    static void SetZ(Transform& t, float v);
-    static void SetLocalX(Transform& t, float v);
-    static void SetLocalY(Transform& t, float v);
-    static void SetLocalZ(Transform& t, float v);
+    static void SetX(Transform& t, float v) { t.position(With(t.position(), &Vector3::x, v)); }
+    static void SetY(Transform& t, float v) { t.position(With(t.position(), &Vector3::y, v)); }
+    static void SetZ(Transform& t, float v) { t.position(With(t.position(), &Vector3::z, v)); }
+    static void SetLocalX(Transform& t, float v) {
+        t.localPosition(With(t.localPosition(), &Vector3::x, v));
+    }
+    static void SetLocalY(Transform& t, float v) {
+        t.localPosition(With(t.localPosition(), &Vector3::y, v));
+    }
+    static void SetLocalZ(Transform& t, float v) {
+        t.localPosition(With(t.localPosition(), &Vector3::z, v));
+    }
     static void AddLocalX(Transform& t, float v) { SetLocalX(t, t.localPosition().x + v); }
     static void AddLocalY(Transform& t, float v) { SetLocalY(t, t.localPosition().y + v); }
     static void AddLocalZ(Transform& t, float v) { SetLocalZ(t, t.localPosition().z + v); }
@@ -47,9 +53,15 @@ class TransformExtend {
     static void SetScale(Transform& t, float s) { t.localScale({s, s, s}); }
     static void SetScale(Transform& t, Vector3 s) { t.localScale(s); }
     static void SetScale(Transform& t, float x, float y, float z) { t.localScale({x, y, z}); }
-    static void SetScaleX(Transform& t, float v);
-    static void SetScaleY(Transform& t, float v);
-    static void SetScaleZ(Transform& t, float v);
+    static void SetScaleX(Transform& t, float v) {
+        t.localScale(With(t.localScale(), &Vector3::x, v));
+    }
+    static void SetScaleY(Transform& t, float v) {
+        t.localScale(With(t.localScale(), &Vector3::y, v));
+    }
+    static void SetScaleZ(Transform& t, float v) {
+        t.localScale(With(t.localScale(), &Vector3::z, v));
+    }
     static void SetLocalScale(Transform& t, float v) { SetScale(t, v); }
     static void SetLocalScale(Transform& t, Vector3 v) { t.localScale(v); }
 
@@ -80,6 +92,13 @@ class TransformExtend {
 
     // The layer of the object and of every descendant.
     static void SetLayer(Transform& t, int layer);
+
+  private:
+    // `v` with one component replaced.
+    static Vector3 With(Vector3 v, float Vector3::*component, float value) {
+        v.*component = value;
+        return v;
+    }
 };
 
 }  // namespace wy
