@@ -7,19 +7,8 @@
 
 namespace wy::render {
 
-int EventPump::AddListener(Listener listener) {
-    int id = nextId_++;
-    listeners_.push_back({id, std::move(listener)});
-    return id;
-}
-
-void EventPump::RemoveListener(int id) {
-    std::erase_if(listeners_, [&](const Entry& e) { return e.id == id; });
-}
-
 void EventPump::Dispatch(const SDL_Event& event) {
-    auto snapshot = listeners_;  // a listener may add or remove listeners
-    for (auto& e : snapshot) e.listener(event);
+    listeners_.Invoke(event);
     if (event.type == SDL_QUIT && Engine::IsRunning() && !Engine::QuitRequested()) {
         Log::Info("[Window] closed: quitting");
         Engine::Quit();

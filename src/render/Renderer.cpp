@@ -563,16 +563,30 @@ void Renderer::AdvanceEffects(float dt) {
     particles_.Update(dt, QualitySettings::Current().particleDensity);
 }
 
-int Renderer::AddOverlay(int order, OverlayPass pass) {
-    int id = nextOverlay_++;
-    overlays_.push_back({id, order, std::move(pass)});
-    std::stable_sort(overlays_.begin(), overlays_.end(),
-                     [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
-    return id;
+uint64_t OverlayList::Add(int order, OverlayPass pass) {
+    auto e = std::make_shared<Entry>(Entry{++lastToken_, order, std::move(pass)});
+    auto at = std::upper_bound(entries_.begin(), entries_.end(), order,
+                               [](int o, const std::shared_ptr<Entry>& x) { return o < x->order; });
+    entries_.insert(at, std::move(e));
+    return lastToken_;
 }
 
-void Renderer::RemoveOverlay(int id) {
-    std::erase_if(overlays_, [&](const Overlay& o) { return o.id == id; });
+void OverlayList::Remove(uint64_t token) {
+    std::erase_if(entries_, [&](const std::shared_ptr<Entry>& e) {
+        if (e->token != token) return false;
+        e->removed = true;
+        return true;
+    });
+}
+
+void OverlayList::Run(const OverlayContext& ctx) const {
+    auto passes = entries_;  // a pass may add or take out passes
+    for (auto& e : passes)
+        if (!e->removed) e->pass(ctx);
+}
+
+Connection Renderer::AddOverlay(int order, OverlayPass pass) {
+    return Connection(overlays_, overlays_->Add(order, std::move(pass)));
 }
 
 FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* camera,
@@ -847,7 +861,7 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
                       (sw == width && sh == height) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, output);
 
-    if (overlays && !overlays_.empty()) {
+    if (overlays && !overlays_->empty()) {
         glViewport(0, 0, width, height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -855,8 +869,7 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(0);
         OverlayContext ctx{width, height, pixelRatio, textures_};
-        auto passes = overlays_;  // a pass may add or remove passes
-        for (auto& o : passes) o.pass(ctx);
+        overlays_->Run(ctx);
         glBindFramebuffer(GL_FRAMEBUFFER, output);
     }
     return stats;

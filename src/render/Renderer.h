@@ -7,7 +7,9 @@
 //
 // Drawing after the 3D pass (the seam for UI canvases): AddOverlay(order, pass) registers a
 // pass that runs after the scene has been resolved into the output framebuffer, lowest order
-// first (use a canvas's sorting order). A pass is called with an OverlayContext: the output
+// first (use a canvas's sorting order; equal orders run in the order they were added). The pass
+// stays for as long as the returned connection holds it; one taken out while the passes run is
+// not called again. A pass is called with an OverlayContext: the output
 // framebuffer's size in pixels, the pixel ratio against the window's logical pixels, and the
 // texture cache. On entry the output framebuffer is bound with a full viewport, depth test and
 // face culling are off, and alpha blending (source alpha, one minus source alpha) is on; a pass
@@ -21,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Event.h"
 #include "platform/Graphics.h"
 #include "platform/Rendering.h"
 #include "render/Gl.h"
@@ -68,6 +71,25 @@ struct OverlayContext {
 };
 using OverlayPass = std::function<void(const OverlayContext&)>;
 
+// The overlay passes in their order; a pass's connection reaches the list to take it out.
+class OverlayList final : public detail::EventCore {
+  public:
+    uint64_t Add(int order, OverlayPass pass);
+    void Remove(uint64_t token) override;
+    bool empty() const { return entries_.empty(); }
+    void Run(const OverlayContext& ctx) const;
+
+  private:
+    struct Entry {
+        uint64_t token;
+        int order;
+        OverlayPass pass;
+        bool removed = false;
+    };
+    std::vector<std::shared_ptr<Entry>> entries_;
+    uint64_t lastToken_ = 0;
+};
+
 class Renderer {
   public:
     Renderer();
@@ -87,8 +109,7 @@ class Renderer {
     // Moves the particles by dt seconds of game time.
     void AdvanceEffects(float dt);
 
-    int AddOverlay(int order, OverlayPass pass);
-    void RemoveOverlay(int id);
+    Connection AddOverlay(int order, OverlayPass pass);
     TextureCache& textures() { return textures_; }
 
   private:
@@ -96,12 +117,7 @@ class Renderer {
     std::unique_ptr<Impl> impl_;
     TextureCache textures_;
     ParticleField particles_;
-    struct Overlay {
-        int id, order;
-        OverlayPass pass;
-    };
-    std::vector<Overlay> overlays_;
-    int nextOverlay_ = 1;
+    std::shared_ptr<OverlayList> overlays_ = std::make_shared<OverlayList>();
 };
 
 }  // namespace wy::render

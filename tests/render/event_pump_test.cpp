@@ -20,19 +20,23 @@ SDL_Event Of(Uint32 type) {
     return e;
 }
 
-TEST_F(EventPumpTest, ListenersSeeEachEventInOrderAndOneRemovedMidwayIsNotCalledAgain) {
+TEST_F(EventPumpTest, ListenersSeeEachEventInOrderUntilTheirConnectionGoes) {
     EventPump pump;
     std::vector<int> seen;
-    int second = 0;
-    pump.AddListener([&](const SDL_Event&) { seen.push_back(1); });
+    Connection second;
+    Connection first = pump.AddListener([&](const SDL_Event&) { seen.push_back(1); });
     second = pump.AddListener([&](const SDL_Event&) {
         seen.push_back(2);
-        pump.RemoveListener(second);  // a listener may leave while it is called
+        second.Disconnect();  // a listener may leave while it is called
     });
-    pump.AddListener([&](const SDL_Event&) { seen.push_back(3); });
+    Connection third = pump.AddListener([&](const SDL_Event&) { seen.push_back(3); });
     pump.Dispatch(Of(SDL_KEYDOWN));
     pump.Dispatch(Of(SDL_KEYUP));
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 1, 3}));
+    seen.clear();
+    first = Connection();  // dropping the connection ends the listening
+    pump.Dispatch(Of(SDL_KEYUP));
+    EXPECT_EQ(seen, (std::vector<int>{3}));
     EXPECT_FALSE(Engine::QuitRequested()) << "only a quit event quits";
 }
 
@@ -44,7 +48,8 @@ TEST_F(EventPumpTest, ClosingTheWindowQuitsOnceAfterTheListenersHaveSeenIt) {
         ++quits;
         seenBeforeQuit += listenerSawQuit ? 1 : 0;
     });
-    pump.AddListener([&](const SDL_Event& e) { listenerSawQuit |= e.type == SDL_QUIT; });
+    Connection listening =
+        pump.AddListener([&](const SDL_Event& e) { listenerSawQuit |= e.type == SDL_QUIT; });
     pump.Dispatch(Of(SDL_QUIT));
     EXPECT_TRUE(Engine::QuitRequested());
     EXPECT_EQ(quits, 1) << "OnApplicationQuit runs: preferences and the save are written there";

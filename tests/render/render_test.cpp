@@ -239,7 +239,7 @@ TEST_F(RenderTest, CameraRenderDrawsIntoItsTextureWhichEncodesToPng) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.png"));
 }
 
-TEST_F(RenderTest, OverlaysRunAfterTheSceneInTheirOrderAndStopWhenRemoved) {
+TEST_F(RenderTest, OverlaysRunAfterTheSceneInTheirOrderWhileTheirConnectionsHoldThem) {
     MakeCamera({0, 0, -5}, {0, 0, 0});
     Box({0, 0, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.1f, 0.1f, 1});
     std::vector<int> calls;
@@ -256,29 +256,37 @@ TEST_F(RenderTest, OverlaysRunAfterTheSceneInTheirOrderAndStopWhenRemoved) {
         };
     };
     Renderer& renderer = display_->renderer();
-    int top = renderer.AddOverlay(10, fill(10, 0, 1, 0));
-    int bottom = renderer.AddOverlay(-5, fill(-5, 0, 0, 1));
-    int middle = renderer.AddOverlay(3, fill(3, 1, 1, 1));
+    Connection top = renderer.AddOverlay(10, fill(10, 0, 1, 0));
+    Connection bottom = renderer.AddOverlay(-5, fill(-5, 0, 0, 1));
+    Connection middle = renderer.AddOverlay(3, fill(3, 1, 1, 1));
+    Connection alsoMiddle = renderer.AddOverlay(3, fill(4, 1, 1, 1));
     Texture2D shot = Frame();
-    EXPECT_EQ(calls, (std::vector<int>{-5, 3, 10}));
+    EXPECT_EQ(calls, (std::vector<int>{-5, 3, 4, 10}));
     Color left = shot.GetPixel(10, kH / 2), right = shot.GetPixel(kW / 2 + 2, kH / 2);
     EXPECT_GT(left.g, 0.9f);
     EXPECT_LT(left.r + left.b, 0.1f);
     EXPECT_GT(right.r, 2 * right.g) << "the scene stays where no pass drew";
 
     calls.clear();
-    renderer.RemoveOverlay(top);
+    top.Disconnect();
+    alsoMiddle = renderer.AddOverlay(-10, [&](const OverlayContext&) {
+        calls.push_back(-10);
+        middle.Disconnect();  // a pass may take out one that has not run yet
+    });
     shot = Frame();
-    EXPECT_EQ(calls, (std::vector<int>{-5, 3}));
-    EXPECT_GT(shot.GetPixel(10, kH / 2).r, 0.9f);
+    EXPECT_EQ(calls, (std::vector<int>{-10, -5}));
+    EXPECT_GT(shot.GetPixel(10, kH / 2).b, 0.9f);
     // a render texture gets the scene alone
     calls.clear();
     Camera* thumb = MakeCamera({0, 0, -5}, {0, 0, 0});
     thumb->targetTexture = std::make_shared<RenderTexture>(16, 16);
     ASSERT_TRUE(thumb->Render());
     EXPECT_TRUE(calls.empty());
-    renderer.RemoveOverlay(bottom);
-    renderer.RemoveOverlay(middle);
+    // a connection that outlives its renderer does nothing when it goes
+    auto other = std::make_unique<Renderer>();
+    Connection orphan = other->AddOverlay(0, [](const OverlayContext&) {});
+    other.reset();
+    orphan.Disconnect();
 }
 
 }  // namespace
