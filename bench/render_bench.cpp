@@ -7,9 +7,14 @@
 //   fps         frames per second of wall time, pixels finished
 //   draw_calls  draw calls of the frame; triangles: triangles submitted
 //   cpu_ms      CPU time of the calling thread in building and submitting the 3D pass (the
-//               renderer's own work and the driver's front end on that thread)
+//               renderer's own work and the driver's work on that thread: a software renderer
+//               shades vertices and bins triangles there)
+//   build_ms    of cpu_ms: reading the scene graph into draw lists, before any GL call
 //   submit_ms   wall time of the same, waits for the driver included
+//   all_cpu_ms  CPU time of the whole process per frame, the software renderer's threads
+//               included: the frame's work, whatever else the machine is doing
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <memory>
@@ -75,6 +80,15 @@ LevelScene& Scene() {
     return s;
 }
 
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
+    };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 void BM_LevelFrame(benchmark::State& state) {
     LevelScene& scene = Scene();
     if (!scene.error.empty()) {
@@ -86,20 +100,24 @@ void BM_LevelFrame(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) display.Present();  // targets and shaders for the preset
     glFinish();
     render::FrameStats stats;
-    double cpuMs = 0, submitMs = 0;
+    double cpuMs = 0, submitMs = 0, buildMs = 0;
+    double processStart = ProcessCpuMs();
     for (auto _ : state) {
         stats = display.Present();
         glFinish();
         cpuMs += stats.cpuMs;
         submitMs += stats.submitMs;
+        buildMs += stats.buildMs;
     }
     auto n = static_cast<double>(state.iterations());
+    state.counters["all_cpu_ms"] = (ProcessCpuMs() - processStart) / n;
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["particles"] = stats.particles;
     state.counters["cpu_ms"] = cpuMs / n;
     state.counters["submit_ms"] = submitMs / n;
+    state.counters["build_ms"] = buildMs / n;
     const char* lp = std::getenv("LP_NUM_THREADS");
     state.SetLabel(QualitySettings::Presets()[state.range(0)].name + ", " + display.rendererName() +
                    ", LP_NUM_THREADS=" + (lp ? lp : "unset") + ", " +

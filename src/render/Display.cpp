@@ -13,11 +13,12 @@ namespace wy::render {
 namespace {
 Display* g_current = nullptr;
 
-// Software renderers draw from main memory and are slow: they report a small figure so that
-// the first-start quality choice stays modest.
+// Software renderers draw from main memory and shade on the CPU: they report a figure below
+// every threshold of the first-start choice, which then picks the cheapest preset (the only one
+// that keeps a level frame smooth there; shadows and multisampling cost several times the frame).
 int GraphicsMemoryFor(const std::string& renderer) {
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
-        if (renderer.find(soft) != std::string::npos) return 512;
+        if (renderer.find(soft) != std::string::npos) return 128;
     return 2048;
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <set>
 
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/QualitySettings.h"
 #include "platform/Time.h"
@@ -117,7 +118,10 @@ void main() {
 }
 )";
 
-constexpr const char* kLitFS = R"(#version 300 es
+// Compiled once for each shadow mode (SHADOW_MODE 0 none, 1 hard, 2 soft, put in front of the
+// source): a software renderer runs both sides of a branch, so modes that are not in force must
+// cost nothing.
+constexpr const char* kLitFS = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
@@ -132,37 +136,48 @@ uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform int uShadowMode;
 uniform float uShadowStrength;
 uniform float uTexel;
 uniform sampler2DShadow uShadow;
 out vec4 fragColor;
-float shadowAt(vec3 p, float bias) {
-    return texture(uShadow, vec3(p.xy, p.z - bias));
-}
 float shadow(vec3 n) {
-    if (uShadowMode == 0) return 1.0;
+#if SHADOW_MODE == 0
+    return 1.0;
+#else
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    // outside the map: lit; a step instead of a branch, both sides run anyway
+    float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) *
+                   step(p.z, 1.0);
     float bias = uTexel * (1.5 + 3.0 * (1.0 - abs(dot(n, uSunDir))));
-    if (uShadowMode == 1) return shadowAt(p, bias);
+    p.z -= bias;
+#if SHADOW_MODE == 1
+    float s = texture(uShadow, p);
+#else
     float s = 0.0;
     for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y) s += shadowAt(p + vec3(float(x), float(y), 0.0) * uTexel * 1.5, bias);
-    return s / 9.0;
+        for (int y = -1; y <= 1; ++y)
+            s += texture(uShadow, p + vec3(float(x), float(y), 0.0) * uTexel * 1.5);
+    s /= 9.0;
+#endif
+    return mix(1.0, s, inside);
+#endif
+}
+// x^e for x in 0..1 without exp and log (Schlick's approximation), for the highlight.
+float powApprox(float x, float e) {
+    return x / (e - e * x + x);
 }
 void main() {
     vec3 n = normalize(vNormal);
     float ndl = max(dot(n, uSunDir), 0.0);
-    float lit = ndl > 0.0 ? mix(1.0, shadow(n), uShadowStrength) : 1.0;
+    float lit = mix(1.0, shadow(n), uShadowStrength);  // only ever seen times ndl
     vec3 hemi = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(uSunDir + v);
     float smoothness = vMat.x;
-    float spec = pow(max(dot(n, h), 0.0), mix(8.0, 128.0, smoothness)) * smoothness * 0.6;
+    float spec = powApprox(max(dot(n, h), 0.0), mix(8.0, 128.0, smoothness)) * smoothness * 0.6;
     vec3 c = vColor.rgb * (hemi + uSunColor * ndl * lit) + uSunColor * spec * lit * ndl;
     c = mix(c, vColor.rgb, vMat.y);
-    float fog = exp(-length(uCamPos - vWorld) * uFogDensity);
+    float fog = exp2(-length(uCamPos - vWorld) * uFogDensity);
     fragColor = vec4(mix(uFogColor, c, fog), vColor.a);
 }
 )";
@@ -194,10 +209,10 @@ uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
     vec3 d = normalize(uFwd + uRight * vNdc.x + uUp * vNdc.y);
-    float k = pow(clamp(d.y, 0.0, 1.0), 0.45);
-    vec3 c = mix(uHorizon, uTop, k);
+    vec3 c = mix(uHorizon, uTop, sqrt(clamp(d.y, 0.0, 1.0)));
+    // the sun's disc and its glow, without exp and log (see the lit shader's powApprox)
     float sun = max(dot(d, uSunDir), 0.0);
-    c += uSunColor * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.12);
+    c += uSunColor * (sun / (600.0 - 599.0 * sun) * 1.5 + sun / (12.0 - 11.0 * sun) * 0.12);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -284,7 +299,8 @@ struct ParticleInstance {
 }  // namespace
 
 struct Renderer::Impl {
-    gl::ProgramName lit, depth, sky, particle;
+    std::array<gl::ProgramName, 3> lit;  // by shadow mode: none, hard, soft
+    gl::ProgramName depth, sky, particle;
     std::array<ShapeMesh, static_cast<size_t>(Shape::Count)> shapes;
     gl::Buffer instanceBuffer;
     gl::VertexArray dynamicVao, skyVao, particleVao;
@@ -319,7 +335,6 @@ struct Renderer::Impl {
     }
 
     bool EnsureSceneTargets(int w, int h, int samples) {
-        samples = std::min(samples, static_cast<int>(maxSamples));
         if (samples < 2) samples = 0;
         if (w == sceneW && h == sceneH && samples == sceneSamples) return true;
         sceneW = w;
@@ -389,40 +404,50 @@ struct Renderer::Impl {
             else
                 opaque[static_cast<size_t>(shape)].push_back(inst);
         };
-        for (auto* box : FindObjectsOfType<BoxVisual>()) {
-            if (!box->enabled()) continue;
-            const Transform& t = box->transform();
-            Vector3 s = WorldScale(t);
-            Vector3 size{box->size.x * s.x, box->size.y * s.y, box->size.z * s.z};
-            Material m{box->color, box->color.a < 1 ? 0.9f : 0.15f, 0};
-            add(Shape::Cube, MakeInstance(t.position(), t.rotation(), size, m), box->color.a,
-                t.position());
-        }
-        for (auto* r : FindObjectsOfType<MeshRenderer>()) {
-            if (!r->enabled()) continue;
-            const Transform& t = r->transform();
-            if (auto* part = r->GetComponent<MeshPart>(); part && !part->mesh.indices.empty()) {
-                AddPanel(*part, r->material);
-                continue;
+        // One walk over the components, for every kind that draws.
+        Engine::ForEachComponent([&](Component* c) {
+            if (auto* box = dynamic_cast<BoxVisual*>(c)) {
+                if (!box->isActiveAndEnabled()) return;
+                const Transform& t = box->transform();
+                Vector3 s = WorldScale(t);
+                Vector3 size{box->size.x * s.x, box->size.y * s.y, box->size.z * s.z};
+                Material m{box->color, box->color.a < 1 ? 0.9f : 0.15f, 0};
+                add(Shape::Cube, MakeInstance(t.position(), t.rotation(), size, m), box->color.a,
+                    t.position());
+            } else if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+                if (!r->isActiveAndEnabled()) return;
+                const Transform& t = r->transform();
+                if (auto* part = r->GetComponent<MeshPart>(); part && !part->mesh.indices.empty()) {
+                    AddPanel(*part, r->material);
+                    return;
+                }
+                Shape shape;
+                if (!ShapeForName(r->mesh, shape)) {
+                    if (warnedMeshes.insert(r->mesh).second)
+                        Log::Warning("[Renderer] unknown mesh \"" + r->mesh + "\" on " +
+                                     r->gameObject().name + ": drawn as a box");
+                    shape = Shape::Cube;
+                }
+                Vector3 s = WorldScale(t);
+                Vector3 size{r->size.x * s.x, r->size.y * s.y, r->size.z * s.z};
+                add(shape, MakeInstance(t.position(), t.rotation(), size, r->material),
+                    r->material.color.a, t.position());
+            } else if (auto* part = dynamic_cast<MeshPart*>(c)) {
+                // panels without a renderer of their own still show, in a neutral grey
+                if (part->isActiveAndEnabled() && !part->GetComponent<MeshRenderer>())
+                    AddPanel(*part, Material{{0.6f, 0.6f, 0.6f, 1}, 0.3f, 0});
             }
-            Shape shape;
-            if (!ShapeForName(r->mesh, shape)) {
-                if (warnedMeshes.insert(r->mesh).second)
-                    Log::Warning("[Renderer] unknown mesh \"" + r->mesh + "\" on " +
-                                 r->gameObject().name + ": drawn as a box");
-                shape = Shape::Cube;
-            }
-            Vector3 s = WorldScale(t);
-            Vector3 size{r->size.x * s.x, r->size.y * s.y, r->size.z * s.z};
-            add(shape, MakeInstance(t.position(), t.rotation(), size, r->material),
-                r->material.color.a, t.position());
-        }
-        // Panels without a renderer of their own still show, in a neutral grey.
-        for (auto* part : FindObjectsOfType<MeshPart>())
-            if (part->enabled() && !part->GetComponent<MeshRenderer>())
-                AddPanel(*part, Material{{0.6f, 0.6f, 0.6f, 1}, 0.3f, 0});
+        });
         std::sort(translucent.begin(), translucent.end(),
                   [](const auto& a, const auto& b) { return a.first > b.first; });
+        // Opaque pieces near to far: what is hidden fails the depth test before it is shaded.
+        auto nearer = [camPos](const Instance& a, const Instance& b) {
+            auto d = [&](const Instance& i) {
+                return (Vector3{i.pos[0], i.pos[1], i.pos[2]} - camPos).sqrMagnitude();
+            };
+            return d(a) < d(b);
+        };
+        for (auto& list : opaque) std::sort(list.begin(), list.end(), nearer);
     }
 
     // A deformable panel goes into the batch in world space, one flat normal per triangle.
@@ -490,8 +515,11 @@ Renderer::~Renderer() = default;
 
 bool Renderer::Init(std::string& error) {
     Impl& s = *impl_;
-    s.lit.reset(gl::Program(kLitVS, kLitFS, error));
-    if (!s.lit) return false;
+    for (int mode = 0; mode < 3; ++mode) {
+        std::string fs = "#version 300 es\n#define SHADOW_MODE " + std::to_string(mode) + kLitFS;
+        s.lit[mode].reset(gl::Program(kLitVS, fs.c_str(), error));
+        if (!s.lit[mode]) return false;
+    }
     s.depth.reset(gl::Program(kLitVS, kDepthFS, error));
     if (!s.depth) return false;
     s.sky.reset(gl::Program(kSkyVS, kSkyFS, error));
@@ -600,10 +628,15 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
     const QualityPreset& q = QualitySettings::Current();
     int sw = std::max(1, static_cast<int>(std::lround(width * q.renderScale)));
     int sh = std::max(1, static_cast<int>(std::lround(height * q.renderScale)));
-    if (!s.EnsureSceneTargets(sw, sh, q.antiAliasing)) {
+    // At full size without multisampling the scene is drawn straight into the output, which
+    // saves a copy of every pixel.
+    int samples = std::min(q.antiAliasing, static_cast<int>(s.maxSamples));
+    bool direct = samples < 2 && sw == width && sh == height;
+    if (!direct && !s.EnsureSceneTargets(sw, sh, samples)) {
         Log::Error("[Renderer] the scene's render target is incomplete");
         return stats;
     }
+    GLuint sceneTarget = direct ? output : s.sceneFbo.get();
     if (!camera) camera = Camera::main();
 
     // Camera.
@@ -675,6 +708,7 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
     }
     groundFirst = all.size();
     all.insert(all.end(), s.ground.begin(), s.ground.end());
+    stats.buildMs = ThreadCpuMs() - cpuStart;
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceBuffer.get());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)),
                  all.data(), GL_STREAM_DRAW);
@@ -746,7 +780,7 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
     }
 
     // Scene pass.
-    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo.get());
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
     glViewport(0, 0, sw, sh);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -758,7 +792,8 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
     const Color& hor = RenderSettings::skyHorizon;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    GLuint lit = s.lit.get();
+    if (!s.shadowFbo) shadowMode = 0;
+    GLuint lit = s.lit[shadowMode].get();
     glUseProgram(lit);
     glUniformMatrix4fv(s.U(lit, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
     glUniformMatrix4fv(s.U(lit, "uLightViewProj"), 1, GL_FALSE, lightViewProj.m.data());
@@ -770,16 +805,16 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
     glUniform3f(s.U(lit, "uAmbGround"), ag.r, ag.g, ag.b);
     glUniform3f(s.U(lit, "uCamPos"), camPos.x, camPos.y, camPos.z);
     glUniform3f(s.U(lit, "uFogColor"), hor.r, hor.g, hor.b);
-    glUniform1f(s.U(lit, "uFogDensity"), std::max(RenderSettings::fogDensity, 0.0f));
-    glUniform1i(s.U(lit, "uShadowMode"), s.shadowFbo ? shadowMode : 0);
+    const float kLog2e = 1.442695f;  // the shader's exp2
+    glUniform1f(s.U(lit, "uFogDensity"), std::max(RenderSettings::fogDensity, 0.0f) * kLog2e);
     glUniform1f(s.U(lit, "uShadowStrength"), shadowStrength);
     glUniform1f(s.U(lit, "uTexel"), texel);
     glUniform1i(s.U(lit, "uShadow"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.shadowMap ? s.shadowMap.get() : 0);
 
+    drawDynamic();  // the vehicles first: they are nearest the camera and hide the most
     for (auto& r : opaqueRanges) drawRange(r);
-    drawDynamic();
     if (!s.ground.empty()) drawRange({Shape::Cube, groundFirst, s.ground.size()});
 
     // The sky last among the opaque draws, so that covered pixels are never shaded twice.
@@ -847,18 +882,20 @@ FrameStats Renderer::Render(GLuint output, int width, int height, const Camera* 
             .count();
 
     // Resolve the 3D pass into the output (multisampled blits need equal sizes).
-    GLuint from = s.sceneFbo.get();
-    if (s.sceneSamples > 0 && (sw != width || sh != height)) {
-        s.EnsureResolve(sw, sh);
+    if (!direct) {
+        GLuint from = s.sceneFbo.get();
+        if (s.sceneSamples > 0 && (sw != width || sh != height)) {
+            s.EnsureResolve(sw, sh);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo.get());
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            from = s.resolveFbo.get();
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo.get());
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        from = s.resolveFbo.get();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          (sw == width && sh == height) ? GL_NEAREST : GL_LINEAR);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      (sw == width && sh == height) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, output);
 
     if (overlays && !overlays_->empty()) {

@@ -38,9 +38,11 @@ struct FrameStats {
     int instances = 0;  // boxes, shapes and panels drawn
     int particles = 0;
     // Building and submitting the 3D pass: CPU time of the calling thread, and its wall time
-    // (waits for the driver included). Neither waits for the pixels to be finished.
+    // (waits for the driver included). Neither waits for the pixels to be finished. A software
+    // renderer shades vertices and sorts triangles into tiles on this thread as well.
     double cpuMs = 0;
     double submitMs = 0;
+    double buildMs = 0;  // of cpuMs: reading the scene into draw lists, before any GL call
 };
 
 // Textures for overlay passes, loaded once per path.
@@ -101,8 +103,8 @@ class Renderer {
     bool Init(std::string& error);
 
     // Draws the scene as `camera` sees it (Camera::main() when null; the sky alone when there
-    // is none) into framebuffer `output` of width × height pixels, then the overlay passes when
-    // `overlays` is set.
+    // is none) into framebuffer `output` of width × height pixels (with a depth buffer), then
+    // the overlay passes when `overlays` is set.
     FrameStats Render(GLuint output, int width, int height, const Camera* camera, bool overlays,
                       float pixelRatio = 1);
 

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "RenderFixture.h"
+#include "platform/Application.h"
 #include "platform/Engine.h"
 #include "platform/physics/Deformation.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Vehicle.h"
 #include "platform/physics/VehicleCamera.h"
+#include "quality/Quality.h"
 #include "render/Gl.h"
 
 namespace wy::render::test {
@@ -149,21 +151,24 @@ TEST_F(VehicleRenderTest, ADentMovesTheBodyNearTheBlowAndNothingFarFromIt) {
 }
 
 TEST_F(VehicleRenderTest, TheChaseCameraKeepsTheVehicleInTheMiddleThirdOfTheFrame) {
-    VehicleController* car = Car(VehicleSpawnMode::Player);
+    // the bot's vehicle as the game spawns it, weaving so that the camera's heading lags
+    auto tpl = VehicleTemplate::LoadFile(wy::test::AssetsDir() / "Vehicles" / "Rustbucket.json");
+    ASSERT_TRUE(tpl);
+    VehicleController* car = SpawnVehicle(tpl, {0, 0.8f, 0}, {}, VehicleSpawnMode::Player);
     ASSERT_NE(car, nullptr);
     GameObject* chase = GameObject::Create("Chase");
     chase->AddComponent<Camera>();
     chase->AddComponent<VehicleCamera>();
     car->throttleInput = 1;
     for (int second = 1; second <= 6; ++second) {
-        car->steerInput = second % 3 == 0 ? -0.6f : 0.4f;  // a weave, so that the heading lags
+        car->steerInput = second % 3 == 0 ? -0.6f : 0.4f;
         RunFor(1.0);
         Texture2D shot = Frame();
         double sx = 0, sy = 0;
         int n = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                if (IsHue(shot.GetPixel(x, y), kPaint)) {
+                if (IsHue(shot.GetPixel(x, y), tpl->paint)) {
                     sx += x;
                     sy += y;
                     ++n;
@@ -287,6 +292,16 @@ TEST_F(RenderTest, OverlaysRunAfterTheSceneInTheirOrderWhileTheirConnectionsHold
     Connection orphan = other->AddOverlay(0, [](const OverlayContext&) {});
     other.reset();
     orphan.Disconnect();
+}
+
+TEST_F(RenderTest, ASoftwareRendererStartsAtTheCheapestPreset) {
+    const std::string& name = display_->rendererName();
+    if (name.find("llvmpipe") == std::string::npos && name.find("softpipe") == std::string::npos)
+        GTEST_SKIP() << "drawn by " << name;
+    EXPECT_EQ(QualityManager::ChooseQuality(SystemInfo::platform(), 16384,
+                                            SystemInfo::graphicsMemorySize()),
+              Quality::Low)
+        << "even with plenty of system memory";
 }
 
 }  // namespace
