@@ -192,7 +192,10 @@ int RunApp(int argc, char** argv) {
             if (windowed) display->events().Poll();
             Engine::Step();
             recorder.Tick();
-            if (windowed) display->Present();
+            if (windowed)
+                display->Present();
+            else if (display)
+                display->AdvanceEffects();
             if (o.autoplay) {
                 bot.Tick();
                 if (bot.Done()) break;

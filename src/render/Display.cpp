@@ -108,8 +108,12 @@ bool Display::EnsureOutput() {
     return MakeTarget(w, h, output_, outputColor_, outputDepth_);
 }
 
-const FrameStats& Display::Present() {
+void Display::AdvanceEffects() {
     renderer_.AdvanceEffects(Time::deltaTime());
+}
+
+const FrameStats& Display::Present() {
+    AdvanceEffects();
     if (!EnsureOutput()) {
         Log::Error("[Display] the output framebuffer is incomplete");
         return stats_;

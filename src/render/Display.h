@@ -41,6 +41,9 @@ class Display : public GraphicsDevice {
     // Advances the particles by the frame's game time, draws the scene and the overlays into
     // the output target and shows it (a window swaps).
     const FrameStats& Present();
+    // Only the particles, for frames that are not drawn (an offscreen run that draws its last
+    // frame: its sparks and smoke are where they would have been).
+    void AdvanceEffects();
     const FrameStats& lastStats() const { return stats_; }
     // Framebuffer size of the output, pixels.
     int width() const { return width_; }
