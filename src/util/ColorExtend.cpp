@@ -10,6 +10,21 @@ Color ColorExtend::SetAlpha(Graphic& graphic, float alpha) {
     return graphic.color;
 }
 
+Color ColorExtend::SetAlpha(Material& material, float alpha) {
+    material.color.a = alpha;
+    return material.color;
+}
+
+Color ColorExtend::DOColor(MeshRenderer& renderer, const Gradient& gradient, float duration,
+                           float from, float to) {
+    const Color start = SetColor(renderer, gradient.Evaluate(from));
+    Ref<MeshRenderer> target(&renderer);
+    Tweens::Value(from, to, duration, [target, gradient](float at) {
+        if (target) target->material.color = gradient.Evaluate(at);
+    }).SetTarget(&renderer);
+    return start;
+}
+
 Color ColorExtend::SetAlpha(Color color, int alpha) {
     color.a = alpha < 0 ? 1.0f : static_cast<float>(alpha) / 255.0f;
     return color;

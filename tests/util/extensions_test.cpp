@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Rendering.h"
 #include "platform/UI.h"
 #include "testkit/Harness.h"
 #include "util/ColorExtend.h"
@@ -75,6 +76,24 @@ TEST(DateTimeConverter, CountDownAndParsing) {
 }
 
 class Extensions : public test::Harness {};
+
+TEST_F(Extensions, MeshRendererColoursFollowAGradient) {
+    auto* a = GameObject::Create("A")->AddComponent<MeshRenderer>();
+    auto* b = GameObject::Create("B")->AddComponent<MeshRenderer>();
+    ColorExtend::SetColor(*a, Color{0, 0, 1, 1});
+    EXPECT_EQ(ColorExtend::SetAlpha(*b, 0.5f), (Color{1, 1, 1, 0.5f}));
+    EXPECT_EQ(a->material.color, (Color{0, 0, 1, 1}));  // each renderer owns its material
+
+    const Gradient redToGreen{{{0, Color{1, 0, 0, 1}}, {1, Color{0, 1, 0, 1}}}};
+    EXPECT_EQ(ColorExtend::DOColor(*a, redToGreen, 0.5f, 0.2f, 1.0f), (Color{0.8f, 0.2f, 0, 1}));
+    EXPECT_EQ(a->material.color, (Color{0.8f, 0.2f, 0, 1}));
+    RunFor(0.25);
+    EXPECT_GT(a->material.color.g, 0.2f);
+    EXPECT_LT(a->material.color.g, 1.0f);
+    RunFor(0.3);
+    EXPECT_NEAR(a->material.color.g, 1.0f, 1e-5);
+    EXPECT_NEAR(a->material.color.r, 0.0f, 1e-5);
+}
 
 TEST_F(Extensions, RotationsPositionsScalesAndLayers) {
     auto* obj = GameObject::Create("Obj");
