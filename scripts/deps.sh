@@ -10,6 +10,8 @@ WY_PACKAGES=(
   libcpp-httplib-dev mono-mcs mono-runtime
   libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb xauth
   python3 python3-matplotlib chromium
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-noto-cjk xdotool
+  xdg-utils
 )
 
 wy_missing_packages() {

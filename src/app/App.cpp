@@ -3,29 +3,37 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/Boot.h"
+#include "app/Browser.h"
 #include "app/Bot.h"
 #include "app/Options.h"
 #include "app/RunRecorder.h"
 #include "core/GameDefault.h"
 #include "core/GameStateManager.h"
 #include "core/GarvoData.h"
+#include "debug/DebugMode.h"
 #include "game/scenes/SplashBuilder.h"
+#include "platform/Application.h"
 #include "platform/Counters.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
+#include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "platform/UIDump.h"
 #include "platform/sdk/Services.h"
 #include "render/Display.h"
+#include "render/ui/UiFrontEnd.h"
 
 namespace wy {
 namespace {
@@ -84,6 +92,13 @@ bool WriteSummary(const std::string& target, const nlohmann::json& summary) {
     return true;
 }
 
+// SIGTERM and SIGINT end the run at the end of the frame, through the same path as closing the
+// window.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void OnStopSignal(int sig) {
+    g_stopSignal = sig;
+}
+
 // A window unless the run is headless; offscreen when only a screenshot needs drawing. A window
 // that cannot open leaves the run headless; a screenshot with no way to draw fails the run.
 bool OpenDisplay(Options& o, std::unique_ptr<render::Display>& display) {
@@ -140,6 +155,25 @@ int RunApp(int argc, char** argv) {
     std::unique_ptr<render::Display> display;
     if (!OpenDisplay(o, display)) return 2;
     const bool windowed = display && display->windowed();
+    std::unique_ptr<render::ui::UiFrontEnd> ui;
+    if (display) {
+        std::string error;
+        ui = render::ui::UiFrontEnd::Attach(*display, error);
+        if (!ui) Log::Error("[UI] the interface cannot be drawn: " + error);
+    }
+    if (windowed) Application::SetUrlOpener([](const std::string& url) { OpenInBrowser(url); });
+    g_stopSignal = 0;
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+    // The interface as the player sees it: the display's size, or a phone's when headless.
+    auto dumpUi = [&] {
+        if (o.dumpUiFile.empty()) return;
+        UIDump::Write(o.dumpUiFile, Screen::size(), ui ? ui->pixelRatio() : 1.0f);
+    };
+    if (ui && ui->input())
+        ui->input()->onKeyPressed = [&](KeyCode) {
+            if (DebugMode::IsOn()) dumpUi();
+        };
     Random::Seed(o.seed);
     Counters::Clear();
     PlayerPrefs::Open(o.dataDir);
@@ -189,7 +223,10 @@ int RunApp(int argc, char** argv) {
         // A window runs until it is closed unless a number of frames is given.
         int frames = o.frames > 0 ? o.frames : (windowed ? 0 : 120);
         for (;;) {
-            if (windowed) display->events().Poll();
+            if (windowed) {
+                Input::BeginFrame();
+                display->events().Poll();
+            }
             Engine::Step();
             recorder.Tick();
             if (windowed)
@@ -203,6 +240,10 @@ int RunApp(int argc, char** argv) {
                 break;
             }
             if (Engine::QuitRequested()) break;
+            if (g_stopSignal) {
+                Log::Info(std::string("Quitting on ") + (g_stopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
+                break;
+            }
             if (o.maxGameSeconds > 0 && Time::time() >= o.maxGameSeconds) {
                 Log::Warning("Stopping: the run reached its game-time limit");
                 break;
@@ -211,6 +252,7 @@ int RunApp(int argc, char** argv) {
     }
 
     recorder.End();
+    dumpUi();
     if (display && !o.screenshotFile.empty()) {
         if (!windowed) display->Present();  // offscreen draws the last frame only
         if (!ScreenCapture::CaptureScreenshot(o.screenshotFile) && result == 0) result = 1;
@@ -225,7 +267,11 @@ int RunApp(int argc, char** argv) {
     services.reset();
     PlayerPrefs::Save();
     PlayerPrefs::Close();
+    ui.reset();
     display.reset();
+    Application::SetUrlOpener(nullptr);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
     if (!WriteSummary(o.summaryFile, summary) && result == 0) result = 1;
     return result;
 }

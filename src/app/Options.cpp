@@ -67,6 +67,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
                  "Pace the simulated clock to real time: the headless run, watched");
     app.add_option("--size", size, "Window or offscreen size, WxH (default 540x1170)");
     app.add_option("--screenshot", o.screenshotFile, "Save the last frame before exit as a PNG");
+    app.add_option("--dump-ui", o.dumpUiFile,
+                   "Write the interface (paths, kinds, texts, pixel rectangles) as JSON at exit; "
+                   "in debug mode also on every key press");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -26,6 +26,7 @@ struct Options {
     int height = 1170;
     bool sizeGiven = false;
     std::string screenshotFile;  // the last frame before exit, as a PNG
+    std::string dumpUiFile;      // the interface as JSON at exit (and on key presses in debug mode)
 };
 
 // Parses argv. On error or --help returns nullopt and sets exitCode (0 for --help).

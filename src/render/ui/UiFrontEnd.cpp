@@ -1,0 +1,36 @@
+#include "render/ui/UiFrontEnd.h"
+
+#include "platform/Screen.h"
+
+namespace wy::render::ui {
+
+std::unique_ptr<UiFrontEnd> UiFrontEnd::Attach(Display& display, std::string& error) {
+    std::unique_ptr<UiFrontEnd> ui(new UiFrontEnd(display));
+    if (!ui->renderer_.Init(error)) return nullptr;
+    UiFrontEnd* self = ui.get();
+    ui->overlay_ = display.renderer().AddOverlay(0, [self](const OverlayContext& ctx) {
+        self->pixelRatio_ = ctx.pixelRatio > 0 ? ctx.pixelRatio : 1;
+        self->renderer_.Draw(ctx.width, ctx.height);
+    });
+    if (display.windowed()) {
+        ui->input_ = std::make_unique<UiInput>(display.window());
+        ui->listener_ =
+            display.events().AddListener([self](const SDL_Event& e) { self->input_->Handle(e); });
+    } else {
+        ScreenMetrics m;
+        m.width = display.width();
+        m.height = display.height();
+        m.dpi = 96;
+        m.safeW = static_cast<float>(m.width);
+        m.safeH = static_cast<float>(m.height);
+        Screen::Set(m);
+    }
+    return ui;
+}
+
+UiFrontEnd::~UiFrontEnd() {
+    display_.renderer().RemoveOverlay(overlay_);
+    if (listener_) display_.events().RemoveListener(listener_);
+}
+
+}  // namespace wy::render::ui
