@@ -9,8 +9,8 @@
 #include <iostream>
 
 #include "app/Boot.h"
-#include "app/Browser.h"
 #include "app/Bot.h"
+#include "app/Browser.h"
 #include "app/Options.h"
 #include "app/RunRecorder.h"
 #include "core/GameDefault.h"
@@ -241,7 +241,8 @@ int RunApp(int argc, char** argv) {
             }
             if (Engine::QuitRequested()) break;
             if (g_stopSignal) {
-                Log::Info(std::string("Quitting on ") + (g_stopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
+                Log::Info(std::string("Quitting on ") +
+                          (g_stopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
                 break;
             }
             if (o.maxGameSeconds > 0 && Time::time() >= o.maxGameSeconds) {

@@ -9,6 +9,7 @@
 #include "data/DataManager.h"
 #include "data/FileData.h"
 #include "debug/DebugMode.h"
+#include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "util/MainThreadDispatcher.h"
@@ -17,6 +18,7 @@ namespace wy {
 
 bool BootGame(const Options& options) {
     FileData::persistentDataPath = options.dataDir;
+    Application::persistentDataPath(options.dataDir);
     AdsNetworks::Install();
     GarvoData* garvo = nullptr;
     DataManager* dataRoot = nullptr;

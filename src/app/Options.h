@@ -21,8 +21,8 @@ struct Options {
     std::string logLevel = "info";
     int frames = 0;             // frames to run without the bot; 0 picks a default
     double maxGameSeconds = 0;  // a stop for runs that would not end by themselves; 0: none
-    bool watch = false;          // simulated clock paced to real time
-    int width = 540;             // window (logical pixels) or offscreen size
+    bool watch = false;         // simulated clock paced to real time
+    int width = 540;            // window (logical pixels) or offscreen size
     int height = 1170;
     bool sizeGiven = false;
     std::string screenshotFile;  // the last frame before exit, as a PNG

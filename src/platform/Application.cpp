@@ -54,6 +54,23 @@ void Application::SetUrlOpener(UrlOpener opener) {
 }
 
 namespace {
+std::string& DataPath() {
+    static std::string path;
+    return path;
+}
+}  // namespace
+
+std::string Application::persistentDataPath() {
+    std::lock_guard lock(OpenerMutex());
+    return DataPath();
+}
+
+void Application::persistentDataPath(std::string path) {
+    std::lock_guard lock(OpenerMutex());
+    DataPath() = std::move(path);
+}
+
+namespace {
 std::atomic<int> g_graphicsMemory{0};
 }
 

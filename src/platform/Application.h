@@ -20,6 +20,10 @@ class Application {
     static bool IsWebAddress(std::string_view url);
     // Null restores the logging default.
     static void SetUrlOpener(UrlOpener opener);
+
+    // The folder the application keeps its data in (the data directory of the run).
+    static std::string persistentDataPath();
+    static void persistentDataPath(std::string path);
 };
 
 enum class RuntimePlatform { LinuxPlayer, Android, IPhonePlayer, WindowsPlayer, OSXPlayer };

@@ -155,7 +155,8 @@ void EventSystem::PointerMove(int id, Vector2 pixel) {
     // The pressed look follows the finger in and out of the control.
     if (auto* sel = p.pressed.get()) {
         Graphic* hit = Raycast(pixel);
-        sel->SetPressed(p.eligibleForClick && hit && IsWithin(&hit->gameObject(), &sel->gameObject()));
+        sel->SetPressed(p.eligibleForClick && hit &&
+                        IsWithin(&hit->gameObject(), &sel->gameObject()));
     }
 }
 

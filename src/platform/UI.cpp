@@ -39,6 +39,24 @@ void Text::Relocalize() {
     text = resolved_ = Localization::Format(key_, args_);
 }
 
+Vector2 Text::PreferredSize() const {
+    if (measure) return measure(*this);
+    // Without fonts: a typical glyph is a little over half the font size wide.
+    float widest = 0, line = 0;
+    int lines = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            widest = std::max(widest, line);
+            line = 0;
+            ++lines;
+        } else if ((c & 0xC0) != 0x80) {  // one per character, not per byte
+            line += fontSize * 0.55f;
+        }
+    }
+    return {std::max(widest, line), lines * fontSize * 1.2f};
+}
+
 bool Button::Click() {
     if (!IsInteractable()) return false;
     onClick.Invoke();
@@ -132,7 +150,8 @@ void ScrollRect::SetContentOffset(Vector2 offset) {
     if (clamped == before) return;
     content->anchoredPosition = clamped;
     Vector3 p = content->transform().localPosition();
-    content->transform().localPosition({p.x + clamped.x - before.x, p.y + clamped.y - before.y, p.z});
+    content->transform().localPosition(
+        {p.x + clamped.x - before.x, p.y + clamped.y - before.y, p.z});
     onValueChanged.Invoke(clamped);
 }
 
@@ -262,9 +281,15 @@ void LayoutGroup::SetLayoutVertical() {
 
 void ContentSizeFitter::SetLayoutNow() {
     auto* rt = GetComponent<RectTransform>();
-    auto* group = GetComponent<LayoutGroup>();
-    if (!rt || !group) return;
-    const Vector2 need = group->PreferredSize(UILayout::BoxOf(*rt).w);
+    if (!rt) return;
+    Vector2 need;
+    if (auto* group = GetComponent<LayoutGroup>()) {
+        need = group->PreferredSize(UILayout::BoxOf(*rt).w);
+    } else if (auto* text = GetComponent<Text>()) {
+        need = text->PreferredSize();
+    } else {
+        return;
+    }
     // A fitted axis has its anchors together, so the size is the box's size.
     if (fitHorizontal) rt->sizeDelta.x = need.x;
     if (fitVertical) rt->sizeDelta.y = need.y;

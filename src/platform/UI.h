@@ -2,6 +2,7 @@
 // UI elements as plain state. Tests and the bot press buttons and read texts; the windowed
 // renderer draws the same state.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,9 @@ class RectTransform : public Component {
     // The rectangle of the last layout pass, in canvas units from the canvas's bottom left.
     struct Box {
         float x = 0, y = 0, w = 0, h = 0;
-        bool Contains(Vector2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+        bool Contains(Vector2 p) const {
+            return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h;
+        }
     };
     Box laidOut;
     // Size of the rectangle given the parent's size (the canvas is the reference resolution).
@@ -111,6 +114,11 @@ class Text : public Graphic {
     const std::string& key() const { return key_; }
     // Looks the key up again (after a language change); a text written since is left alone.
     void Relocalize();
+
+    // The size the text needs on one line per paragraph, in canvas units: measured with the
+    // real fonts where a renderer installs `measure`, estimated from the font size otherwise.
+    Vector2 PreferredSize() const;
+    static inline std::function<Vector2(const Text&)> measure;
 
   private:
     std::string key_;
@@ -249,7 +257,7 @@ class LayoutGroup : public Component {
     Vector2 PreferredSize(float width) const;
 };
 
-// Sizes its rectangle to its layout group's children.
+// Sizes its rectangle to its content: its layout group's children, or its own text.
 class ContentSizeFitter : public Component {
   public:
     bool fitHorizontal = false;

@@ -85,8 +85,8 @@ const std::map<std::string, Schema, std::less<>>& Parts() {
 
 const std::set<std::string, std::less<>>& NodeKeys() {
     static const std::set<std::string, std::less<>> keys{
-        "name", "active", "anchor", "pivot", "pos",      "size",
-        "scale", "include", "repeat", "step", "children", "set", "comment"};
+        "name",    "active", "anchor", "pivot",    "pos", "size",   "scale",
+        "include", "repeat", "step",   "children", "set", "comment"};
     return keys;
 }
 
@@ -246,7 +246,8 @@ struct Parser {
         }
         std::set<std::string> seen;
         for (const auto& c : n.children)
-            if (!seen.insert(c.name).second) Fail(path + "/" + c.name, "has a sibling of that name");
+            if (!seen.insert(c.name).second)
+                Fail(path + "/" + c.name, "has a sibling of that name");
         // Paths to its own elements (a scroll view's content, a toggle's check mark...).
         for (const auto& [kind, part] : n.parts) {
             for (auto& [k, v] : part.items()) {
@@ -263,7 +264,8 @@ struct Parser {
         size_t start = 0;
         while (at) {
             const size_t cut = path.find('/', start);
-            const std::string part = path.substr(start, cut == std::string::npos ? cut : cut - start);
+            const std::string part =
+                path.substr(start, cut == std::string::npos ? cut : cut - start);
             auto it = std::find_if(at->children.begin(), at->children.end(),
                                    [&](const UINode& c) { return c.name == part; });
             at = it == at->children.end() ? nullptr : &*it;

@@ -62,17 +62,28 @@ class UIAssets {
 // The kind an element must carry to bind as T.
 template <typename T>
 constexpr const char* UIKind() {
-    if constexpr (std::is_same_v<T, Button>) return "button";
-    else if constexpr (std::is_same_v<T, Toggle>) return "toggle";
-    else if constexpr (std::is_same_v<T, Slider>) return "slider";
-    else if constexpr (std::is_same_v<T, Text>) return "text";
-    else if constexpr (std::is_same_v<T, Image>) return "image";
-    else if constexpr (std::is_same_v<T, ScrollRect>) return "scroll";
-    else if constexpr (std::is_same_v<T, LayoutGroup>) return "layout";
-    else if constexpr (std::is_same_v<T, CanvasGroup>) return "group";
-    else if constexpr (std::is_same_v<T, Canvas>) return "canvas";
-    else if constexpr (std::is_same_v<T, RectTransform>) return "";
-    else static_assert(sizeof(T) == 0, "no UI kind for this type");
+    if constexpr (std::is_same_v<T, Button>)
+        return "button";
+    else if constexpr (std::is_same_v<T, Toggle>)
+        return "toggle";
+    else if constexpr (std::is_same_v<T, Slider>)
+        return "slider";
+    else if constexpr (std::is_same_v<T, Text>)
+        return "text";
+    else if constexpr (std::is_same_v<T, Image>)
+        return "image";
+    else if constexpr (std::is_same_v<T, ScrollRect>)
+        return "scroll";
+    else if constexpr (std::is_same_v<T, LayoutGroup>)
+        return "layout";
+    else if constexpr (std::is_same_v<T, CanvasGroup>)
+        return "group";
+    else if constexpr (std::is_same_v<T, Canvas>)
+        return "canvas";
+    else if constexpr (std::is_same_v<T, RectTransform>)
+        return "";
+    else
+        static_assert(sizeof(T) == 0, "no UI kind for this type");
 }
 
 class UIView {

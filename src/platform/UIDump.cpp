@@ -27,12 +27,12 @@ void List(const Transform& t, const std::string& parent, float ratio, nlohmann::
     const std::string path = parent.empty() ? go.name : parent + "/" + go.name;
     if (auto* rt = go.GetComponent<RectTransform>()) {
         const PixelRect r = UILayout::ScreenRect(*rt);
-        nlohmann::json e{{"path", path},
-                         {"type", KindOf(go)},
-                         {"active", go.activeInHierarchy()},
-                         {"rect",
-                          {{"x", r.x / ratio}, {"y", r.y / ratio}, {"w", r.w / ratio},
-                           {"h", r.h / ratio}}}};
+        nlohmann::json e{
+            {"path", path},
+            {"type", KindOf(go)},
+            {"active", go.activeInHierarchy()},
+            {"rect",
+             {{"x", r.x / ratio}, {"y", r.y / ratio}, {"w", r.w / ratio}, {"h", r.h / ratio}}}};
         if (auto* text = go.GetComponent<Text>()) e["text"] = text->text;
         if (auto* sel = go.GetComponent<Selectable>()) e["interactable"] = sel->IsInteractable();
         if (auto* toggle = go.GetComponent<Toggle>()) e["on"] = toggle->isOn();
@@ -49,7 +49,8 @@ nlohmann::json UIDump::Tree(Vector2 screen, float pixelRatio) {
     nlohmann::json elements = nlohmann::json::array();
     std::vector<Canvas*> roots;
     for (auto* c : FindObjectsOfType<Canvas>(true))
-        if (c->renderMode != Canvas::RenderMode::WorldSpace && UILayout::RootCanvas(c->transform()) == c)
+        if (c->renderMode != Canvas::RenderMode::WorldSpace &&
+            UILayout::RootCanvas(c->transform()) == c)
             roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Screen.h"
+
 namespace wy::UILayout {
 
 using Box = RectTransform::Box;
@@ -102,9 +104,15 @@ Box BoxOf(const RectTransform& rect) {
     std::vector<const RectTransform*> chain;
     for (const Transform* p = &rect.transform(); p; p = p->parent())
         if (auto* r = p->gameObject().GetComponent<RectTransform>()) chain.push_back(r);
-    // The outermost rectangle is the root: its size is its box.
+    // The outermost rectangle is the root: a canvas covers the screen it was last laid out for
+    // (the device's screen before any layout); anything else keeps its size.
     const RectTransform* root = chain.back();
     Box box{0, 0, root->sizeDelta.x, root->sizeDelta.y};
+    if (auto* canvas = root->GetComponent<Canvas>()) {
+        const Vector2 screen = canvas->layoutScreen.x > 0 ? canvas->layoutScreen : Screen::size();
+        const float scale = ScaleFactor(canvas->GetComponent<CanvasScaler>(), screen);
+        box = {0, 0, screen.x / scale, screen.y / scale};
+    }
     for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) box = Place(**it, box);
     return box;
 }

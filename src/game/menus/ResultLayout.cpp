@@ -4,7 +4,6 @@
 
 namespace wy {
 
-
 void ResultScreensBinding::Awake() {
     stateChanged_ =
         GameStateManager::OnGameStateChanged.Add(this, &ResultScreensBinding::OnStateChanged);
@@ -43,7 +42,9 @@ struct CompleteView {
     GameObject* tripleOffer;
     UIView coins;
     static CompleteView Bind(const UIView& v) {
-        auto amount = [&](const char* row) { return v.Get<Text>(std::string("Rows/") + row + "/Amount"); };
+        auto amount = [&](const char* row) {
+            return v.Get<Text>(std::string("Rows/") + row + "/Amount");
+        };
         return {v.Get<Button>("Home"),
                 v.Get<Button>("Next"),
                 v.Get<Button>("TripleOffer/Triple"),

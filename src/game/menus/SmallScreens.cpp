@@ -1,9 +1,9 @@
 #include "game/menus/SmallScreens.h"
 
 #include "audio/SoundManager.h"
-#include "platform/Localization.h"
 #include "game/menus/MenuServices.h"
 #include "platform/Input.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"

@@ -14,6 +14,7 @@
 #include "platform/UI.h"
 #include "platform/UIAsset.h"
 #include "quality/Quality.h"
+#include "util/ScreenUtils.h"
 
 namespace wy {
 
@@ -96,6 +97,14 @@ void BuildGameScene(const Scene&) {
     controls->right = v.right;
     controls->boost = v.boost;
     controls->flip = v.flip;
+
+    // Larger pedals on squarer screens (tablets), smaller on tall phones.
+    auto* screen = hudObj->AddComponent<ScreenUtils>();
+    Ref<GameObject> pedals(v.controls);
+    for (auto* band : {&screen->is43, &screen->is169, &screen->is189, &screen->is219})
+        band->Add([pedals](float factor) {
+            if (pedals) pedals->transform().localScale({factor, factor, 1});
+        });
 
     auto* speed = v.speed->AddComponent<SpeedvehicleShow>();
     speed->speedTxt = v.speedText;

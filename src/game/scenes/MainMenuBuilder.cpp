@@ -19,6 +19,7 @@
 #include "platform/physics/VehicleCamera.h"
 #include "quality/Quality.h"
 #include "ui/UIAnim.h"
+#include "util/ScreenUtils.h"
 
 namespace wy {
 
@@ -501,13 +502,18 @@ void BuildMainMenu(const Scene&) {
         cam->transform().LookAt(Vector3{0, 0.6f, 0});
         // Circles the vehicle on show while the garage is open.
         auto* showroom = cam->gameObject().AddComponent<ShowroomCamera>();
-        showroom->pivot = {0, 0.6f, 0};
+        // Looking below the vehicle keeps it in the upper half of a portrait screen, clear of
+        // the information panel.
+        showroom->pivot = {0, -1.6f, 0};
+        showroom->distance = 11;
+        showroom->height = 3.6f;
         auto* spawn = GameObject::Create("SpawnPosition");
         spawn->transform().rotation(Quaternion::Euler(0, 150, 0));
 
         auto* canvasGo = UIAssets::Instantiate("MenuCanvas", nullptr);
         auto* canvas = canvasGo->GetComponent<Canvas>();
         canvasGo->AddComponent<UIAnimManager>();
+        auto* screen = canvasGo->AddComponent<ScreenUtils>();
 
         auto* menuGo = GameObject::Create("MainMenu");
         auto* menu = menuGo->AddComponent<MainMenu>();
@@ -557,6 +563,13 @@ void BuildMainMenu(const Scene&) {
         OnClick(garage.next, [] {
             if (auto* m = MainMenu::Intances.get()) m->NextVehicle();
         });
+        // The vehicle arrows grow on squarer screens (tablets).
+        Ref<Button> prev(garage.previous), next(garage.next);
+        for (auto* band : {&screen->is43, &screen->is169, &screen->is189, &screen->is219})
+            band->Add([prev, next](float factor) {
+                for (const auto& b : {prev, next})
+                    if (b) b->transform().localScale({factor, factor, 1});
+            });
         OnClick(garage.rate, [] {
             if (auto* m = MainMenu::Intances.get()) m->Rate();
         });

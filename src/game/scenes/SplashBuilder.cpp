@@ -4,8 +4,8 @@
 #include "game/scenes/MainMenuBuilder.h"
 #include "platform/GameObject.h"
 #include "platform/Resources.h"
-#include "platform/UIAsset.h"
 #include "platform/Time.h"
+#include "platform/UIAsset.h"
 
 namespace wy {
 

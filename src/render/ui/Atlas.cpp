@@ -42,7 +42,8 @@ Texture2D Checker() {
     Texture2D img(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
-            img.SetPixel(x, y, ((x / 4 + y / 4) % 2) ? Color{1, 0, 1, 1} : Color{0.1f, 0.1f, 0.1f, 1});
+            img.SetPixel(x, y,
+                         ((x / 4 + y / 4) % 2) ? Color{1, 0, 1, 1} : Color{0.1f, 0.1f, 0.1f, 1});
     return img;
 }
 
@@ -82,9 +83,8 @@ void SpriteAtlas::Build() {
     if (auto meta = Resources::LoadJson("Sprites/sprites"); meta && meta->is_object()) {
         for (auto& [name, v] : meta->items()) {
             const auto& b = v.value("border", nlohmann::json::array());
-            if (b.is_array() && b.size() == 4 && std::all_of(b.begin(), b.end(), [](auto& e) {
-                    return e.is_number();
-                }))
+            if (b.is_array() && b.size() == 4 &&
+                std::all_of(b.begin(), b.end(), [](auto& e) { return e.is_number(); }))
                 borders[name] = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(),
                                  b[3].get<float>()};
         }

@@ -21,8 +21,8 @@ namespace wy::render::ui {
 struct SpriteEntry {
     int page = 0;
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-    int width = 0, height = 0;            // pixels of the source image
-    std::array<float, 4> border{};         // left, bottom, right, top, source pixels
+    int width = 0, height = 0;      // pixels of the source image
+    std::array<float, 4> border{};  // left, bottom, right, top, source pixels
     bool sliced() const { return border[0] + border[1] + border[2] + border[3] > 0; }
 };
 

@@ -13,9 +13,9 @@
 namespace wy::render::ui {
 
 struct ShapedGlyph {
-    int face = -1;        // index into the font set; -1 for a placeholder box
-    uint32_t glyph = 0;   // glyph id in that face (0 is the face's missing-glyph box)
-    float advance = 0;    // pixels
+    int face = -1;       // index into the font set; -1 for a placeholder box
+    uint32_t glyph = 0;  // glyph id in that face (0 is the face's missing-glyph box)
+    float advance = 0;   // pixels
     float xOffset = 0, yOffset = 0;
     uint32_t cluster = 0;  // byte offset of the character it came from
 };

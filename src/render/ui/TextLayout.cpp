@@ -49,8 +49,8 @@ std::vector<Span> Spans(const std::string& text, bool rich, bool bold, float bas
     std::string current;
     auto flush = [&] {
         if (current.empty()) return;
-        out.push_back({current, bolds.back(), scales.back(), colors.back().first,
-                       colors.back().second});
+        out.push_back(
+            {current, bolds.back(), scales.back(), colors.back().first, colors.back().second});
         current.clear();
     };
     for (size_t i = 0; i < text.size(); ++i) {
@@ -198,7 +198,8 @@ TextBlock LayoutAt(FontSet& fonts, const std::vector<std::vector<Span>>& paragra
                                                          : (st.boxH - total) * 0.5f;
     for (const auto& p : paras) {
         for (const auto& l : p.lines) {
-            const float baseline = y + l.ascender + (l.height - (l.ascender - base.descender)) * 0.5f;
+            const float baseline =
+                y + l.ascender + (l.height - (l.ascender - base.descender)) * 0.5f;
             float x = st.align == Text::Align::Left    ? 0
                       : st.align == Text::Align::Right ? st.boxW - l.width
                                                        : (st.boxW - l.width) * 0.5f;
@@ -222,8 +223,8 @@ TextBlock LayoutText(FontSet& fonts, const std::string& text, const TextStyle& s
     size_t start = 0;
     for (;;) {
         const size_t nl = text.find('\n', start);
-        paragraphs.push_back(
-            Spans(text.substr(start, nl == std::string::npos ? nl : nl - start), st.rich, st.bold, st.px));
+        paragraphs.push_back(Spans(text.substr(start, nl == std::string::npos ? nl : nl - start),
+                                   st.rich, st.bold, st.px));
         if (nl == std::string::npos) break;
         start = nl + 1;
     }

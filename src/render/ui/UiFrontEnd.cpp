@@ -12,6 +12,12 @@ std::unique_ptr<UiFrontEnd> UiFrontEnd::Attach(Display& display, std::string& er
         self->pixelRatio_ = ctx.pixelRatio > 0 ? ctx.pixelRatio : 1;
         self->renderer_.Draw(ctx.width, ctx.height);
     });
+    // Texts measure themselves with the real fonts from now on (in canvas units: the size at
+    // one pixel per unit).
+    Text::measure = [self](const Text& t) {
+        const TextBlock b = self->renderer_.Layout(t, static_cast<float>(t.fontSize), 0, 0);
+        return Vector2{b.width, b.height};
+    };
     if (display.windowed()) {
         ui->input_ = std::make_unique<UiInput>(display.window());
         ui->listener_ =
@@ -29,6 +35,7 @@ std::unique_ptr<UiFrontEnd> UiFrontEnd::Attach(Display& display, std::string& er
 }
 
 UiFrontEnd::~UiFrontEnd() {
+    Text::measure = nullptr;
     display_.renderer().RemoveOverlay(overlay_);
     if (listener_) display_.events().RemoveListener(listener_);
 }

@@ -11,34 +11,57 @@ namespace {
 
 PadButton PadButtonOf(Uint8 b) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return PadButton::South;
-        case SDL_CONTROLLER_BUTTON_B: return PadButton::East;
-        case SDL_CONTROLLER_BUTTON_X: return PadButton::West;
-        case SDL_CONTROLLER_BUTTON_Y: return PadButton::North;
-        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
-        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
-        case SDL_CONTROLLER_BUTTON_GUIDE: return PadButton::Guide;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStick;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStick;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DPadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DPadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DPadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DPadRight;
-        default: return PadButton::Count;
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadButton::South;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadButton::East;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::West;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadButton::North;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return PadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadButton::DPadRight;
+        default:
+            return PadButton::Count;
     }
 }
 
 PadAxis PadAxisOf(Uint8 a) {
     switch (a) {
-        case SDL_CONTROLLER_AXIS_LEFTX: return PadAxis::LeftX;
-        case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::LeftY;
-        case SDL_CONTROLLER_AXIS_RIGHTX: return PadAxis::RightX;
-        case SDL_CONTROLLER_AXIS_RIGHTY: return PadAxis::RightY;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PadAxis::LeftTrigger;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PadAxis::RightTrigger;
-        default: return PadAxis::Count;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return PadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return PadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            return PadAxis::RightX;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            return PadAxis::RightY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return PadAxis::LeftTrigger;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return PadAxis::RightTrigger;
+        default:
+            return PadAxis::Count;
     }
 }
 
@@ -52,22 +75,38 @@ KeyCode KeyFromScancode(SDL_Scancode s) {
     if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (s - SDL_SCANCODE_F1));
     switch (s) {
-        case SDL_SCANCODE_0: return KeyCode::Alpha0;
-        case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
-        case SDL_SCANCODE_TAB: return KeyCode::Tab;
-        case SDL_SCANCODE_RETURN: return KeyCode::Return;
-        case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
-        case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;  // a phone's back key
-        case SDL_SCANCODE_SPACE: return KeyCode::Space;
-        case SDL_SCANCODE_UP: return KeyCode::UpArrow;
-        case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
-        case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
-        case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
-        case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
-        case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
-        case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
-        case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
-        default: return KeyCode::None;
+        case SDL_SCANCODE_0:
+            return KeyCode::Alpha0;
+        case SDL_SCANCODE_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDL_SCANCODE_TAB:
+            return KeyCode::Tab;
+        case SDL_SCANCODE_RETURN:
+            return KeyCode::Return;
+        case SDL_SCANCODE_ESCAPE:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_AC_BACK:
+            return KeyCode::Escape;  // a phone's back key
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
+        case SDL_SCANCODE_UP:
+            return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN:
+            return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT:
+            return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT:
+            return KeyCode::RightArrow;
+        case SDL_SCANCODE_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return KeyCode::LeftControl;
+        case SDL_SCANCODE_RCTRL:
+            return KeyCode::RightControl;
+        default:
+            return KeyCode::None;
     }
 }
 
@@ -157,8 +196,8 @@ void UiInput::Handle(const SDL_Event& e) {
         case SDL_MOUSEWHEEL: {
             if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
             const float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            EventSystem::Wheel(Pixel(mouseX_, mouseY_),
-                               {dir * static_cast<float>(e.wheel.x), dir * static_cast<float>(e.wheel.y)});
+            EventSystem::Wheel(Pixel(mouseX_, mouseY_), {dir * static_cast<float>(e.wheel.x),
+                                                         dir * static_cast<float>(e.wheel.y)});
             break;
         }
         case SDL_FINGERDOWN:
@@ -179,14 +218,16 @@ void UiInput::Handle(const SDL_Event& e) {
         }
         case SDL_CONTROLLERDEVICEADDED: {
             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                const SDL_JoystickID id =
+                    SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
                 if (pads_.count(id)) {
                     SDL_GameControllerClose(pad);
                     break;
                 }
                 pads_[id] = pad;
                 Input::PadConnected(id);
-                Log::Info(std::string("[Input] game pad connected: ") + SDL_GameControllerName(pad));
+                Log::Info(std::string("[Input] game pad connected: ") +
+                          SDL_GameControllerName(pad));
             }
             break;
         }

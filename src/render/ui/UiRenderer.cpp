@@ -86,16 +86,20 @@ bool UiRenderer::Init(std::string& error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.get());
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(Vertex, r)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, clip)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, clip)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, mode)));
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, mode)));
     glBindVertexArray(0);
     sprites_.Build();
     glyphs_->texture();
@@ -146,9 +150,16 @@ void UiRenderer::Triangle(int page, const float* xy, const float* uv, Color c, c
     Page(page);
     const auto base = static_cast<uint32_t>(vertices_.size());
     for (int k = 0; k < 3; ++k)
-        vertices_.push_back({xy[2 * k], xy[2 * k + 1], uv[2 * k], uv[2 * k + 1], Byte(c.r),
-                             Byte(c.g), Byte(c.b), Byte(c.a),
-                             {clip.x0, clip.y0, clip.x1, clip.y1}, 0});
+        vertices_.push_back({xy[2 * k],
+                             xy[2 * k + 1],
+                             uv[2 * k],
+                             uv[2 * k + 1],
+                             Byte(c.r),
+                             Byte(c.g),
+                             Byte(c.b),
+                             Byte(c.a),
+                             {clip.x0, clip.y0, clip.x1, clip.y1},
+                             0});
     for (uint32_t k = 0; k < 3; ++k) indices_.push_back(base + k);
     batches_.back().count += 3;
 }
@@ -221,8 +232,10 @@ void UiRenderer::DrawImage(const Image& img, const PixelRect& rect, const Walk& 
             // A fan from the centre, from the origin edge's middle, swept by the fill amount.
             // The rectangle's corners are vertices too, so its edges stay straight.
             const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
-            const float start = std::array<float, 4>{kPi * 0.5f, 0, -kPi * 0.5f, kPi}
-                [static_cast<size_t>(std::clamp(img.fillOrigin, 0, 3))];
+            // Origins bottom, right, top, left, as angles with y up.
+            const float start =
+                std::array<float, 4>{-kPi * 0.5f, 0, kPi * 0.5f,
+                                     kPi}[static_cast<size_t>(std::clamp(img.fillOrigin, 0, 3))];
             const float dir = img.fillClockwise ? -1.0f : 1.0f;  // y up angles
             const float sweep = f * 2 * kPi;
             // Where a ray from the centre at angle a (y up) leaves the rectangle.
@@ -268,14 +281,14 @@ void UiRenderer::DrawText(const Text& text, const PixelRect& r, const Walk& w, C
     if (text.text.empty()) return;
     ++stats_.elements;
     const int px = std::max(1, static_cast<int>(std::lround(text.fontSize * w.scale)));
-    const unsigned flags = static_cast<unsigned>(text.alignment) |
-                           static_cast<unsigned>(text.verticalAlignment) << 2 |
-                           unsigned(text.bold) << 4 | unsigned(text.wrap) << 5 |
-                           unsigned(text.bestFit) << 6 | unsigned(text.richText) << 7 |
-                           static_cast<unsigned>(text.minFontSize) << 8;
+    const unsigned flags =
+        static_cast<unsigned>(text.alignment) | static_cast<unsigned>(text.verticalAlignment) << 2 |
+        unsigned(text.bold) << 4 | unsigned(text.wrap) << 5 | unsigned(text.bestFit) << 6 |
+        unsigned(text.richText) << 7 | static_cast<unsigned>(text.minFontSize) << 8;
     CachedText& cache = texts_[&text];
     if (cache.frame == 0 || cache.text != text.text || cache.px != px ||
-        std::fabs(cache.w - r.w) > 0.5f || std::fabs(cache.h - r.h) > 0.5f || cache.flags != flags) {
+        std::fabs(cache.w - r.w) > 0.5f || std::fabs(cache.h - r.h) > 0.5f ||
+        cache.flags != flags) {
         cache.text = text.text;
         cache.px = px;
         cache.w = r.w;
@@ -340,7 +353,8 @@ void UiRenderer::Visit(Transform& t, Walk w) {
             }
         }
         // What a disabled control holds looks disabled too.
-        if (sel && !sel->IsInteractable()) w.tint = Mul(w.tint, {1, 1, 1, sel->colors.disabledColor.a});
+        if (sel && !sel->IsInteractable())
+            w.tint = Mul(w.tint, {1, 1, 1, sel->colors.disabledColor.a});
     }
     for (auto* child : t.children()) Visit(*child, w);
 }
@@ -387,7 +401,10 @@ const UiStats& UiRenderer::Draw(int width, int height) {
     const Vector2 screen{static_cast<float>(width), static_cast<float>(height)};
     UILayout::Update(screen);
     for (auto* canvas : UILayout::RootCanvases()) {
-        Walk w{UILayout::CanvasScale(*canvas), screen.y, 1, Color::white(),
+        Walk w{UILayout::CanvasScale(*canvas),
+               screen.y,
+               1,
+               Color::white(),
                {0, 0, screen.x, screen.y}};
         // The canvas itself (its own image, if any) and what it holds.
         Visit(canvas->transform(), w);

@@ -49,9 +49,8 @@ TEST_F(ScreenLayoutTest, TheShippedAssetsFitWhatTheScreensBind) {
 
 TEST_F(ScreenLayoutTest, MenuControlsLieOnEveryScreenShape) {
     auto p = FindPersistentUI();
-    ExpectOnScreen({&ui.garage->gameObject(), &ui.levels->gameObject(),
-                    &ui.settings->gameObject(), &ui.language->gameObject(),
-                    &p.loading->gameObject(), &p.reward->gameObject()});
+    ExpectOnScreen({&ui.garage->gameObject(), &ui.levels->gameObject(), &ui.settings->gameObject(),
+                    &ui.language->gameObject(), &p.loading->gameObject(), &p.reward->gameObject()});
 }
 
 TEST_F(ScreenLayoutTest, LevelControlsLieOnEveryScreenShape) {
