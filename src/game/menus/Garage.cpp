@@ -359,6 +359,7 @@ void UIMenuControler::Start() {
         for (int n = 0; n < g->VehicleCount(); ++n) {
             auto* go = Instantiate(carSelect, contentCarSelect->transform().position(),
                                    Quaternion::identity(), &contentCarSelect->transform());
+            go->name = "Vehicle" + std::to_string(n);
             auto* b = go->GetComponent<CarSelectButton>();
             if (!b) b = go->AddComponent<CarSelectButton>();
             b->InitButton(n);
@@ -369,6 +370,7 @@ void UIMenuControler::Start() {
         for (int n = 0; n < g->CrusherCount(); ++n) {
             auto* go = Instantiate(cursherSelect, contentCrusherSelect->transform().position(),
                                    Quaternion::identity(), &contentCrusherSelect->transform());
+            go->name = "Crusher" + std::to_string(n);
             auto* b = go->GetComponent<CrusherSelectButton>();
             if (!b) b = go->AddComponent<CrusherSelectButton>();
             b->InitButton(n);

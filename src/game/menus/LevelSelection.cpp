@@ -60,6 +60,7 @@ void LevelSelectionController::Build() {
     if (!g || !levelButton || !levelsPanel) return;
     for (int i = 0; i < g->totalLevel; ++i) {
         auto* go = Instantiate(levelButton, &levelsPanel->transform());
+        go->name = "Level" + std::to_string(i + 1);  // a path of its own for each level
         auto* b = go->GetComponent<LevelButtonController>();
         if (!b) b = go->AddComponent<LevelButtonController>();
         levelButtons.emplace_back(b);

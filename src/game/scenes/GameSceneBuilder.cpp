@@ -28,7 +28,7 @@ struct HudView {
     static HudView Bind(const UIView& v) {
         return {v.Get<Button>("Controls/Flip"),
                 v.Get<Button>("Repair"),
-                v.Get<Button>("Pause"),
+                v.Get<Button>("PauseButton"),
                 v.Get<Button>("Controls/Gas"),
                 v.Get<Button>("Controls/Brake"),
                 v.Get<Button>("Controls/Left"),
@@ -161,7 +161,7 @@ GameSceneHud FindGameSceneHud() {
     for (auto* b : FindObjectsOfType<Button>(true)) {
         const auto& n = b->gameObject().name;
         if (n == "Repair") h.repair = b;
-        if (n == "Pause") h.pause = b;
+        if (n == "PauseButton") h.pause = b;
     }
     return h;
 }
