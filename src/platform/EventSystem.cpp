@@ -196,6 +196,11 @@ void EventSystem::CancelAll() {
     Pointers().clear();
 }
 
+const ClassState EventSystem::classState([] {
+    Pointers().clear();
+    dragThreshold = 12;
+});
+
 bool EventSystem::Back() {
     // The last in drawing order is the topmost.
     Button* best = nullptr;

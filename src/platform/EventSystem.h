@@ -7,6 +7,7 @@
 // view drags the view instead (and clicks nothing); releasing it flings the view with inertia.
 // Positions are pixels from the window's top left, read against the last layout pass.
 
+#include "platform/ClassState.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/UI.h"
@@ -36,6 +37,8 @@ class EventSystem {
 
     // Movement, in pixels, before a press becomes a drag.
     static inline float dragThreshold = 12;
+    // A fresh run: no pointer down.
+    static const ClassState classState;
 };
 
 }  // namespace wy

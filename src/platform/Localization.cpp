@@ -132,6 +132,8 @@ void Localization::Reset() {
     s.warned.clear();
 }
 
+const ClassState Localization::classState([] { Reset(); });
+
 std::string FillPattern(std::string_view pattern, const std::vector<std::string>& args) {
     std::string out;
     out.reserve(pattern.size());

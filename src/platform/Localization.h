@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 
 namespace wy {
@@ -35,8 +36,10 @@ class Localization {
 
     static inline Event<const std::string&> OnLanguageChanged;
 
-    // Forgets the loaded tables and the warnings given (tests, a changed assets folder).
+    // Forgets the loaded tables and the warnings given (a changed assets folder).
     static void Reset();
+    // A fresh run: the same.
+    static const ClassState classState;
 };
 
 // Fills {0}, {1}... of `pattern` with `args`; other braces stay as they are.

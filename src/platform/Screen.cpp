@@ -18,4 +18,6 @@ void Screen::Set(ScreenMetrics m) {
     OnChanged.Invoke(metrics_);
 }
 
+const ClassState Screen::classState([] { metrics_ = ScreenMetrics{}; });
+
 }  // namespace wy

@@ -4,6 +4,7 @@
 // reports changes (resize, rotation, another monitor); headless runs keep the default of a
 // tall phone. Every change raises OnChanged.
 
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 #include "platform/Math.h"
 
@@ -36,8 +37,8 @@ class Screen {
     // Takes new metrics (a safe area outside the screen is clipped to it); raises OnChanged
     // when anything differs.
     static void Set(ScreenMetrics m);
-    // The default phone again, without an event (tests).
-    static void Reset() { metrics_ = ScreenMetrics{}; }
+    // A fresh run: the default phone again, without an event.
+    static const ClassState classState;
 
     static inline Event<const ScreenMetrics&> OnChanged;
 

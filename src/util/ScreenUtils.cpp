@@ -25,10 +25,10 @@ void ScreenUtils::Awake() {
         uiRectTransform = gameObject().GetComponentInChildren<RectTransform>(true);
 }
 
-void ScreenUtils::ResetClassState() {
+const ClassState ScreenUtils::classState([] {
     currentOrientation = ScreenOrientation::Portrait;
     uiScreenRect = UIScreenRect{};
-}
+});
 
 int ScreenUtils::Factor(int a, int b) {
     while (b != 0) {

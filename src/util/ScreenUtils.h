@@ -4,6 +4,7 @@
 // aspect-ratio bands (4:3, 16:9, 18:9, 21:9), announced through the band events the scene binds;
 // it also measures the screen's diagonal in inches to tell tablets from phones.
 
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Screen.h"
@@ -44,8 +45,8 @@ class ScreenUtils : public Component {
 
     void Awake() override;
     void LateUpdate() override;
-    // Back to the first-frame state (class-wide fields; tests).
-    static void ResetClassState();
+    // A fresh run: the class-wide fields at their first-frame values.
+    static const ClassState classState;
 };
 
 }  // namespace wy

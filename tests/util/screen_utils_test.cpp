@@ -16,13 +16,7 @@ namespace {
 
 class ScreenUtilsTest : public test::Harness {
   protected:
-    void SetUp() override {
-        Harness::SetUp();
-        ScreenUtils::ResetClassState();
-    }
     void TearDown() override {
-        Screen::Reset();
-        ScreenUtils::ResetClassState();
         Text::measure = nullptr;
         Harness::TearDown();
     }
@@ -57,18 +51,19 @@ TEST_F(ScreenUtilsTest, ClassifiesTheScreenAndPicksTheBandsFactor) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.size.x) + "x" + std::to_string(c.size.y));
-        ScreenUtils::ResetClassState();
+        ScreenUtils::classState.Reset();
         auto* s = Watch(c.size);
         std::vector<std::string> raised;
         const std::pair<Event<float>*, const char*> bands[] = {
             {&s->is43, "4:3"}, {&s->is169, "16:9"}, {&s->is189, "18:9"}, {&s->is219, "21:9"}};
+        std::vector<Connection> listening;
         for (auto [event, name] : bands)
-            event->Add([&raised, name = std::string(name), c](float f) {
+            listening.push_back(event->Add([&raised, name = std::string(name), c](float f) {
                 EXPECT_FLOAT_EQ(f, c.factor);
                 raised.push_back(name);
-            });
+            }));
         std::vector<Vector2> sizes;
-        s->onSizeChanged.Add([&](Vector2 v) { sizes.push_back(v); });
+        listening.push_back(s->onSizeChanged.Add([&](Vector2 v) { sizes.push_back(v); }));
         RunFrames(1);
         EXPECT_EQ(ScreenUtils::currentOrientation, c.orientation);
         EXPECT_EQ(ScreenUtils::uiScreenRect.ratio, c.ratio);

@@ -154,11 +154,11 @@ int Run(int argc, char** argv) {
     const Quaternion facing = Quaternion::Euler(0, 0, 0);
     int failed = 0;
     for (const auto& v : garvo->vehiclesData->vehicle)
-        failed += !Thumbnail(MenuServices::SpawnPreviewVehicle(v.vehicles, {}, facing),
+        failed += !Thumbnail(MenuServices::Get().SpawnPreviewVehicle(v.vehicles, {}, facing),
                              v.SpriteVehicle, *cam);
     for (const auto& c : garvo->crusherData->crusher) {
         if (c.crusherUp.empty()) continue;
-        failed += !Thumbnail(MenuServices::SpawnCrusherModel(c.crusherUp.front(), {}, facing),
+        failed += !Thumbnail(MenuServices::Get().SpawnCrusherModel(c.crusherUp.front(), {}, facing),
                              c.sprite, *cam);
     }
     Engine::Shutdown();

@@ -103,8 +103,9 @@ void BuildGameScene(const Scene&) {
     Ref<GameObject> pedals(v.controls);
     for (auto* band : {&screen->is43, &screen->is169, &screen->is189, &screen->is219})
         band->Add([pedals](float factor) {
-            if (pedals) pedals->transform().localScale({factor, factor, 1});
-        });
+                if (pedals) pedals->transform().localScale({factor, factor, 1});
+            })
+            .Detach();  // as long as the HUD's screen watcher
 
     auto* speed = v.speed->AddComponent<SpeedvehicleShow>();
     speed->speedTxt = v.speedText;

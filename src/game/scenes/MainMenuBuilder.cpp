@@ -567,9 +567,10 @@ void BuildMainMenu(const Scene&) {
         Ref<Button> prev(garage.previous), next(garage.next);
         for (auto* band : {&screen->is43, &screen->is169, &screen->is189, &screen->is219})
             band->Add([prev, next](float factor) {
-                for (const auto& b : {prev, next})
-                    if (b) b->transform().localScale({factor, factor, 1});
-            });
+                    for (const auto& b : {prev, next})
+                        if (b) b->transform().localScale({factor, factor, 1});
+                })
+                .Detach();  // as long as the menu's screen watcher
         OnClick(garage.rate, [] {
             if (auto* m = MainMenu::Intances.get()) m->Rate();
         });

@@ -119,7 +119,7 @@ UiInput::UiInput(SDL_Window* window) : window_(window) {
 UiInput::~UiInput() {
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
     pads_.clear();
-    Input::Reset();
+    Input::classState.Reset();
     EventSystem::CancelAll();
 }
 
