@@ -5,7 +5,7 @@
 namespace wy::render::ui {
 
 std::unique_ptr<UiFrontEnd> UiFrontEnd::Attach(Display& display, std::string& error) {
-    std::unique_ptr<UiFrontEnd> ui(new UiFrontEnd(display));
+    std::unique_ptr<UiFrontEnd> ui(new UiFrontEnd());
     if (!ui->renderer_.Init(error)) return nullptr;
     UiFrontEnd* self = ui.get();
     ui->overlay_ = display.renderer().AddOverlay(0, [self](const OverlayContext& ctx) {
@@ -36,8 +36,6 @@ std::unique_ptr<UiFrontEnd> UiFrontEnd::Attach(Display& display, std::string& er
 
 UiFrontEnd::~UiFrontEnd() {
     Text::measure = nullptr;
-    display_.renderer().RemoveOverlay(overlay_);
-    if (listener_) display_.events().RemoveListener(listener_);
 }
 
 }  // namespace wy::render::ui

@@ -26,11 +26,10 @@ class UiFrontEnd {
     float pixelRatio() const { return pixelRatio_; }
 
   private:
-    explicit UiFrontEnd(Display& display) : display_(display) {}
-    Display& display_;
+    UiFrontEnd() = default;
     UiRenderer renderer_;
     std::unique_ptr<UiInput> input_;
-    int overlay_ = 0, listener_ = 0;
+    Connection overlay_, listener_;
     float pixelRatio_ = 1;
 };
 
