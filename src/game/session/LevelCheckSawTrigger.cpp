@@ -154,10 +154,14 @@ Prefab LevelCheckSawTrigger::DefaultCoinBurst() {
     return Prefab{"Coin Burst", [](GameObject& root) {
                       auto* fx = GameObject::Create("Sparkles", &root.transform());
                       auto* sparkle = fx->AddComponent<ParticleEffect>();
+                      // coins thrown out sideways and up, clear of the crusher's head
                       sparkle->maxParticles = 30;
                       sparkle->startColor = {1, 0.85f, 0.2f, 1};
-                      sparkle->endColor = {1, 0.95f, 0.6f, 0};
-                      sparkle->speed = 5;
+                      sparkle->endColor = {1, 0.75f, 0.1f, 0};
+                      sparkle->speed = 7;
+                      sparkle->spread = 1;
+                      sparkle->size = 0.35f;
+                      sparkle->lifetime = 1.5f;
                       auto* label = GameObject::Create("Number", &root.transform());
                       label->transform().localPosition({0, 1.5f, 0});
                       auto* text = label->AddComponent<Text>();
