@@ -11,9 +11,9 @@
 #include "platform/Graphics.h"
 #include "platform/QualitySettings.h"
 #include "platform/Rendering.h"
-#include "platform/physics/VehicleTemplate.h"
 #include "render/Display.h"
 #include "testkit/Harness.h"
+#include "testkit/TestVehicle.h"
 
 namespace wy::render::test {
 
@@ -64,28 +64,6 @@ class RenderTest : public wy::test::Harness {
         EXPECT_TRUE(display_->CaptureScreen(shot));
         return shot;
     }
-    // A small car: four wheels, a body panel and a bonnet that comes off, in a loud paint.
-    static std::shared_ptr<const VehicleTemplate> SmallCar(Color paint) {
-        VehicleTemplate t;
-        t.name = "Tester";
-        t.chassisSize = {1.8f, 0.5f, 4.0f};
-        t.chassisCenter = {0, 0.25f, 0};
-        t.mass = 1200;
-        t.engineForce = 7000;
-        t.paint = paint;
-        for (float z : {1.3f, -1.3f})
-            for (float x : {-0.8f, 0.8f}) {
-                VehicleWheelSpec w;
-                w.name = std::string(z > 0 ? "F" : "R") + (x < 0 ? "L" : "R");
-                w.position = {x, -0.05f, z};
-                w.steer = z > 0;
-                w.drive = true;
-                t.wheels.push_back(w);
-            }
-        t.meshes.push_back({"Panel", {0, 0.25f, 0}, {1.8f, 0.5f, 4.0f}});
-        return std::make_shared<const VehicleTemplate>(t);
-    }
-
     static float Luma(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
     static bool Differs(Color p, Color q) {
         return std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 0.03f;

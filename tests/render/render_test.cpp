@@ -74,7 +74,7 @@ TEST_F(RenderTest, BoxBetweenTheSunAndTheGroundDarkensTheGroundOnlyWithShadowsOn
 }
 
 // The driven vehicle's package: a road to drive on (a collider only, so that nothing but the
-// vehicle is drawn) and a car in a paint no other pixel has.
+// vehicle is drawn) and a car whose body has a paint no other pixel has.
 class VehicleRenderTest : public RenderTest {
   protected:
     static constexpr Color kPaint{0.9f, 0.1f, 0.8f, 1};
@@ -86,7 +86,7 @@ class VehicleRenderTest : public RenderTest {
         MakeSun({0.5f, -1, -0.5f}, Light::Shadows::None);  // lights the left side and the nose
     }
     VehicleController* Car(VehicleSpawnMode mode) {
-        return SpawnVehicle(SmallCar(kPaint), {0, 0.8f, 0}, {}, mode);
+        return SpawnVehicle(wy::test::TestVehicleTemplate(100, kPaint), {0, 0.8f, 0}, {}, mode);
     }
 };
 

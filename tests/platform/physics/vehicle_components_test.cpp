@@ -6,6 +6,7 @@
 #include "platform/physics/Vehicle.h"
 #include "platform/physics/VehicleCamera.h"
 #include "testkit/Harness.h"
+#include "testkit/TestVehicle.h"
 
 namespace wy {
 namespace {
@@ -24,26 +25,7 @@ class Probe : public Component {
 };
 
 std::shared_ptr<const VehicleTemplate> TestTemplate(float topSpeed = 100) {
-    VehicleTemplate t;
-    t.name = "Tester";
-    t.chassisSize = {1.8f, 0.5f, 4.0f};
-    t.chassisCenter = {0, 0.25f, 0};
-    t.mass = 1200;
-    t.topSpeed = topSpeed;
-    t.engineForce = 7000;
-    for (float z : {1.3f, -1.3f})
-        for (float x : {-0.8f, 0.8f}) {
-            VehicleWheelSpec w;
-            w.name = std::string(z > 0 ? "F" : "R") + (x < 0 ? "L" : "R");
-            w.position = {x, -0.05f, z};
-            w.steer = z > 0;
-            w.drive = true;
-            t.wheels.push_back(w);
-        }
-    t.parts.push_back({"Bonnet", {0, 0.6f, 1.2f}, {1.4f, 0.06f, 0.9f}, 12});
-    t.armour.push_back({"Armour 1", {{"Plate", {0, 0.25f, 2.1f}, {1.6f, 0.4f, 0.1f}, 20}}});
-    t.meshes.push_back({"Panel", {0, 0.25f, 0}, {1.8f, 0.5f, 4.0f}});
-    return std::make_shared<const VehicleTemplate>(t);
+    return test::TestVehicleTemplate(topSpeed);
 }
 
 GameObject* StaticBox(const std::string& name, Vector3 at, Vector3 size) {
