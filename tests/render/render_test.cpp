@@ -21,16 +21,24 @@ TEST_F(RenderTest, BoxInFrontOfTheCameraCoversTheCentreAndTheSkyTheCorners) {
     MakeCamera({0, 0, -5}, {0, 0, 0});
     MakeSun({0.3f, -1, 0.5f}, Light::Shadows::None);
     Box({0, 0, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.1f, 0.1f, 1});
+    // every preset: scaled down (Low), straight into the output (Medium), multisampled
+    for (int preset = 3; preset >= 0; --preset) {
+        QualitySettings::SetQualityLevel(preset);
+        Texture2D shot = Frame();
+        ASSERT_EQ(shot.width(), kW);
+        Color centre = shot.GetPixel(kW / 2, kH / 2);
+        EXPECT_GT(centre.r, 0.3f) << preset;
+        EXPECT_GT(centre.r, 2 * centre.g) << preset;
+        EXPECT_GT(centre.r, 2 * centre.b) << preset;
+        // the top corner sees the sky: blue above the horizon
+        Color corner = shot.GetPixel(2, 2);
+        EXPECT_GT(corner.b, corner.r) << preset;
+        EXPECT_GT(corner.b, 0.5f) << preset;
+        // the box's edge stays where it is, whatever the preset draws at
+        EXPECT_FALSE(Differs(shot.GetPixel(kW / 2 + 12, kH / 2), centre)) << preset;
+        EXPECT_TRUE(Differs(shot.GetPixel(kW / 2 + 20, kH / 2), centre)) << preset;
+    }
     Texture2D shot = Frame();
-    ASSERT_EQ(shot.width(), kW);
-    Color centre = shot.GetPixel(kW / 2, kH / 2);
-    EXPECT_GT(centre.r, 0.3f);
-    EXPECT_GT(centre.r, 2 * centre.g);
-    EXPECT_GT(centre.r, 2 * centre.b);
-    // the top corner sees the sky: blue above the horizon
-    Color corner = shot.GetPixel(2, 2);
-    EXPECT_GT(corner.b, corner.r);
-    EXPECT_GT(corner.b, 0.5f);
     // the PNG of the frame decodes to the same picture
     wy::test::TempDir dir;
     ASSERT_TRUE(shot.SavePNG(dir.path() / "shot.png"));
