@@ -232,8 +232,11 @@ out float vFog;
 void main() {
     vec3 w = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
     vUv = aCorner * 2.0;
-    vColor = iColor;
-    vFog = exp(-length(uCamPos - w) * uFogDensity);
+    float d = length(uCamPos - iPosSize.xyz);
+    // a particle almost at the lens would cover the screen: it fades out over the last metres
+    // and is gone within one
+    vColor = vec4(iColor.rgb, iColor.a * smoothstep(1.0, 3.0, d));
+    vFog = exp(-d * uFogDensity);
     gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";

@@ -2,6 +2,8 @@
 // go; how many follows the quality preset.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RenderFixture.h"
 #include "render/Particles.h"
 
@@ -103,6 +105,22 @@ TEST_F(RenderTest, ParticlesAreDrawnAndTheirNumberFollowsTheQualityPreset) {
     EXPECT_EQ(full, 200);
     EXPECT_GT(Differing(without, with, kW / 3, kH / 3, 2 * kW / 3, 2 * kH / 3), 100)
         << "the burst shows around its origin";
+
+    // the same burst almost at the lens fades rather than filling the picture
+    fx->transform().position({0, 1, -5.3f});
+    present(90);
+    Texture2D clear = Frame();
+    fx->Play();
+    present(2);
+    Texture2D near = Frame();
+    int strong = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            Color p = clear.GetPixel(x, y), q = near.GetPixel(x, y);
+            strong += std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 0.3f;
+        }
+    EXPECT_LT(strong, kW * kH / 20);
+    fx->transform().position({0, 1, 0});
 
     QualitySettings::SetQualityLevel(0);  // fewer particles in the cheapest preset
     present(90);
