@@ -6,8 +6,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "data/AtomicFile.h"
 #include "data/SaveGraph.h"
+#include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 
@@ -38,28 +38,16 @@ std::string LocalDateTime() {
     return s;
 }
 
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
 // Keeps an unreadable file under a new name beside it; true when it is out of the way.
-bool MoveAside(const std::filesystem::path& path) {
-    std::filesystem::path aside = path.string() + ".unreadable-" + UtcStamp();
-    for (int n = 1; std::filesystem::exists(aside); ++n)
-        aside = path.string() + ".unreadable-" + UtcStamp() + "-" + std::to_string(n);
-    std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
-    if (ec) {
+bool KeepAside(const std::filesystem::path& path) {
+    std::string error;
+    const auto aside = MoveAside(path, {}, error);
+    if (!aside) {
         Log::Error("[FileData] Cannot move the unreadable save " + path.string() +
-                   " aside: " + ec.message());
+                   " aside: " + error);
         return false;
     }
-    Log::Warning("[FileData] Unreadable save kept as " + aside.string());
+    Log::Warning("[FileData] Unreadable save kept as " + aside->string());
     return true;
 }
 
@@ -76,6 +64,9 @@ std::filesystem::path FileData::Directory() {
 }
 
 std::filesystem::path FileData::PathOf(const std::string& fileName) {
+    // Never a path of its own: a name with a folder in it would reach outside the data folder.
+    if (!IsPlainFileName(fileName))
+        throw std::invalid_argument("\"" + fileName + "\" is not a plain file name");
     return Directory() / (fileName + ".gd");
 }
 
@@ -96,7 +87,7 @@ void FileData::Save(const std::string& fileName, const GameData& data, const Err
                 }
                 lock.lock();
             }
-            if (unreadable && !MoveAside(path))
+            if (unreadable && !KeepAside(path))
                 throw std::runtime_error("the unreadable save " + path.string() +
                                          " could not be kept; not replacing it");
             gUnreadable.erase(path);

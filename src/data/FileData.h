@@ -25,6 +25,8 @@ class FileData {
     static inline std::filesystem::path persistentDataPath;
 
     static std::filesystem::path Directory();
+    // Throws std::invalid_argument for a name that is not a plain file name (letters, digits,
+    // '.', '_', '-'), which Save, Load and Delete report as their failure.
     static std::filesystem::path PathOf(const std::string& fileName);
 
     static void Save(const std::string& fileName, const GameData& data, const ErrorHandler& error);

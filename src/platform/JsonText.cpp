@@ -1,10 +1,8 @@
 #include "platform/JsonText.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "platform/FileIO.h"
 
 namespace wy {
 
@@ -22,28 +20,28 @@ JsonParse ParseJsonText(std::string_view text) {
     return r;
 }
 
-std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = std::strerror(errno);
-        return std::nullopt;
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* error,
+                                        size_t maxBytes) {
+    try {
+        return ReadFileText(file, maxBytes);
+    } catch (const FileTooLarge&) {
+        if (error) *error = "larger than " + std::to_string(maxBytes) + " bytes";
+    } catch (const std::system_error& e) {
+        // EINVAL is how a pipe, a device or a folder is refused.
+        if (error)
+            *error =
+                e.code() == std::errc::invalid_argument ? "not a regular file" : e.code().message();
     }
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = "read error";
-        return std::nullopt;
-    }
-    return std::move(out).str();
+    return std::nullopt;
 }
 
-JsonParse ReadJsonFile(const std::filesystem::path& file, bool* missing) {
+JsonParse ReadJsonFile(const std::filesystem::path& file, bool* missing, size_t maxBytes) {
     std::error_code ec;
-    const bool exists = std::filesystem::is_regular_file(file, ec);
+    const bool exists = std::filesystem::exists(file, ec);
     if (missing) *missing = !exists;
     if (!exists) return JsonParse{std::nullopt, "not found", false};
     std::string error;
-    auto text = ReadTextFile(file, &error);
+    auto text = ReadTextFile(file, &error, maxBytes);
     if (!text) return JsonParse{std::nullopt, error, true};
     return ParseJsonText(*text);
 }

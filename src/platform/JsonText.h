@@ -20,10 +20,16 @@ struct JsonParse {
 // Parses text as strict JSON (no comments, no trailing commas).
 JsonParse ParseJsonText(std::string_view text);
 
-// Reads and parses a file. `missing` is set when the file does not exist.
-JsonParse ReadJsonFile(const std::filesystem::path& file, bool* missing = nullptr);
+// Authored files are far smaller; a larger one is refused rather than read whole.
+constexpr size_t kMaxResourceBytes = 64u << 20;
 
-// Reads a whole file; nullopt (and `error`) when it cannot be read.
-std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* error);
+// Reads and parses a file. `missing` is set when the file does not exist.
+JsonParse ReadJsonFile(const std::filesystem::path& file, bool* missing = nullptr,
+                       size_t maxBytes = kMaxResourceBytes);
+
+// Reads a whole regular file of at most maxBytes; nullopt (and `error`) when it cannot be read
+// (a pipe or a device is refused, never waited on).
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::string* error,
+                                        size_t maxBytes = kMaxResourceBytes);
 
 }  // namespace wy

@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -12,6 +12,7 @@
 #include <system_error>
 #include <variant>
 
+#include "platform/FileIO.h"
 #include "platform/Log.h"
 
 namespace wy {
@@ -39,6 +40,8 @@ struct Store {
 
     sqlite3* db = nullptr;
     fs::path path;
+    // Opened for reading only (a read-only or full disk): changes are dropped at Save.
+    bool readOnly = false;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* erase = nullptr;
     sqlite3_stmt* eraseAll = nullptr;
@@ -64,6 +67,27 @@ bool IsDamage(int rc) {
 }
 
 enum class OpenResult { Ok, Damaged, Failed };
+
+// How a store file is opened: for reading and writing, or, when that fails on a disk that
+// cannot take the journal, for reading only; as a last resort without its journal and locks
+// (immutable), which reads what the file held at its last checkpoint.
+enum class Access { ReadWrite, ReadOnly, Immutable };
+
+// A file URI for SQLite: every byte outside the unreserved set percent-encoded.
+std::string FileUri(const fs::path& path, const char* query) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + query;
+}
 
 struct Query {
     sqlite3_stmt* stmt = nullptr;
@@ -96,9 +120,16 @@ void CloseDb(Store& s) {
 
 // Opens `path` into s.db and checks it is a sound store of ours (creating the table in a new or
 // empty file). On failure s.db is closed and `reason` says why.
-OpenResult TryOpen(Store& s, const fs::path& path, std::string& reason) {
+OpenResult TryOpen(Store& s, const fs::path& path, std::string& reason,
+                   Access access = Access::ReadWrite) {
     int rc =
-        sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        access == Access::ReadWrite
+            ? sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr)
+            : sqlite3_open_v2(
+                  FileUri(path, access == Access::Immutable ? "?mode=ro&immutable=1" : "?mode=ro")
+                      .c_str(),
+                  &s.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     auto fail = [&](OpenResult r, std::string why) {
         reason = std::move(why);
         CloseDb(s);
@@ -140,6 +171,12 @@ OpenResult TryOpen(Store& s, const fs::path& path, std::string& reason) {
         objects = sqlite3_column_int(q.stmt, 2);
     }
     const bool fresh = version == 0 && appId == 0 && objects == 0;
+    if (access != Access::ReadWrite) {
+        if (fresh) return fail(OpenResult::Failed, "an empty store that cannot be written");
+        if (version != kSchemaVersion || appId != kApplicationId)
+            return fail(OpenResult::Damaged, "not a preference store of this version");
+        return OpenResult::Ok;
+    }
     if (!fresh) {
         if (version != kSchemaVersion || appId != kApplicationId)
             return fail(OpenResult::Damaged, "not a preference store of this version");
@@ -185,40 +222,6 @@ OpenResult TryOpen(Store& s, const fs::path& path, std::string& reason) {
         sqlite3_prepare_v2(s.db, "DELETE FROM prefs", -1, &s.eraseAll, nullptr) != SQLITE_OK)
         return fail(OpenResult::Failed, ErrorText(s.db));
     return OpenResult::Ok;
-}
-
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
-// Renames the damaged store and its journal files to a new name beside it; nothing is deleted.
-std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
-    const std::string base = path.string() + ".corrupt-" + UtcStamp();
-    fs::path target = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target.string() + "-wal", ec); ++n)
-        target = base + "-" + std::to_string(n);
-    fs::rename(path, target, ec);
-    if (ec) {
-        error = ec.message();
-        return std::nullopt;
-    }
-    // A journal left beside a fresh file would be replayed into it: it must go with the file.
-    for (const char* side : {"-wal", "-shm", "-journal"}) {
-        fs::path from = path.string() + side;
-        if (!fs::exists(from, ec)) continue;
-        fs::rename(from, target.string() + side, ec);
-        if (ec) {
-            error = from.string() + ": " + ec.message();
-            return std::nullopt;
-        }
-    }
-    return target;
 }
 
 void LoadRows(Store& s) {
@@ -291,6 +294,11 @@ bool SaveLocked(Store& s) {
         ClearPending(s);
         return true;
     }
+    if (s.readOnly) {
+        // Said once when the store opened; the values stay in memory for this run.
+        ClearPending(s);
+        return false;
+    }
     bool ok = Exec(s.db, "BEGIN IMMEDIATE");
     if (ok && s.pendingDeleteAll) ok = StepReset(s.eraseAll);
     for (auto it = s.pending.begin(); ok && it != s.pending.end(); ++it) {
@@ -322,6 +330,7 @@ void CloseLocked(Store& s) {
     s.values.clear();
     ClearPending(s);
     s.path.clear();
+    s.readOnly = false;
 }
 
 template <typename T>
@@ -359,9 +368,26 @@ bool PlayerPrefs::Open(const fs::path& dataDir) {
     }
     std::string reason;
     OpenResult r = TryOpen(s, path, reason);
+    std::error_code exists;
+    if (r == OpenResult::Failed && fs::is_regular_file(path, exists)) {
+        // A disk that cannot take the journal (read-only, full): keep the player's progress
+        // readable rather than start a new player.
+        std::string why;
+        for (Access a : {Access::ReadOnly, Access::Immutable}) {
+            r = TryOpen(s, path, why, a);
+            if (r != OpenResult::Failed) break;
+        }
+        if (r == OpenResult::Ok) {
+            s.readOnly = true;
+            Log::Warningf(
+                "[PlayerPrefs] {} can only be read ({}): the progress in it is kept, but changes "
+                "made in this run will not be saved",
+                path.string(), reason);
+        }
+    }
     if (r == OpenResult::Damaged) {
         std::string moveError;
-        auto moved = MoveAside(path, moveError);
+        auto moved = MoveAside(path, {"-wal", "-shm", "-journal"}, moveError);
         if (!moved) {
             Log::Errorf(
                 "[PlayerPrefs] The store {} is damaged ({}) and could not be moved aside ({}); "

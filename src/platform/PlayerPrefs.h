@@ -21,8 +21,10 @@ class PlayerPrefs {
 
     // Opens (or creates) DATA_DIR/prefs.db and loads it into memory, replacing what the
     // memory-only store held. A file that is not a usable store is moved aside beside it
-    // (prefs.db.corrupt-<UTC time>) and replaced by a fresh one. Returns false when no file
-    // could be used; the store then keeps working in memory only.
+    // (prefs.db.unreadable-<UTC time>, with its journal) and replaced by a fresh one. A store
+    // on a disk that cannot take its journal (read-only, full) is opened for reading: its values
+    // are there, and changes are dropped at Save (with one warning when it opens). Returns false
+    // when no file could be used; the store then keeps working in memory only.
     static bool Open(const std::filesystem::path& dataDir);
     // Saves what is pending, closes the file and empties the store.
     static void Close();
@@ -42,7 +44,8 @@ class PlayerPrefs {
     static void DeleteAll();
 
     // Commits every pending change in one transaction. On failure the changes stay pending (and
-    // in memory) for the next try, and the failure is logged. True when nothing is left pending.
+    // in memory) for the next try, and the failure is logged. True when nothing is left pending;
+    // false, dropping them, for a store opened for reading only.
     static bool Save();
     // Saves when pending changes are at least SaveInterval() seconds old, measured by the
     // realtime clock the caller passes every frame.

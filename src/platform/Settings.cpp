@@ -47,10 +47,13 @@ const json* Find(const json& root, std::string_view path) {
     return node;
 }
 
+// Settings are a few kilobytes; a larger file is a mistake, not something to read whole.
+constexpr size_t kMaxSettingsBytes = 1u << 20;
+
 // Reads one layer: it must parse and hold an object.
 std::optional<std::string> ReadLayer(const fs::path& file, json& out) {
     bool missing = false;
-    JsonParse p = ReadJsonFile(file, &missing);
+    JsonParse p = ReadJsonFile(file, &missing, kMaxSettingsBytes);
     if (missing) return "Settings file " + file.string() + " not found";
     if (p.unreadable) return "Settings file " + file.string() + " cannot be read: " + p.error;
     if (!p.value) return "Settings file " + file.string() + " does not parse: " + p.error;

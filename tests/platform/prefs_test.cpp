@@ -43,7 +43,7 @@ class PlayerPrefsTest : public ::testing::Test {
     std::vector<fs::path> MovedAside() const {
         std::vector<fs::path> found;
         for (auto& e : fs::directory_iterator(dir.path()))
-            if (e.path().filename().string().starts_with("prefs.db.corrupt-") &&
+            if (e.path().filename().string().starts_with("prefs.db.unreadable-") &&
                 !e.path().string().ends_with("-wal") && !e.path().string().ends_with("-shm"))
                 found.push_back(e.path());
         return found;
@@ -262,7 +262,7 @@ TEST_F(PlayerPrefsTest, DamagedStoreIsMovedAsideAndReplacedByAFreshOne) {
         std::vector<fs::path> moved;
         for (auto& e : fs::directory_iterator(data.path())) {
             const std::string name = e.path().filename().string();
-            if (name.starts_with("prefs.db.corrupt-") && !name.ends_with("-wal") &&
+            if (name.starts_with("prefs.db.unreadable-") && !name.ends_with("-wal") &&
                 !name.ends_with("-shm"))
                 moved.push_back(e.path());
         }

@@ -10,8 +10,8 @@
 #include <iostream>
 #include <string>
 
-#include "data/AtomicFile.h"
 #include "data/SaveGraph.h"
+#include "platform/FileIO.h"
 
 namespace {
 

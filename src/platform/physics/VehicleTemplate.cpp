@@ -3,12 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <mutex>
-#include <sstream>
 
+#include "platform/JsonText.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 
 namespace wy {
 
@@ -78,22 +76,7 @@ struct Reader {
     }
 };
 
-std::mutex g_rootMutex;
-std::filesystem::path g_root;
-
 }  // namespace
-
-std::filesystem::path VehicleTemplate::AssetsRoot() {
-    std::lock_guard lock(g_rootMutex);
-    if (!g_root.empty()) return g_root;
-    if (const char* env = std::getenv("WY_ASSETS"); env && *env) return env;
-    return "assets";
-}
-
-void VehicleTemplate::AssetsRoot(std::filesystem::path root) {
-    std::lock_guard lock(g_rootMutex);
-    g_root = std::move(root);
-}
 
 std::string VehicleTemplate::Validate() const {
     auto positive = [](float v) { return std::isfinite(v) && v > 0; };
@@ -261,14 +244,12 @@ std::shared_ptr<const VehicleTemplate> VehicleTemplate::LoadFile(const std::file
                                                                  std::string* errorOut) {
     std::string name = path.stem().string();
     std::string error;
-    std::ifstream in(path, std::ios::binary);
     std::optional<VehicleTemplate> t;
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
         error = "file not found";
-    } else {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        t = Parse(ss.str(), error, name);
+    } else if (auto text = ReadTextFile(path, &error)) {
+        t = Parse(*text, error, name);
     }
     if (!t) {
         Log::Errorf("[Vehicle] Template \"{}\" refused: {}", name, error);
@@ -279,7 +260,10 @@ std::shared_ptr<const VehicleTemplate> VehicleTemplate::LoadFile(const std::file
 }
 
 std::shared_ptr<const VehicleTemplate> VehicleTemplate::Load(std::string_view name) {
-    return LoadFile(AssetsRoot() / "Vehicles" / (std::string(name) + ".json"));
+    if (auto file = Resources::Find("Vehicles/" + std::string(name), ".json"))
+        return LoadFile(*file);
+    Log::Errorf("[Vehicle] Template \"{}\" refused: file not found", name);
+    return nullptr;
 }
 
 }  // namespace wy

@@ -40,7 +40,7 @@ struct VehicleBoxSpec {
     std::string name;
     Vector3 position;
     Vector3 size{1, 1, 1};
-    float mass = 10;  // parts and armour pieces, once they come off
+    float mass = 10;            // parts and armour pieces, once they come off
     std::string mesh = "cube";  // what it is drawn as (see MeshRenderer)
 };
 
@@ -84,16 +84,13 @@ struct VehicleTemplate {
     // Parses and checks a template; on refusal returns nothing and sets `error`.
     static std::optional<VehicleTemplate> Parse(std::string_view json, std::string& error,
                                                 std::string_view fallbackName = {});
-    // Loads assets/Vehicles/<name>.json under the assets root. A refusal is logged.
+    // Loads Vehicles/<name>.json under the resources root (Resources::Root()). A refusal is
+    // logged.
     static std::shared_ptr<const VehicleTemplate> Load(std::string_view name);
     static std::shared_ptr<const VehicleTemplate> LoadFile(const std::filesystem::path& path,
                                                            std::string* error = nullptr);
     // Why the template cannot drive, or empty when it can.
     std::string Validate() const;
-
-    // Where assets are read from: $WY_ASSETS when set, else ./assets. Settable for tools.
-    static std::filesystem::path AssetsRoot();
-    static void AssetsRoot(std::filesystem::path root);
 };
 
 }  // namespace wy

@@ -1,6 +1,12 @@
 #include "platform/sdk/AnalyticsSink.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <system_error>
 
 #include "platform/Log.h"
 
@@ -27,27 +33,47 @@ AnalyticsSink::~AnalyticsSink() {
 
 bool AnalyticsSink::Open(const std::filesystem::path& file) {
     std::lock_guard lock(mutex_);
-    if (out_.is_open()) out_.close();
+    CloseLocked();
+    path_.clear();
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    out_.open(file, std::ios::app | std::ios::binary);
-    if (!out_.is_open()) {
-        Log::Errorf("[sdk.analytics] cannot open the analytics sink {}", file.string());
-        path_.clear();
+    auto notRegular = [&] {
+        Log::Warningf("[sdk.analytics] {} is not a regular file; analytics are not written",
+                      file.string());
+        return false;
+    };
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular();
+    // Without blocking: a pipe put there meanwhile would wait for a reader for ever.
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Errorf("[sdk.analytics] cannot open the analytics sink {}: {}", file.string(),
+                    std::error_code(errno, std::generic_category()).message());
         return false;
     }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notRegular();
+    }
+    fd_ = fd;
     path_ = file;
     return true;
 }
 
+void AnalyticsSink::CloseLocked() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
 void AnalyticsSink::Close() {
     std::lock_guard lock(mutex_);
-    if (out_.is_open()) out_.close();
+    CloseLocked();
 }
 
 bool AnalyticsSink::IsOpen() const {
     std::lock_guard lock(mutex_);
-    return out_.is_open();
+    return fd_ >= 0;
 }
 
 std::filesystem::path AnalyticsSink::Path() const {
@@ -69,7 +95,7 @@ void AnalyticsSink::Write(std::string_view service, std::string_view kind, std::
     Clock clock;
     {
         std::lock_guard lock(mutex_);
-        if (!out_.is_open()) return;
+        if (fd_ < 0) return;
         clock = clock_;
     }
     WriteLine(Envelope(service, kind, name, std::move(p), clock ? clock() : 0.0)
@@ -85,11 +111,22 @@ void AnalyticsSink::Write(std::string_view service, std::string_view kind, std::
     Write(service, kind, name, typed);
 }
 
-void AnalyticsSink::WriteLine(const std::string& line) {
+void AnalyticsSink::WriteLine(std::string line) {
+    line += '\n';
     std::lock_guard lock(mutex_);
-    if (!out_.is_open()) return;
-    out_ << line << '\n';
-    out_.flush();
+    // One append per line, so a line is never interleaved with another writer's.
+    size_t done = 0;
+    while (fd_ >= 0 && done < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Log::Errorf("[sdk.analytics] writing to {} failed: {}; analytics are not written",
+                        path_.string(), std::error_code(errno, std::generic_category()).message());
+            CloseLocked();
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
 }
 
 }  // namespace wy::sdk

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -41,7 +40,7 @@ class AnalyticsSink {
     ~AnalyticsSink();
 
     // Appends to `file`, creating it and its folder when needed. False (with a log line) when
-    // it cannot be opened.
+    // it cannot be opened or is not a regular file (a pipe is never waited on).
     bool Open(const std::filesystem::path& file);
     void Close();
     bool IsOpen() const;
@@ -55,10 +54,11 @@ class AnalyticsSink {
                const std::vector<std::pair<std::string, std::string>>& params);
 
   private:
-    void WriteLine(const std::string& line);
+    void WriteLine(std::string line);
+    void CloseLocked();
 
     mutable std::mutex mutex_;
-    std::ofstream out_;
+    int fd_ = -1;
     std::filesystem::path path_;
     Clock clock_;
 };

@@ -8,10 +8,9 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/sdk/HttpGet.h"
 
@@ -191,13 +190,11 @@ void RemoteConfig::Core::Load() {
     const auto file = CacheFile();
     std::error_code ec;
     if (file.empty() || !std::filesystem::exists(file, ec)) return;
-    const auto size = std::filesystem::file_size(file, ec);
     nlohmann::json j;
-    if (!ec && size <= kMaxCacheBytes) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        j = nlohmann::json::parse(ss.str(), nullptr, false);
+    try {
+        j = nlohmann::json::parse(ReadFileText(file, kMaxCacheBytes), nullptr, false);
+    } catch (const std::exception&) {
+        // not a regular file, too large, unreadable: like any unreadable cache
     }
     auto readMap = [](const nlohmann::json& o, std::map<std::string, std::string>& out) {
         if (!o.is_object()) return false;
@@ -244,18 +241,12 @@ void RemoteConfig::Core::Save() const {
                      {"throttled_until_ms", throttledUntilMs}};
     std::error_code ec;
     std::filesystem::create_directories(config.dataDir, ec);
-    auto tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        if (!out) {
-            Log::Warningf("{}the cache could not be written", kTag);
-            return;
-        }
+    try {
+        // Flushed and checked before it replaces the old cache, so a full disk keeps the old.
+        WriteFileAtomically(file, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    } catch (const std::exception& e) {
+        Log::Warningf("{}the cache could not be written: {}", kTag, e.what());
     }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) Log::Warningf("{}the cache could not be written: {}", kTag, ec.message());
 }
 
 struct RemoteConfig::Outcome {
@@ -383,25 +374,18 @@ void RemoteConfig::StartFileFetch(Task<Unit>, int64_t) {
     std::filesystem::path path(c.source);
     if (path.is_relative() && !c.baseDir.empty()) path = c.baseDir / path;
     Outcome outcome;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        outcome.error = fmt::format("the file {} cannot be read", path.string());
-    } else if (size > c.maxBodyBytes) {
+    try {
+        const std::string body = ReadFileText(path, c.maxBodyBytes);
+        outcome.contacted = true;
+        if (ParseTemplate(body, outcome.values, outcome.error))
+            outcome.kind = Outcome::Kind::Success;
+        else
+            outcome.errorCode = "InvalidResponse";
+    } catch (const FileTooLarge&) {
         outcome.contacted = true;
         outcome.error = fmt::format("the body is larger than {} bytes", c.maxBodyBytes);
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        outcome.contacted = true;
-        if (!in && !in.eof()) {
-            outcome.error = fmt::format("the file {} cannot be read", path.string());
-        } else if (ParseTemplate(ss.str(), outcome.values, outcome.error)) {
-            outcome.kind = Outcome::Kind::Success;
-        } else {
-            outcome.errorCode = "InvalidResponse";
-        }
+    } catch (const std::exception&) {
+        outcome.error = fmt::format("the file {} cannot be read", path.string());
     }
     std::weak_ptr<Core> weak = core_;
     scheduler_.PostAfter(std::max(0.0, c.fileLatencyS),
