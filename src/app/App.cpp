@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -20,7 +21,9 @@
 #include "game/scenes/SplashBuilder.h"
 #include "platform/Application.h"
 #include "platform/Counters.h"
+#include "platform/DirectoryLock.h"
 #include "platform/Engine.h"
+#include "platform/FileIO.h"
 #include "platform/Graphics.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -138,9 +141,29 @@ int RunApp(int argc, char** argv) {
         std::cerr << "Cannot use the data directory " << o.dataDir << ": " << ec.message() << "\n";
         return 2;
     }
+    // One copy of the game at a time on a data directory: the one that wrote last would win.
+    const DirectoryLock lock(o.dataDir);
+    if (lock.state() == DirectoryLock::State::InUse) {
+        std::cerr << "The data directory " << o.dataDir << " is in use by another copy of the game"
+                  << (lock.holder() > 0 ? " (process " + std::to_string(lock.holder()) + ")" : "")
+                  << "\n";
+        return 2;
+    }
+    if (lock.state() == DirectoryLock::State::Held) {
+        RemoveLeftoverTemporaries(o.dataDir);
+    } else {
+        Log::Warning("Cannot lock the data directory (" + lock.error() +
+                     "): another copy of the game could use it at the same time");
+    }
     if (auto err = Settings::Load(std::filesystem::path(o.dataDir),
                                   std::filesystem::path(o.settingsFile))) {
         std::cerr << *err << "\n";
+        return 2;
+    }
+    // The save file is named after it, inside the data directory.
+    if (const std::string id = Settings::GetString("app.package_id"); !IsPlainFileName(id)) {
+        std::cerr << "The setting app.package_id \"" << id
+                  << "\" is not a plain file name (letters, digits, '.', '_' and '-')\n";
         return 2;
     }
     if (auto bad = CheckScreenAssets()) {
@@ -245,9 +268,18 @@ int RunApp(int argc, char** argv) {
                           (g_stopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
                 break;
             }
-            if (o.maxGameSeconds > 0 && Time::time() >= o.maxGameSeconds) {
-                Log::Warning("Stopping: the run reached its game-time limit");
+            // Unscaled time too: a game held at time scale 0 (a full-screen ad that does not
+            // close) never reaches the limit in game time.
+            if (o.maxGameSeconds > 0 &&
+                std::max(Time::time(), Time::unscaledTime()) >= o.maxGameSeconds) {
+                Log::Warning("Stopping: the run reached its time limit");
                 break;
+            }
+        }
+        if (o.autoplay && bot.Done()) {
+            if (const std::string why = bot.Failure(); !why.empty()) {
+                std::cerr << "The bot's run failed: " << why << "\n";
+                result = 1;
             }
         }
     }

@@ -77,10 +77,18 @@ int Bot::NextToOpen() const {
     return std::min(level_, GameDefault::LevelOpen() + 1);
 }
 
-void Bot::Finish(const char* why) {
+void Bot::Finish(const char* why, bool stuck) {
     Log::Info(std::string("[Bot] done: ") + why);
+    if (stuck) failure_ = why;
     phase_ = Phase::Done;
     done_ = true;
+}
+
+std::string Bot::Failure() const {
+    if (!failure_.empty()) return failure_;
+    if (done_ && stats_.levelsPlayed > 0 && stats_.levelsCompleted == 0)
+        return "no level was completed (" + closingWhy_ + ")";
+    return {};
 }
 
 void Bot::LevelRequested() {
@@ -116,7 +124,7 @@ void Bot::Tick() {
             if (ui.garageAnim && ui.garageAnim->status() == UIAnimStatus::IsShow)
                 Finish(closingWhy_.c_str());
             else if (now - phaseStart_ > kMenuLimit)
-                Finish("the menu did not come back");
+                Finish("the menu did not come back", true);
             return;
         }
         const int target = NextToOpen();
@@ -127,26 +135,26 @@ void Bot::Tick() {
                 LevelRequested();
                 return;
             case MenuPilot::Result::Failed:
-                Finish("the level list refused the level");
+                Finish("the level list refused the level", true);
                 return;
             case MenuPilot::Result::Working:
                 break;
         }
         if (now - phaseStart_ > kMenuLimit)
-            Finish(("the menu is stuck after '" + pilot_.lastAction() + "'").c_str());
+            Finish(("the menu is stuck after '" + pilot_.lastAction() + "'").c_str(), true);
         return;
     }
     auto* gm = GameManager::Instance.get();
     if (phase_ == Phase::Loading) {
         if (sceneLoads_ == loadsAtRequest_ || SceneManager::GetActiveScene().name != "GameScene") {
-            if (now - phaseStart_ > kMenuLimit) Finish("the level scene did not load");
+            if (now - phaseStart_ > kMenuLimit) Finish("the level scene did not load", true);
             return;
         }
         if (!gm || !gm->levels) {
             // the level could not be built: the session went back to the menu
             if (now - phaseStart_ > kMenuLimit) {
                 Log::Errorf("[Bot] Level {} did not start", level_);
-                Finish("a level did not start");
+                Finish("a level did not start", true);
             }
             return;
         }
@@ -233,7 +241,8 @@ void Bot::Tick() {
             }
             phaseStart_ = now;
         } else if (now - phaseStart_ > kMenuLimit) {
-            Finish(("the completion screen is stuck after '" + pilot_.lastAction() + "'").c_str());
+            Finish(("the completion screen is stuck after '" + pilot_.lastAction() + "'").c_str(),
+                   true);
         }
         return;
     }
@@ -250,7 +259,7 @@ void Bot::Tick() {
             }
             phaseStart_ = now;
         } else if (now - phaseStart_ > kMenuLimit) {
-            Finish("the level could not be left");
+            Finish("the level could not be left", true);
         }
     }
 }

@@ -45,6 +45,9 @@ class Bot {
     // True once the bot has played everything it was asked to.
     virtual bool Done() const { return done_; }
     const BotStats& stats() const { return stats_; }
+    // Why the run failed, or empty: a level that could not be loaded or a screen the bot could
+    // not get past, or, once done, no level completed at all.
+    std::string Failure() const;
     // The levels this run plays, after taking the stored progress into account.
     int firstLevel() const { return first_; }
     int lastLevel() const { return last_; }
@@ -56,7 +59,8 @@ class Bot {
     enum class Phase { Idle, Menu, Loading, Driving, Finishing, Result, Leaving, Closing, Done };
     // The level to start from the menu: the target, or the first locked level before it.
     int NextToOpen() const;
-    void Finish(const char* why);
+    // `stuck`: the bot could not go on (as opposed to having played what it could).
+    void Finish(const char* why, bool stuck = false);
     void LevelRequested();
     void EndLevel(bool completed);
     void OnState(GameState current, GameState last, const StateData& data);
@@ -80,6 +84,7 @@ class Bot {
     int falls_ = 0;
     int keepVehicle_ = -1;
     std::string closingWhy_ = "all levels played";
+    std::string failure_;
     int sceneLoads_ = 0;
     int loadsAtRequest_ = 0;
     Connection stateChanged_;

@@ -12,6 +12,10 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The longest a simulated answer, ad or prompt may take. Far longer than any real one, and short
+// enough that a run held at time scale 0 by a full-screen ad still moves on.
+constexpr double kMaxSeconds = 600;
+
 class Reader {
   public:
     Reader(const Json& root, std::string prefix) : root_(root), prefix_(std::move(prefix)) {}
@@ -21,6 +25,15 @@ class Reader {
         if (!v) return;
         if (!v->is_number()) return Wrong(key, "a number");
         out = std::max(min, v->get<double>());
+    }
+    // A duration in seconds, within [0, kMaxSeconds].
+    void Seconds(const char* key, double& out) const {
+        Number(key, out);
+        if (out > kMaxSeconds) {
+            Log::Warningf("[sdk] setting {}.{} {} is longer than {} s; using {} s", prefix_, key,
+                          out, kMaxSeconds, kMaxSeconds);
+            out = kMaxSeconds;
+        }
     }
     void Rate(const char* key, double& out) const {
         Number(key, out);
@@ -109,15 +122,15 @@ SdkConfig SdkConfigFromSettings(const nlohmann::json& settings) {
 
     const Reader a(Child(sdk, "admob"), "sdk.admob");
     a.Rate("fill_rate", c.admob.fillRate);
-    a.Number("latency_s", c.admob.latencyS);
-    a.Number("watch_s", c.admob.watchS);
-    a.Number("init_latency_s", c.admob.initLatencyS);
+    a.Seconds("latency_s", c.admob.latencyS);
+    a.Seconds("watch_s", c.admob.watchS);
+    a.Seconds("init_latency_s", c.admob.initLatencyS);
     a.Bool("init_never", c.admob.initNeverCompletes);
     a.Rate("load_error_rate", c.admob.loadErrorRate);
     a.Int("load_error_code", c.admob.loadErrorCode);
     a.Rate("show_fail_rate", c.admob.showFailRate);
     a.Rate("reward_rate", c.admob.rewardRate);
-    a.Number("late_s", c.admob.lateS);
+    a.Seconds("late_s", c.admob.lateS);
     a.Text("currency", c.admob.currency);
     a.Int64("banner_micros", c.admob.bannerMicros);
     a.Int64("interstitial_micros", c.admob.interstitialMicros);
@@ -128,16 +141,16 @@ SdkConfig SdkConfigFromSettings(const nlohmann::json& settings) {
 
     const Reader i(Child(sdk, "ironsource"), "sdk.ironsource");
     i.Rate("fill_rate", c.ironsource.fillRate);
-    i.Number("latency_s", c.ironsource.latencyS);
-    i.Number("watch_s", c.ironsource.watchS);
-    i.Number("init_latency_s", c.ironsource.initLatencyS);
+    i.Seconds("latency_s", c.ironsource.latencyS);
+    i.Seconds("watch_s", c.ironsource.watchS);
+    i.Seconds("init_latency_s", c.ironsource.initLatencyS);
     i.Bool("init_never", c.ironsource.initNeverCompletes);
     i.Rate("load_error_rate", c.ironsource.loadErrorRate);
     i.Int("load_error_code", c.ironsource.loadErrorCode);
     i.Rate("show_fail_rate", c.ironsource.showFailRate);
     i.Int("show_fail_code", c.ironsource.showFailCode);
     i.Rate("reward_rate", c.ironsource.rewardRate);
-    i.Number("late_s", c.ironsource.lateS);
+    i.Seconds("late_s", c.ironsource.lateS);
     i.Number("interstitial_revenue", c.ironsource.interstitialRevenue);
     i.Number("rewarded_revenue", c.ironsource.rewardedRevenue);
     i.Number("banner_revenue", c.ironsource.bannerRevenue);
@@ -146,17 +159,17 @@ SdkConfig SdkConfigFromSettings(const nlohmann::json& settings) {
 
     const Reader f(Child(sdk, "firebase"), "sdk.firebase");
     f.Text("dependencies", c.firebaseApp.dependencies);
-    f.Number("dependencies_latency_s", c.firebaseApp.latencyS);
+    f.Seconds("dependencies_latency_s", c.firebaseApp.latencyS);
     f.Text("remote_config", c.remote.source);
-    f.Number("remote_latency_s", c.remote.fileLatencyS);
-    f.Number("connect_timeout_s", c.remote.connectTimeoutS);
-    f.Number("fetch_timeout_s", c.remote.fetchTimeoutS);
+    f.Seconds("remote_latency_s", c.remote.fileLatencyS);
+    f.Seconds("connect_timeout_s", c.remote.connectTimeoutS);
+    f.Seconds("fetch_timeout_s", c.remote.fetchTimeoutS);
     f.Size("max_body_bytes", c.remote.maxBodyBytes);
     f.Int("max_redirects", c.remote.maxRedirects);
     f.Number("throttle_interval_s", c.remote.throttleIntervalS);
     f.Text("permission", c.messaging.permission);
-    f.Number("permission_latency_s", c.messaging.permissionLatencyS);
-    f.Number("token_latency_s", c.messaging.tokenLatencyS);
+    f.Seconds("permission_latency_s", c.messaging.permissionLatencyS);
+    f.Seconds("token_latency_s", c.messaging.tokenLatencyS);
 
     const Reader t(Child(sdk, "att"), "sdk.att");
     t.Bool("prompt", c.tracking.promptRequired);
@@ -174,7 +187,7 @@ SdkConfig SdkConfigFromSettings(const nlohmann::json& settings) {
             "restricted; using authorized",
             answer);
     }
-    t.Number("answer_s", c.tracking.answerS);
+    t.Seconds("answer_s", c.tracking.answerS);
 
     c.SpreadInternet();
     return c;

@@ -1,7 +1,8 @@
 #pragma once
 // The simulated services' behaviour as one plain record, and how it is read from the settings
 // document. Missing keys keep their defaults; a key of the wrong type keeps its default too,
-// with a warning. Rates are shares in [0, 1], times are seconds of unscaled engine time.
+// with a warning. Rates are shares in [0, 1], times are seconds of unscaled engine time, at most
+// 600 (a longer one is cut to that, with a warning).
 //
 //   sdk.internet                "wifi" | "carrier" | "none"
 //   sdk.admob.*                 fill_rate, latency_s, watch_s, init_latency_s, init_never,
