@@ -268,10 +268,7 @@ int RunApp(int argc, char** argv) {
                           (g_stopSignal == SIGINT ? "SIGINT" : "SIGTERM"));
                 break;
             }
-            // Unscaled time too: a game held at time scale 0 (a full-screen ad that does not
-            // close) never reaches the limit in game time.
-            if (o.maxGameSeconds > 0 &&
-                std::max(Time::time(), Time::unscaledTime()) >= o.maxGameSeconds) {
+            if (TimeLimitReached(o.maxGameSeconds)) {
                 Log::Warning("Stopping: the run reached its time limit");
                 break;
             }

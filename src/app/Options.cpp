@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+
+#include "platform/Time.h"
 
 namespace wy {
 
@@ -44,6 +47,10 @@ std::string DefaultDataDir() {
     return "./wreckyard-data";
 }
 
+bool TimeLimitReached(double limit) {
+    return limit > 0 && std::max(Time::time(), Time::unscaledTime()) >= limit;
+}
+
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App app{"Wreckyard: drive, crush, collect."};
@@ -61,7 +68,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         ->check(CLI::IsMember({"info", "warning", "warn", "error", "off"}));
     app.add_option("--frames", o.frames, "Frames to run when the bot does not play")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--max-game-seconds", o.maxGameSeconds, "Stop after this much game time")
+    app.add_option("--max-game-seconds", o.maxGameSeconds,
+                   "Stop after this much game time (or unscaled time)")
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--watch", o.watch,
                  "Pace the simulated clock to real time: the headless run, watched");

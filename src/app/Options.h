@@ -41,4 +41,9 @@ bool ParseLevelRange(const std::string& text, int& from, int& to);
 // The user's data directory for the game (XDG data home).
 std::string DefaultDataDir();
 
+// True once a run with --max-game-seconds `limit` should stop: game time or unscaled time,
+// which goes on while the game is held at time scale 0 (a full-screen ad), has reached it.
+// Never with a limit of 0.
+bool TimeLimitReached(double limit);
+
 }  // namespace wy

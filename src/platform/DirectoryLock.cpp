@@ -21,6 +21,9 @@ std::string Message(int err) {
 DirectoryLock::DirectoryLock(const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / kFileName;
     fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    // A read-only folder that already has the file: a lock needs no write access.
+    if (fd_ < 0 && (errno == EACCES || errno == EROFS))
+        fd_ = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
         error_ = file.string() + ": " + Message(errno);
         return;

@@ -9,32 +9,15 @@
 #include <functional>
 #include <sstream>
 
+#include "GameRun.h"
 #include "app/Options.h"
-#include "testkit/Harness.h"
+#include "platform/Time.h"
 
 namespace wy {
 namespace {
 
-struct Run {
-    int exitCode;
-    std::string err;
-};
-
-Run RunGame(const std::string& args, const test::TempDir& dir, const std::string& env = "") {
-    std::string errFile = dir.str() + "/stderr.txt";
-    std::string cmd =
-        env + (env.empty() ? "" : " ") + std::string(WY_GAME_BINARY) + " " + args + " 2>" + errFile;
-    int rc = std::system(cmd.c_str());
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return {WEXITSTATUS(rc), ss.str()};
-}
-
-nlohmann::json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return nlohmann::json::parse(in);
-}
+using test::ReadJson;
+using test::RunGame;
 
 TEST(AppTest, HeadlessBootWritesTheSummary) {
     test::TempDir dir;
@@ -180,6 +163,20 @@ TEST(AppTest, ABadScreenAssetStopsStartUpWithTheFileAndTheElement) {
         EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+// A game held at time scale 0 (a full-screen ad that does not close) stands still in game time:
+// the run's time limit counts unscaled time too.
+class TimeLimit : public test::Harness {};
+
+TEST_F(TimeLimit, CountsUnscaledTimeToo) {
+    EXPECT_FALSE(TimeLimitReached(0));
+    Time::timeScale(0);
+    RunFor(3);
+    EXPECT_EQ(Time::time(), 0.0);
+    EXPECT_TRUE(TimeLimitReached(2.5));
+    EXPECT_FALSE(TimeLimitReached(3.5));
+    EXPECT_FALSE(TimeLimitReached(0));
 }
 
 TEST(AppTest, LevelRanges) {

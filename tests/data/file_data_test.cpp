@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,44 @@ TEST_F(SaveFile, FailedSavesReachTheCallback) {
     EXPECT_NE(what.find("cannot create"), std::string::npos) << what;
     EXPECT_TRUE(log.ContainsPart("[FileData] Save slot failed: "));
     FileData::Delete("slot");  // nothing there: no error
+}
+
+// A link planted at the temporary name the save once used is never written through.
+TEST_F(SaveFile, APlantedLinkIsNeverWrittenThrough) {
+    test::TempDir elsewhere;
+    const auto victim = elsewhere.path() / "victim";
+    test::WriteBytes(victim, {'k', 'e', 'e', 'p'});
+    std::filesystem::create_symlink(victim, Path().string() + ".tmp");
+    FileData::Save("slot", GameData(), nullptr);
+    EXPECT_EQ(test::ReadBytes(victim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(std::filesystem::is_symlink(Path()));
+    EXPECT_NE(FileData::Load("slot"), nullptr);
+}
+
+// A pipe in place of the save is refused at once, like an unreadable file, and kept aside.
+TEST_F(SaveFile, APipeInPlaceOfTheSaveIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(Path().c_str(), 0644), 0);
+    EXPECT_EQ(FileData::Load("slot"), nullptr);
+    EXPECT_TRUE(log.ContainsPart("not a regular file"));
+    FileData::Save("slot", GameData(), nullptr);
+    EXPECT_TRUE(
+        log.ContainsPart("[FileData] Unreadable save kept as " + Path().string() + ".unreadable-"));
+    EXPECT_NE(FileData::Load("slot"), nullptr);
+}
+
+// A name with a folder in it would reach outside the data folder: nothing is written, read or
+// deleted there.
+TEST_F(SaveFile, ANameThatIsNotAPlainFileNameReachesNothing) {
+    const auto outside = dir.path().parent_path() / (dir.path().filename().string() + "-out.gd");
+    test::WriteBytes(outside, {'x'});
+    const std::string name = "../" + dir.path().filename().string() + "-out";
+    std::string what;
+    FileData::Save(name, GameData(), [&](const std::exception& e) { what = e.what(); });
+    EXPECT_NE(what.find("is not a plain file name"), std::string::npos) << what;
+    EXPECT_EQ(FileData::Load(name), nullptr);
+    FileData::Delete(name);
+    EXPECT_EQ(test::ReadBytes(outside), (std::vector<uint8_t>{'x'}));
+    std::filesystem::remove(outside);
 }
 
 // A child saves over and over; it is killed at random moments. Whatever the moment, the file

@@ -1,6 +1,7 @@
 // The save-file tool, end to end through its binary.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -53,12 +54,14 @@ TEST_F(Gdtool, BadFilesExitOneWithOneLineNamingTheFile) {
     bytes.resize(bytes.size() / 2);
     test::WriteBytes(Tmp("cut.gd"), bytes);
     test::WriteBytes(Tmp("empty.gd"), {});
+    ASSERT_EQ(mkfifo(Tmp("pipe.gd").c_str(), 0644), 0);  // never waited on
     // Small files that would unfold into a huge graph or printout.
     test::WriteBytes(Tmp("texts.gd"), test::SharedTextSave(400, 256u << 10));
     test::WriteBytes(Tmp("slots.gd"), test::SharedTextSave(1000, 64u << 10, true));
     const std::string cases[] = {"dump " + Tmp("cut.gd"),
                                  "dump " + Tmp("empty.gd"),
                                  "dump " + Tmp("missing.gd"),
+                                 "dump " + Tmp("pipe.gd"),
                                  "dump " + Tmp("texts.gd"),
                                  "copy " + Tmp("texts.gd") + " " + Tmp("out.gd"),
                                  "copy " + Tmp("cut.gd") + " " + Tmp("out.gd")};

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,19 @@ TEST(AnalyticsSink, AnUnwritablePathIsALogLineNotACrash) {
     AnalyticsSink sink;
     EXPECT_FALSE(sink.Open(dir.path() / "file" / "analytics.jsonl"));
     EXPECT_TRUE(log.ContainsPart("[sdk.analytics] cannot open the analytics sink"));
+    firebase::Analytics(sink).LogEvent("dropped");
+}
+
+// A pipe in its place (with or without a reader) would block the writer: it is skipped.
+TEST(AnalyticsSink, APipeInItsPlaceIsSkippedNotWaitedOn) {
+    wy::test::TempDir dir;
+    LogCapture log;
+    const auto file = dir.path() / "analytics.jsonl";
+    ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    AnalyticsSink sink;
+    EXPECT_FALSE(sink.Open(file));
+    EXPECT_TRUE(log.Contains("[sdk.analytics] " + file.string() +
+                             " is not a regular file; analytics are not written"));
     firebase::Analytics(sink).LogEvent("dropped");
 }
 
@@ -199,7 +213,7 @@ TEST(SdkConfig, ReadsTheSettingsAndKeepsDefaultsForBadValues) {
       "sdk": {
         "internet": "none",
         "admob": {"fill_rate": 0.25, "latency_s": 1.5, "watch_s": "long", "show_fail_rate": 7},
-        "ironsource": {"fill_rate": 0.0, "watch_s": 3, "init_never": true},
+        "ironsource": {"fill_rate": 0.0, "watch_s": 3, "init_never": true, "latency_s": 1e9},
         "firebase": {"dependencies": "missing", "remote_config": "http://127.0.0.1:1/rc",
                      "max_body_bytes": 2048, "max_redirects": "many"},
         "att": {"prompt": true, "answer": "maybe"}
@@ -215,6 +229,9 @@ TEST(SdkConfig, ReadsTheSettingsAndKeepsDefaultsForBadValues) {
     EXPECT_DOUBLE_EQ(c.admob.showFailRate, 1.0);
     EXPECT_DOUBLE_EQ(c.ironsource.fillRate, 0.0);
     EXPECT_DOUBLE_EQ(c.ironsource.watchS, 3.0);
+    EXPECT_DOUBLE_EQ(c.ironsource.latencyS, 600.0);  // a run held for ever is no simulation
+    EXPECT_TRUE(log.Contains(
+        "[sdk] setting sdk.ironsource.latency_s 1000000000 is longer than 600 s; using 600 s"));
     EXPECT_TRUE(c.ironsource.initNeverCompletes);
     EXPECT_EQ(c.firebaseApp.dependencies, "missing");
     EXPECT_EQ(c.remote.source, "http://127.0.0.1:1/rc");

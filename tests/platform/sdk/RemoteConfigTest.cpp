@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <condition_variable>
@@ -296,6 +299,37 @@ TEST_F(RemoteConfigTest, CachedValuesSurviveARelaunchAndServeFetchesWithinTheCac
     EXPECT_TRUE(Wait(relaunched.Fetch(1800)).IsCompleted());  // older than half an hour
     EXPECT_EQ(server.Hits("/good"), 2);
     EXPECT_EQ(relaunched.Info().fetchTimeMs, wallMs.load());
+}
+
+// A full disk (here: a file-size limit) cuts the new cache short: it is refused before it
+// replaces the old one (before, a cut-short file replaced it, as it was checked before its close).
+TEST_F(RemoteConfigTest, ACacheThatCannotBeWrittenWholeLeavesTheOldOne) {
+    std::ofstream(dir.path() / "good.json") << kGoodBody;
+    const auto cache = dir.path() / RemoteConfig::kCacheFile;
+    {
+        RemoteConfig rc(scheduler, Config("good.json"));
+        FetchGood(rc);
+    }
+    std::ifstream in(cache);
+    const std::string old(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(old.size(), 64u);
+
+    wallMs += 60'000;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    {
+        RemoteConfig rc(scheduler, Config("good.json"));
+        FetchGood(rc);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    std::ifstream again(cache);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), old);
+    EXPECT_TRUE(log.ContainsPart("[sdk.remote_config] the cache could not be written: "));
 }
 
 TEST_F(RemoteConfigTest, AnUnreadableCacheIsIgnoredWithAWarning) {
