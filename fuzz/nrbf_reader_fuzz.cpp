@@ -17,7 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const auto written = wy::SaveGraph::Write(*graph);
-    const auto again = wy::SaveGraph::Read(written);
+    // Read back with the budget the input had: a compact rewrite of a wasteful input builds the
+    // same graph from fewer bytes.
+    wy::nrbf::Limits same;
+    same.buildBase = same.BuildBudget(bytes.size());
+    const auto again = wy::SaveGraph::Read(written, same);
     if (wy::SaveGraph::Write(*again) != written) __builtin_trap();
     return 0;
 }

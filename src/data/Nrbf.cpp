@@ -528,7 +528,11 @@ class Parser {
 
     void Finish() {
         doc_.endOffset = pos_;
-        doc_.budget = budget_;
+        // The budget is the stream's, not the file's: bytes after the end widen nothing.
+        doc_.budget = Budget(limits_.BuildBudget(pos_));
+        if (!doc_.budget.Charge(budget_.limit() - budget_.left()))
+            Fail("the stream builds more than " + std::to_string(doc_.budget.limit()) +
+                 " bytes, the budget for a stream of its size");
         for (const auto& [id, at] : references_)
             if (!doc_.byId.count(id))
                 Fail("reference to undefined object " + std::to_string(id), at);

@@ -190,7 +190,8 @@ struct Document {
     std::unordered_map<int32_t, std::string_view> libraries;
     std::vector<std::string_view> decimals;  // Decimal primitive texts; Value::bits indexes them
     size_t endOffset = 0;                    // just past the message end
-    // What is left of the stream's build budget after parsing, for whatever binds or prints it.
+    // What is left of the stream's build budget (counted up to the message end) after parsing,
+    // for whatever binds it.
     Budget budget{0};
 
     std::span<const Value> ValuesOf(const Object& o) const {

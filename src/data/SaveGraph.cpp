@@ -968,7 +968,7 @@ void SaveGraph::DumpJson(std::span<const uint8_t> bytes, std::ostream& out,
     try {
         const nrbf::Document doc = nrbf::Read(bytes, limits);
         Binder(doc).Root();
-        JsonDump dump(doc, out, limits.BuildBudget(bytes.size()));
+        JsonDump dump(doc, out, limits.BuildBudget(doc.endOffset));
         nrbf::Value root;
         root.kind = nrbf::Value::Kind::Object;
         root.target = static_cast<int32_t>(doc.Root() - doc.objects.data());

@@ -287,13 +287,18 @@ TEST(SaveGraph, ASmallFileCannotUnfoldIntoAHugeGraph) {
     const auto few = SaveGraph::Read(test::SharedTextSave(3, text));
     ASSERT_EQ(few->wheelDatas->size(), 3u);
     EXPECT_EQ(few->wheelDatas->items[2]->description->size(), text);
-    try {
-        SaveGraph::Read(test::SharedTextSave(400, text));
-        ADD_FAILURE() << "400 copies of the text were built";
-    } catch (const SaveFormatError& e) {
-        EXPECT_NE(std::string(e.what()).find("the budget for a file of its size"),
-                  std::string::npos)
-            << e.what();
+    // Bytes after the end of the stream do not widen the budget.
+    auto padded = test::SharedTextSave(20, text);
+    padded.resize(5u << 20);
+    for (const auto& file : {test::SharedTextSave(400, text), padded}) {
+        try {
+            SaveGraph::Read(file);
+            ADD_FAILURE() << "the copies of the text were built";
+        } catch (const SaveFormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("the budget for a file of its size"),
+                      std::string::npos)
+                << e.what();
+        }
     }
 }
 
