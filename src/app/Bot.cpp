@@ -25,6 +25,8 @@ namespace wy {
 namespace {
 // Longer than this in one menu step means the bot cannot find its way.
 constexpr double kMenuLimit = 60;
+// The splash waits for its services and ads, each within its time-out.
+constexpr double kSplashLimit = 300;
 }  // namespace
 
 Bot::Bot(const Options& options) : options_(options) {}
@@ -65,7 +67,7 @@ void Bot::Begin() {
         done_ = true;
         return;
     }
-    phase_ = Phase::Menu;
+    phase_ = Phase::Splash;
     phaseStart_ = Time::unscaledTime();
 }
 
@@ -117,6 +119,18 @@ void Bot::EndLevel(bool completed) {
 void Bot::Tick() {
     if (phase_ == Phase::Done || phase_ == Phase::Idle) return;
     const double now = Time::unscaledTime();
+    if (phase_ == Phase::Splash) {
+        // The first scene: the bot answers its question like a player, then the menu follows.
+        if (SceneManager::GetActiveScene().name == "MainMenu") {
+            phase_ = Phase::Menu;
+            phaseStart_ = now;
+        } else if (now - phaseStart_ > kSplashLimit) {
+            Finish(("the splash did not end after '" + pilot_.lastAction() + "'").c_str());
+        } else {
+            pilot_.Splash();
+        }
+        return;
+    }
     if (phase_ == Phase::Menu || phase_ == Phase::Closing) {
         if (phase_ == Phase::Closing) {
             // Back in the garage after the last level: the run is over.

@@ -56,7 +56,18 @@ class Bot {
     Options options_;
 
   private:
-    enum class Phase { Idle, Menu, Loading, Driving, Finishing, Result, Leaving, Closing, Done };
+    enum class Phase {
+        Idle,
+        Splash,
+        Menu,
+        Loading,
+        Driving,
+        Finishing,
+        Result,
+        Leaving,
+        Closing,
+        Done
+    };
     // The level to start from the menu: the target, or the first locked level before it.
     int NextToOpen() const;
     // `stuck`: the bot could not go on (as opposed to having played what it could).

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "ads/networks/AdsSplash.h"
 #include "core/GameDefault.h"
 #include "core/GarvoData.h"
 #include "game/menus/Garage.h"
@@ -14,6 +15,7 @@
 #include "game/menus/SmallScreens.h"
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/MainMenuBuilder.h"
+#include "game/scenes/SplashBuilder.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -172,6 +174,16 @@ int MenuPilot::Shop() {
         ++made;
     }
     return made;
+}
+
+void MenuPilot::Splash() {
+    auto* splash = FindSplash();
+    if (!splash || !splash->actionScreen || !splash->actionScreen->activeInHierarchy()) return;
+    if (splash->tempAge == 0) {
+        Press(splash->yearPrevButton, last_, "splash: a birth year");
+        return;
+    }
+    Press(splash->yearConfirmButton, last_, "splash: confirm the year");
 }
 
 MenuPilot::Result MenuPilot::StartLevel(int number) {

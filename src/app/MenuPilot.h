@@ -10,6 +10,9 @@ class MenuPilot {
   public:
     enum class Result { Working, Requested, Failed };
 
+    // Call every frame on the splash: once the year question is up, picks a birth year and
+    // confirms it when the confirm button appears.
+    void Splash();
     // Call every frame in the menu scene: closes the first-run language popup, shops once
     // (unless shopping is off), then goes garage -> crusher mode -> level list -> the button of
     // level `number` (1-based). Requested once that button has been pressed.

@@ -1,6 +1,7 @@
 #pragma once
-// The game's start: consent, the player data, the ad and analytics services and the remote
-// configuration, in that order, then the splash and the menu.
+// The game's start: it opens the splash scene, whose AdsSplash runs the tracking consent, the
+// player data, the AdMob client, the analytics and remote configuration and the ad layer, in
+// that order, before it switches to the menu.
 
 #include "platform/GameObject.h"
 
@@ -8,13 +9,7 @@ namespace wy {
 
 class StartupSequence : public Component {
   public:
-    // Runs once the sequence has handed over to the scenes.
-    static inline bool Finished = false;
-
     void Start() override;
-
-  private:
-    Routine Run();
 };
 
 }  // namespace wy

@@ -22,16 +22,18 @@ using test::RunGame;
 TEST(AppTest, HeadlessBootWritesTheSummary) {
     test::TempDir dir;
     auto r = RunGame(
-        "--headless --data-dir " + dir.str() + " --summary " + dir.str() + "/s.json --frames 240",
+        "--headless --data-dir " + dir.str() + " --summary " + dir.str() + "/s.json --frames 3000",
         dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto s = ReadJson(dir.str() + "/s.json");
     for (const char* key : {"levels_played", "levels_completed", "coins", "level_open",
                             "game_seconds", "wall_seconds", "frames"})
         EXPECT_TRUE(s.contains(key)) << key;
-    EXPECT_EQ(s["frames"], 240);
-    EXPECT_NEAR(s["game_seconds"].get<double>(), 4.0, 1e-6);
-    EXPECT_EQ(s["ads"]["inter_shown"], 0);
+    EXPECT_EQ(s["frames"], 3000);
+    // Untouched, the splash shows its opening interstitial (game time stands still for its 5 s)
+    // and closes the year question after its 30 s countdown; the menu follows.
+    EXPECT_NEAR(s["game_seconds"].get<double>(), 50.0 - 5.0, 1e-4);
+    EXPECT_EQ(s["ads"]["inter_shown"], 1);
     EXPECT_NE(r.err.find("StateChanged: None --> Main"), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "prefs.db"));
 }

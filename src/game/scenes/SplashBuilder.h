@@ -1,5 +1,6 @@
 #pragma once
-// The splash scene's plain start: time scale 1, then the menu.
+// The splash scene "Splash": the start of the game (AdsSplash) with its loading screen and the
+// action screen that holds the opening rectangle and the birth-year chooser.
 
 #include <optional>
 #include <string>
@@ -7,6 +8,8 @@
 #include "platform/SceneManager.h"
 
 namespace wy {
+
+class AdsSplash;
 
 constexpr int kSplashSceneIndex = 0;
 void BuildSplash(const Scene& scene);
@@ -17,5 +20,8 @@ void StartMenuScenes();
 // Parses every UI asset and checks that the screens find every element they bind: the
 // message naming the file and the element, or nothing when all fit.
 std::optional<std::string> CheckScreenAssets();
+
+// What the bot and tests reach in a built splash; null where missing.
+AdsSplash* FindSplash();
 
 }  // namespace wy

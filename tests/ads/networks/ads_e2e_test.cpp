@@ -66,10 +66,14 @@ TEST(AdsEndToEnd, FilledNetworksShowPacedAdsAndPlayGoesOn) {
     EXPECT_GE(inter, 1);
     EXPECT_GE(reward, 1);
     // The summary counts exactly the full-screen ads the networks report shown to the end.
+    // The splash's opening interstitial is one of them.
+    const size_t opening = run.Count("----------ADMOB InterOpen ShowSuccess");
+    EXPECT_EQ(opening, 1u);
     EXPECT_EQ(static_cast<size_t>(inter), run.Count("----------IRON Inter ShowSuccess") +
                                               run.Count("----------ADMOB Inter ShowSuccess") +
                                               run.Count("----------ADMOB InterBanner ShowSuccess") +
-                                              run.Count("----------ADMOB AppOpen ShowSuccess"));
+                                              run.Count("----------ADMOB AppOpen ShowSuccess") +
+                                              opening);
     EXPECT_EQ(static_cast<size_t>(reward),
               run.Count("----------IRON Reward ShowSuccess") +
                   run.Count("----------ADMOB Reward ShowSuccess") +
@@ -78,11 +82,11 @@ TEST(AdsEndToEnd, FilledNetworksShowPacedAdsAndPlayGoesOn) {
     // after the last ad, and only the requests the policy lets through reach a network.
     EXPECT_GT(run.Count("totalComplete/adShowFromLevel 0/1 --> return"), 0u);
     EXPECT_GT(run.Count("IsTime False"), 0u);
-    EXPECT_EQ(run.Count("[AdsManager] ShowInterstitial IRON Show"), static_cast<size_t>(inter));
+    EXPECT_EQ(run.Count("[AdsManager] ShowInterstitial IRON Show"), inter - opening);
     // Each ad held the game still for its watch time, in real frames, and for nothing more.
     EXPECT_NEAR(run.PausedSeconds(), 5.0 * (inter + reward), 0.5);
     // Every ad that went up came down again.
-    EXPECT_EQ(run.Count("----------IRON Inter Show \n"), static_cast<size_t>(inter));
+    EXPECT_EQ(run.Count("----------IRON Inter Show \n"), inter - opening);
     EXPECT_EQ(run.Count("----------IRON Inter Show \n"), run.Count("----------IRON Inter Close"));
     EXPECT_EQ(run.Count("----------IRON Reward Show \n"), run.Count("----------IRON Reward Close"));
 }

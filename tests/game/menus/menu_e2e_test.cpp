@@ -96,10 +96,15 @@ class MenuLoopTest : public test::Harness {
         Engine::Init(std::make_unique<SimulatedClock>());
         Start();
     }
+    // The menu as the splash opens it; this fixture runs none of the splash's services.
+    void OpenMenu() {
+        RegisterMenuScenes();
+        SceneManager::LoadScene("MainMenu");
+    }
     // Runs the bot to its end: it drives every level itself, to the crusher and the finish.
     void RunBot(Bot& bot) {
         bot.Begin();
-        StartMenuScenes();  // what the start-up sequence does once the services are up
+        OpenMenu();
         const double limit = Time::unscaledTime() + 1500;
         while (!bot.Done() && Time::unscaledTime() < limit) {
             Engine::Step();
@@ -155,7 +160,7 @@ TEST_F(MenuLoopTest, ThreeLevelsThroughTheMenusThenRestarts) {
     Restart();
     EXPECT_EQ(GameDefault::Coins(), coins);
     EXPECT_EQ(GameDefault::LevelOpen(), 3);
-    StartMenuScenes();
+    OpenMenu();
     RunFor(1.0);
     auto ui = FindMenuUI();
     ASSERT_NE(ui.garage, nullptr);
@@ -191,7 +196,7 @@ TEST_F(MenuLoopTest, EveryScenesVolumeControlsAreBoundWithoutWarnings) {
         return log.ContainsPart("[MusicManager] volumeSlider or musicToggle NOT FOUND!") ||
                log.ContainsPart("[SoundManager] volumeSlider or soundToggle NOT FOUND!");
     };
-    StartMenuScenes();
+    OpenMenu();
     RunFor(1.0);
     EXPECT_FALSE(warned()) << "start-up and menu";
     ASSERT_NE(MusicManager::instance, nullptr);
@@ -224,7 +229,7 @@ TEST_F(MenuLoopTest, EveryScenesVolumeControlsAreBoundWithoutWarnings) {
 }
 
 TEST_F(MenuLoopTest, LevelSceneKeysFlipTheDashboardAndCycleTheDrivingCamera) {
-    StartMenuScenes();
+    OpenMenu();
     RunFor(1.0);
     ASSERT_TRUE(SceneManager::LoadSceneNow("GameScene"));
     RunFor(1.0);

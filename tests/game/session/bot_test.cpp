@@ -2,6 +2,9 @@
 // time, and a seed repeats a run exactly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "app/Boot.h"
 #include "app/Bot.h"
 #include "core/GameDefault.h"
@@ -34,6 +37,9 @@ class BotRun : public test::Harness {
         o.headless = o.autoplay = true;
         o.levelFrom = from;
         o.levelTo = to;
+        // Each run a fresh player: its own save file.
+        o.dataDir = (dataDir.path() / ("run" + std::to_string(++runs))).string();
+        std::filesystem::create_directories(o.dataDir);
         EXPECT_TRUE(BootGame(o));
         Bot bot(o);
         bot.Begin();
@@ -45,6 +51,7 @@ class BotRun : public test::Harness {
         EXPECT_TRUE(bot.Done());
         return bot.stats();
     }
+    int runs = 0;
 };
 
 class BotVehicles : public BotRun, public ::testing::WithParamInterface<int> {};
@@ -70,9 +77,9 @@ TEST_F(BotRun, TheSameSeedPlaysTheSameRun) {
     auto a = Play(0, 1, 3, 11);
     double timeA = Time::time();
     auto framesA = Time::frameCount();
+    // A second process on a fresh player.
     Harness::TearDown();
-    Harness::SetUp();
-    PlayerPrefs::DeleteAll();
+    SetUp();
     auto b = Play(0, 1, 3, 11);
     EXPECT_EQ(Time::frameCount(), framesA);
     EXPECT_DOUBLE_EQ(Time::time(), timeA);
