@@ -2,10 +2,13 @@
 // rectangle on AdMob, the request flags that decide whether a late ad shows, the banner areas,
 // and the app-open ad offered when the game comes back.
 
+#include "ads/AdsBannerArea.h"
 #include "ads/AdsManager.h"
 #include "ads/AdsToast.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
+#include "platform/UILayout.h"
+#include "ui/UIAnim.h"
 
 namespace wy {
 
@@ -65,10 +68,31 @@ void AdsManager::HideBannerRectangle() {
     if (auto* n = Network(AdMediation::ADMOB)) n->HideBannerRectangle();
 }
 
+RectTransform* AdsManager::BannerRoot() {
+    auto* self = instance();
+    if (!self) return nullptr;
+    if (self->parentTransform) return self->parentTransform.get();
+    if (auto* root = UIAnimManager::RootRectTransform.get()) return root;
+    auto* manager = FindObjectOfType<UIAnimManager>();
+    return manager ? manager->GetComponent<RectTransform>() : nullptr;
+}
+
 void AdsManager::UpdateBannerArea() {
     auto* s = AdsSettings::Instance();
     if (!instance() || !s || s->useBanner == AdMediation::NONE) return;
-    if (IsNotShowAds()) DestroyBanner();
+    const bool showAds = !IsNotShowAds();
+    for (auto* obj : FindObjectsOfType<AdsBannerObj>()) obj->SetActive(showAds);
+    auto* root = BannerRoot();
+    const float rootHeight = root ? UILayout::BoxOf(*root).h : 0;
+    if (rootHeight > 0) {
+        const float newAnchor = static_cast<float>(s->customSafeBannerArea) / rootHeight;
+        const BannerPos position = showAds ? s->bannerPosition : BannerPos::None;
+        // A copy: an area may be created or destroyed while the list is walked.
+        const auto areas = AdsBannerAreaList;
+        for (const auto& area : areas)
+            if (area) area->SetArea(newAnchor, position);
+    }
+    if (!showAds) DestroyBanner();
 }
 
 namespace {

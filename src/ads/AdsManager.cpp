@@ -4,6 +4,8 @@
 
 #include "ads/AdsManager.h"
 
+#include "ads/AdsBannerArea.h"
+
 #include <algorithm>
 
 #include "debug/DebugMode.h"
@@ -229,6 +231,7 @@ const ClassState AdsManager::classState([] {
     interToReward = rewardToInter = TestForceBackup = false;
     IsShowBannerRequest = true;
     IsShowBannerRectangleRequest = false;
+    AdsBannerAreaList.clear();
     revenue = 0;
     ad_network.clear();
     ad_unit_name.clear();

@@ -33,6 +33,9 @@
 
 namespace wy {
 
+class AdsBannerArea;
+class RectTransform;
+
 // An analytics parameter set: text keys and values, in insertion order.
 using AdParams = std::vector<std::pair<std::string, std::string>>;
 
@@ -136,8 +139,9 @@ class AdsManager : public Component {
                                 std::optional<std::string> itemName = "default");
 
     // ---- status hub ----
-    static void SetStatus(AdType adType, AdEvent adEvent, const std::string& placementName,
-                          const std::string& itemName, AdMediation mediation,
+    // An absent placement or item stays absent: its analytics parameters cannot be built.
+    static void SetStatus(AdType adType, AdEvent adEvent, std::optional<std::string> placementName,
+                          std::optional<std::string> itemName, AdMediation mediation,
                           const std::string& adUnitId);
     static void ShowNotice(AdEvent status);
     // true: fade the master volume out and stop game time; false: restore both.
@@ -150,6 +154,12 @@ class AdsManager : public Component {
     // ---- banners, rectangle, app-open ----
     static inline bool IsShowBannerRequest = true;
     static inline bool IsShowBannerRectangleRequest = false;
+    // Every banner-aware layout area that exists.
+    static inline std::vector<Ref<AdsBannerArea>> AdsBannerAreaList;
+    // The root rectangle of the interface the banner areas are measured against; when unset,
+    // the UI animation manager's root, or the first such manager's rectangle in the scene.
+    Ref<RectTransform> parentTransform;
+    static RectTransform* BannerRoot();
     static void InitBanner();
     static void ShowBanner();
     static void HideBanner();

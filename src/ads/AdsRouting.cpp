@@ -352,8 +352,7 @@ void AdsManager::ShowInterstitial(AdCallback onSuccess, std::optional<std::strin
             }
         }
         const AdMediation def = DefaultMediation();
-        SetStatus(AdType::Inter, AdEvent::ShowRequest, placementName.value_or(""),
-                  itemName.value_or(""), def, "");
+        SetStatus(AdType::Inter, AdEvent::ShowRequest, placementName, itemName, def, "");
         RouteInterstitial(cb, OrDefault(placementName), OrDefault(itemName));
     } catch (const std::exception& e) {
         LogException(e);
@@ -399,8 +398,7 @@ void AdsManager::ServeVideoReward(AdCallback onSuccess, std::optional<std::strin
             B(Ready(ADMOB, Fmt::RewardInter)), Name(LastAdEvent), B(IsTimeToShowAds())));
         rewardToInter = GameConfig()->forceRewardToInter;
         const AdMediation def = DefaultMediation();
-        SetStatus(AdType::Reward, AdEvent::ShowRequest, placementName.value_or(""),
-                  itemName.value_or(""), def, "");
+        SetStatus(AdType::Reward, AdEvent::ShowRequest, placementName, itemName, def, "");
         RouteVideoReward(cb, OrDefault(placementName), OrDefault(itemName));
     } catch (const std::exception& e) {
         LogException(e);

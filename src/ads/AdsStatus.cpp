@@ -16,8 +16,9 @@ namespace {
 constexpr auto ADMOB = AdMediation::ADMOB;
 }  // namespace
 
-void AdsManager::SetStatus(AdType adType, AdEvent adEvent, const std::string& placementName,
-                           const std::string& itemName, AdMediation mediation,
+void AdsManager::SetStatus(AdType adType, AdEvent adEvent,
+                           std::optional<std::string> placementName,
+                           std::optional<std::string> itemName, AdMediation mediation,
                            const std::string& adUnitId) {
     try {
         if (!instance()) return;
@@ -83,10 +84,10 @@ void AdsManager::SetStatus(AdType adType, AdEvent adEvent, const std::string& pl
             Log::Info("----------" + Name(mediation) + " " + Name(adType) + " " + Name(adEvent) +
                       " " + adUnitId);
         }
-        OnStateChanged.Invoke(adType, adEvent, placementName, itemName);
+        OnStateChanged.Invoke(adType, adEvent, placementName.value_or(""), itemName.value_or(""));
         auto params = ParamsBase(adType, placementName, itemName, mediation, adUnitId);
         LogEvent(adType, adEvent, &params);
-        LogAppsFlyer(adType, adEvent, placementName, itemName);
+        LogAppsFlyer(adType, adEvent, placementName.value_or(""), itemName.value_or(""));
     } catch (const std::exception& e) {
         LogException(e);
     }

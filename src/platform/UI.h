@@ -266,4 +266,12 @@ class ContentSizeFitter : public Component {
     void SetLayoutNow();
 };
 
+// Keeps a rectangle at an aspect ratio: one side follows the other.
+class AspectRatioFitter : public Component {
+  public:
+    enum class AspectMode { None, WidthControlsHeight, HeightControlsWidth, FitInParent };
+    AspectMode aspectMode = AspectMode::None;
+    float aspectRatio = 1;
+};
+
 }  // namespace wy

@@ -5,6 +5,7 @@
 #include "ads/networks/AdmobHelper.h"
 #include "ads/networks/IronHelper.h"
 #include "ads/networks/MaxHelper.h"
+#include "platform/Settings.h"
 
 namespace wy {
 
@@ -14,7 +15,9 @@ void AdsNetworks::RegisterAll() {
 
 Prefab AdsNetworks::ManagerTemplate() {
     return Prefab{AdsManager::kTemplateName, [](GameObject& go) {
-                      go.AddComponent<AdsManager>();
+                      // The scene's debug switch of the manager: its debug lines.
+                      go.AddComponent<AdsManager>()->isDebug =
+                          Settings::GetBool("ad_manager.debug", false);
                       GameObject::Create("MaxHelper", &go.transform())->AddComponent<MaxHelper>();
                       IronHelper::Create(&go.transform());
                       AdmobHelper::Create(&go.transform());

@@ -70,6 +70,12 @@ void InitException(const std::string& message) {
               {{"errorDescription", message}, {"mediation", Name(IronHelper::mediation)}});
 }
 
+// The ad manager's entry for ironSource: the common contract and the pause state.
+class IronNetwork final : public AdapterEntry<IronHelper> {
+  public:
+    void OnApplicationPause(bool paused) override { IronHelper::ApplicationPause(paused); }
+};
+
 }  // namespace
 
 IronHelper* IronHelper::Create(Transform* parent) {
@@ -85,7 +91,7 @@ void IronHelper::Awake() {
     dateTimeFirstLoadReward = Time::realtimeSinceStartup();
     dateTimeFirstLoadInterstitial = Time::realtimeSinceStartup();
     MainThreadDispatcher::Ensure();
-    entry_ = std::make_unique<AdapterEntry<IronHelper>>();
+    entry_ = std::make_unique<IronNetwork>();
     AdsManager::RegisterNetwork(AdMediation::IRON, entry_.get());
 }
 
@@ -442,6 +448,11 @@ void IronHelper::LoadBanner() {
 
 void IronHelper::OnBannerAdLoaded() {
     StatusBanner(AdEvent::LoadAvaiable);
+    // The client shows a banner as it arrives; one the game no longer wants goes away again.
+    if (AdsManager::IsShowBannerRequest)
+        ShowBanner();
+    else
+        HideBanner();
 }
 
 void IronHelper::OnBannerAdShowSuccess() {
@@ -462,6 +473,10 @@ void IronHelper::ShowBanner() {
 
 void IronHelper::HideBanner() {
     if (auto* client = AdNetworkClients::Iron()) client->HideBanner();
+}
+
+void IronHelper::ApplicationPause(bool paused) {
+    if (auto* client = AdNetworkClients::Iron()) client->OnApplicationPause(paused);
 }
 
 void IronHelper::DestroyBanner() {

@@ -48,6 +48,8 @@ class IronHelper : public AdsBase<IronHelper> {
     static void DestroyBanner();
     static void HideBanner();
     static void ShowBanner();
+    // Passes the application's pause state on to the client.
+    static void ApplicationPause(bool paused);
 
     void RewardInit() override;
     void RewardLoad() override;

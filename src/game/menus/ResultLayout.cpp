@@ -1,5 +1,6 @@
 #include "game/menus/ResultLayout.h"
 
+#include "ads/AdsBannerArea.h"
 #include "core/GameStateManager.h"
 
 namespace wy {
@@ -112,6 +113,7 @@ ResultScreenParts BuildResultScreens(Transform& canvas) {
 
     // Completion.
     auto* done = UIAssets::Instantiate("LevelComplete", &canvas);
+    done->AddComponent<AdsBannerArea>();
     const UIView cv("LevelComplete", *done);
     const auto complete = CompleteView::Bind(cv);
     p.completeAnim = Anim(done, NavigationType::Screen);

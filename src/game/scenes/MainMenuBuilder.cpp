@@ -1,9 +1,13 @@
 #include "game/scenes/MainMenuBuilder.h"
 
+#include "ads/AdsBannerArea.h"
+#include "ads/AdsManager.h"
+#include "ads/AdsManagerUI.h"
 #include "audio/AudioListenerTarget.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "core/GarvoData.h"
+#include "debug/DebugMode.h"
 #include "debug/VersionInfo.h"
 #include "game/menus/Garage.h"
 #include "game/menus/LevelSelection.h"
@@ -319,10 +323,58 @@ struct GarageParts {
     Button* moreGames = nullptr;
 };
 
+// The version label; ten taps on it switch the hidden debug mode.
+void VersionLabel(Button* button, Text* text) {
+    auto* info = button->gameObject().AddComponent<VersionInfo>();
+    info->version = text;
+    info->button = button;
+}
+
+// The ad layer's test switches and requests, by their hook names.
+constexpr const char* kAdTestSwitches[] = {
+    AdsManager::TestForceBackupName, AdsManager::AdUseTestIdName, AdsManager::AdUseBackupName,
+    AdsManager::AdUseBackupRewardInterName, AdsManager::AdUseBackupBannerInterName};
+constexpr const char* kAdTestButtons[] = {AdsManager::TestInterstitialName,
+                                          AdsManager::TestVideoRewardName};
+
+void BindAdsDebugPanel(const UIView& v) {
+    for (const char* hook : kAdTestSwitches) v.Get<Toggle>(hook);
+    for (const char* hook : kAdTestButtons) v.Get<Button>(hook);
+}
+
+// The test panel is shown only while the debug mode is on.
+void BuildAdsDebugPanel(Transform* canvas) {
+    auto* panel = UIAssets::Instantiate("AdsDebugPanel", canvas);
+    const UIView v("AdsDebugPanel", *panel);
+    for (const char* hook : kAdTestSwitches) {
+        auto* ui = v.Object(hook)->AddComponent<AdsManagerUI>();
+        ui->toggle = v.Get<Toggle>(hook);
+        ui->eventName = hook;
+    }
+    for (const char* hook : kAdTestButtons) {
+        auto* ui = v.Object(hook)->AddComponent<AdsManagerUI>();
+        ui->button = v.Get<Button>(hook);
+        ui->eventName = hook;
+    }
+    panel->SetActive(DebugMode::IsOn());
+    auto* listener =
+        GameObject::Create("DebugModeListenner", canvas)->AddComponent<DebugModeListenner>();
+    Ref<GameObject> ref(panel);
+    listener->debugIsOn.Add([ref] {
+        if (ref) ref->SetActive(true);
+    });
+    listener->debugIsOff.Add([ref] {
+        if (ref) ref->SetActive(false);
+    });
+}
+
 GarageParts BuildGarage(Transform* canvas) {
     GarageParts parts;
     auto* go = UIAssets::Instantiate("Garage", canvas);
     const auto v = GarageView::Bind(UIView("Garage", *go));
+    go->AddComponent<AdsBannerArea>();
+    const UIView view("Garage", *go);
+    VersionLabel(view.Get<Button>("Version"), view.Get<Text>("Version/Text"));
     parts.anim = AddAnim(go, NavigationType::Screen, true);
     auto* g = parts.garage = go->AddComponent<UIMenuControler>();
     BindCoinBalance(v.coins);
@@ -408,6 +460,7 @@ Prefab LevelButtonTemplate() {
 
 UIAnim* BuildLevelList(Transform* canvas, LevelSelectionController*& out) {
     auto* go = UIAssets::Instantiate("LevelList", canvas);
+    go->AddComponent<AdsBannerArea>();
     const auto v = LevelListView::Bind(UIView("LevelList", *go));
     auto* anim = AddAnim(go, NavigationType::Screen);
     anim->positionStart = anim->positionOut = MovePosition::RightScreenEdge;
@@ -442,9 +495,7 @@ SettingsParts BuildSettings(Transform* canvas) {
     s->musicToggle = v.music;
     s->btnLanguage = v.language;
     s->btnClose = v.close;
-    auto* version = v.version->gameObject().AddComponent<VersionInfo>();
-    version->version = v.versionText;
-    version->button = v.version;
+    VersionLabel(v.version, v.versionText);
     parts.qualityStatus = v.qualityStatus;
     parts.qualityPrev = v.qualityPrev;
     parts.qualityNext = v.qualityNext;
@@ -477,6 +528,8 @@ void CheckMenuScreenAssets() {
     LoadingView::Bind(UIView("Loading"));
     RewardView::Bind(UIView("RewardVehicle"));
     GarageView::Bind(UIView("Garage"));
+    UIView("Garage").Get<Text>("Version/Text");
+    BindAdsDebugPanel(UIView("AdsDebugPanel"));
     BindCoinBalance(UIView("Garage").Sub("TopBar/CoinBalance"));
     SelectButtonView::Bind(UIView("Templates/CarSelect"));
     SelectButtonView::Bind(UIView("Templates/CrusherSelect"));
@@ -527,6 +580,7 @@ void BuildMainMenu(const Scene&) {
         LevelSelectionController* levels = nullptr;
         auto* levelsAnim = BuildLevelList(ct, levels);
         auto settings = BuildSettings(ct);
+        BuildAdsDebugPanel(ct);
         musicToggle = settings.settings->musicToggle.get();
         // Always active, so that the level is decided when the menu first loads.
         auto* quality = GameObject::Create("QualityManager")->AddComponent<QualityManager>();

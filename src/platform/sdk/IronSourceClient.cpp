@@ -34,6 +34,7 @@ struct IronSourceClient::Core {
     std::vector<AdUnit> units;
     FormatState inter, reward;
     bool bannerLoaded = false, bannerVisible = false, bannerImpression = false;
+    bool paused = false;  // the application is in the background
     uint64_t bannerSerial = 0;
     BannerPosition bannerPosition = BannerPosition::Bottom;
     AdInfo bannerInfo;
@@ -127,6 +128,16 @@ void IronSourceClient::ValidateIntegration() {
 }
 void IronSourceClient::SetAdaptersDebug(bool) {}
 void IronSourceClient::ShouldTrackNetworkState(bool) {}
+
+void IronSourceClient::OnApplicationPause(bool paused) {
+    std::lock_guard lock(core_->mutex);
+    core_->paused = paused;
+}
+
+bool IronSourceClient::IsApplicationPaused() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->paused;
+}
 
 void IronSourceClient::Init(const std::string& appKey, const std::vector<AdUnit>& units) {
     const SimConfig c = core_->Snapshot();

@@ -106,6 +106,9 @@ class IronSourceClient {
     void ValidateIntegration();
     void SetAdaptersDebug(bool on);
     void ShouldTrackNetworkState(bool on);
+    // The application went to the background (true) or came back (false).
+    void OnApplicationPause(bool paused);
+    bool IsApplicationPaused() const;
     std::string AdvertiserId() const;
 
     Signal<> InitCompleted;
