@@ -16,8 +16,7 @@ namespace {
 constexpr auto ADMOB = AdMediation::ADMOB;
 }  // namespace
 
-void AdsManager::SetStatus(AdType adType, AdEvent adEvent,
-                           std::optional<std::string> placementName,
+void AdsManager::SetStatus(AdType adType, AdEvent adEvent, std::optional<std::string> placementName,
                            std::optional<std::string> itemName, AdMediation mediation,
                            const std::string& adUnitId) {
     try {

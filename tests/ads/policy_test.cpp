@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "AdsTestKit.h"
+#include "ads/AdsBannerArea.h"
 #include "ads/AdsManagerUI.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -489,6 +490,60 @@ TEST_F(Policy, VipChangeDestroysTheBanner) {
     AdsManager::ShowBanner();
     AdsManager::ShowBannerRectangle(BannerPos::Center);
     EXPECT_EQ(calls.size(), 1u);  // no ads for this profile
+}
+
+TEST_F(Policy, AnAbsentPlacementOrItemReachesTheStatusAsAbsent) {
+    AdsManager::ShowInterstitial(Record(), std::nullopt, "default", false);
+    // The request's status: the parameter set cannot be built, so the event goes out without.
+    EXPECT_TRUE(log.Contains("----------IRON Inter  "));
+    const auto* request = Find("ad_inter_showrequest");
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(request->params.empty());
+    // The route itself carries the default names.
+    EXPECT_EQ(iron.lastPlacement, "default");
+    events.clear();
+    AdsManager::ShowVideoReward(Record(), "Triple", std::nullopt);
+    ASSERT_NE(Find("ad_reward_showrequest"), nullptr);
+    EXPECT_TRUE(Find("ad_reward_showrequest")->params.empty());
+}
+
+TEST_F(Policy, BannerAreasMoveClearOfTheBannerAndBack) {
+    // A portrait root of 1080 x 1920 and a bottom banner 50 high.
+    auto* root = GameObject::Create("Root")->AddComponent<RectTransform>();
+    root->sizeDelta = {1080, 1920};
+    manager->parentTransform = root;
+    settings->bannerPosition = BannerPos::BottomCenter;
+    auto* screen = GameObject::Create("Screen", &root->transform());
+    auto* rect = screen->AddComponent<RectTransform>();
+    rect->anchorMin = {0, 0.1f};
+    rect->anchorMax = {1, 1};
+    screen->AddComponent<AdsBannerArea>();
+    auto* frame =
+        GameObject::Create("BannerFrame", &root->transform())->AddComponent<AdsBannerObj>();
+    RunFrames(1);  // the area updates itself as it starts
+    EXPECT_FLOAT_EQ(rect->anchorMin.y, 0.1f + 50.0f / 1920.0f);
+    EXPECT_FLOAT_EQ(rect->anchorMin.x, 0);
+    EXPECT_FLOAT_EQ(rect->anchorMax.y, 1);
+    AdsManager::UpdateBannerArea();
+    EXPECT_FLOAT_EQ(rect->anchorMin.y, 0.1f + 50.0f / 1920.0f) << "updates do not add up";
+
+    // A top banner moves the top edge instead.
+    settings->bannerPosition = BannerPos::TopCenter;
+    AdsManager::UpdateBannerArea();
+    EXPECT_FLOAT_EQ(rect->anchorMin.y, 0.1f);
+    EXPECT_FLOAT_EQ(rect->anchorMax.y, 1 - 50.0f / 1920.0f);
+
+    // No ads for this player: the area goes back, the frame goes away and the banner too.
+    user->isRemovedAds(true);
+    EXPECT_FLOAT_EQ(rect->anchorMin.y, 0.1f);
+    EXPECT_FLOAT_EQ(rect->anchorMax.y, 1);
+    EXPECT_FALSE(frame->gameObject().activeSelf());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "IRON.DestroyBanner"), calls.end());
+
+    // Without a rectangle the area says so.
+    auto* bare = GameObject::Create("Bare")->AddComponent<AdsBannerArea>();
+    bare->SetArea(0.1f, BannerPos::BottomCenter);
+    EXPECT_TRUE(log.Contains("Bare AdsBannerArea rectTransform NULL"));
 }
 
 TEST_F(Policy, ResumeShowsTheBackupInterstitialThenTheBanner) {

@@ -101,16 +101,18 @@ void AdsSplash::SetProcess(float value, float durationTime) {
 }
 
 void AdsSplash::SetStatusText(const std::string& value) {
+    {
+        // Each new status is also a log line, so a run shows how far the start got.
+        std::lock_guard lock(statusMutex_);
+        if (value != lastStatus_) Log::Info("[AdsSplash] " + value);
+        lastStatus_ = value;
+    }
     Ref<AdsSplash> self(this);
     auto update = [self, value] {
         auto* splash = self.get();
         if (!splash) return;
         Text* text = splash->textStatus.get();
-        if (!text || !text->gameObject().activeInHierarchy()) return;
-        text->text = value;
-        // Each new status is also a log line, so a run shows how far the start got.
-        if (value != splash->shownStatus_) Log::Info("[AdsSplash] " + value);
-        splash->shownStatus_ = value;
+        if (text && text->gameObject().activeInHierarchy()) text->text = value;
     };
     try {
         MainThreadDispatcher::Instance().Enqueue(std::function<void()>(std::move(update)));

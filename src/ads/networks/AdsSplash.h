@@ -11,6 +11,7 @@
 // Every ad step has its time-out and a failed or missing ad only skips its screen: the next
 // scene is always loaded.
 
+#include <mutex>
 #include <string>
 
 #include "ads/AdsTypes.h"
@@ -90,7 +91,8 @@ class AdsSplash : public Component {
 
     int32_t yearSelected_ = CurrentYear() - 16;
     AdEvent outcome_ = AdEvent::None;
-    std::string shownStatus_;
+    std::mutex statusMutex_;
+    std::string lastStatus_;
 };
 
 }  // namespace wy

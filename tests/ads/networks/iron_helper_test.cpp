@@ -117,6 +117,25 @@ TEST_F(IronHelperTest, BannerPositionsAndNoAdsPlayers) {
     AdsData::Unbind();
 }
 
+TEST_F(IronHelperTest, TheBannerFollowsTheShowRequestAndTheClientHearsThePause) {
+    settings->useBanner = AdMediation::IRON;
+    // Hidden before it has loaded: it stays hidden when it arrives; shown again on request.
+    AdsManager::HideBanner();
+    StartIron();
+    ASSERT_TRUE(RunUntil([] { return IronHelper::StatusBanner() == AdEvent::LoadAvaiable; }, 2));
+    RunFrames(1);
+    EXPECT_TRUE(services->IronSource().IsBannerLoaded());
+    EXPECT_FALSE(services->IronSource().IsBannerVisible());
+    AdsManager::ShowBanner();
+    EXPECT_TRUE(services->IronSource().IsBannerVisible());
+
+    // The manager passes the application's pause on to the client, both ways.
+    Engine::SendApplicationPause(true);
+    EXPECT_TRUE(services->IronSource().IsApplicationPaused());
+    Engine::SendApplicationPause(false);
+    EXPECT_FALSE(services->IronSource().IsApplicationPaused());
+}
+
 TEST_F(IronHelperTest, InitWithoutAdapterOrKey) {
     IronHelper::Init(false);
     EXPECT_TRUE(log.Contains(IronHelper::TAG + "instance NULL"));

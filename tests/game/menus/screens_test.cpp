@@ -11,6 +11,8 @@
 #include "audio/SoundManager.h"
 #include "core/GameDefault.h"
 #include "core/GameStateManager.h"
+#include "debug/DebugMode.h"
+#include "debug/VersionInfo.h"
 #include "game/menus/Garage.h"
 #include "game/menus/LevelSelection.h"
 #include "platform/Localization.h"
@@ -499,6 +501,35 @@ TEST_F(ScreensTest, LoadingShownAgainWhileUpPlaysTheShowThenFillsForTheNewAction
     RunFor(0.2);
     EXPECT_EQ(ran, (std::vector<std::string>{"second"}));
     EXPECT_TRUE(UILoading::IsShown());
+}
+
+TEST_F(ScreensTest, TenTapsOnTheVersionLabelTurnTheDebugModeOnAndShowTheAdTests) {
+    GameObject::Create("DebugMode")->AddComponent<DebugMode>();
+    RunFrames(1);
+    // The label on the garage and the one in the settings count toward the same switch.
+    std::vector<VersionInfo*> labels = FindObjectsOfType<VersionInfo>(true);
+    ASSERT_EQ(labels.size(), 2u);
+    auto* garageLabel = ui.garage->gameObject().GetComponentInChildren<VersionInfo>(true);
+    auto* settingsLabel = ui.settings->gameObject().GetComponentInChildren<VersionInfo>(true);
+    ASSERT_NE(garageLabel, nullptr);
+    ASSERT_NE(settingsLabel, nullptr);
+    EXPECT_EQ(garageLabel->version->text, VersionInfo::Label());
+    auto* panelAt = ui.garage->transform().parent()->Find("AdsDebugPanel");
+    ASSERT_NE(panelAt, nullptr);
+    auto* panel = &panelAt->gameObject();
+    EXPECT_FALSE(panel->activeSelf());
+
+    for (int i = 0; i < 9; ++i) Press(garageLabel->button);
+    EXPECT_FALSE(DebugMode::IsOn());
+    Press(ui.btnSettings);
+    RunFor(0.5);
+    Press(settingsLabel->button);
+    EXPECT_TRUE(DebugMode::IsOn());
+    EXPECT_TRUE(panel->activeSelf());
+    Press(settingsLabel->button);  // the eleventh tap
+    EXPECT_FALSE(DebugMode::IsOn());
+    EXPECT_FALSE(panel->activeSelf());
+    DebugMode::ResetStatics();
 }
 
 TEST_F(ScreensTest, DashboardSwitchShowsThenHides) {
