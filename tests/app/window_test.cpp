@@ -49,13 +49,18 @@ int PaintPixels(const Texture2D& shot, Color paint, int x0, int y0, int x1, int 
 TEST(WindowTest, AutoplayInAWindowShowsTheVehicleAndIsTheHeadlessRunFrameForFrame) {
     test::Xvfb x;
     ASSERT_TRUE(x.ok()) << x.error();
-    test::TempDir dir, headlessDir;
-    const std::string common = " --autoplay --levels 1 --max-game-seconds 12 --log-level info";
+    test::TempDir dir, headlessDir, settingsDir;
+    // Offline, the splash offers no ads and hands over to the menu after its short waits
+    // (about 8 s); the screenshot is taken a few seconds into the level.
+    const auto settings = settingsDir.path() / "offline.json";
+    std::ofstream(settings) << R"({"sdk": {"internet": "none"}})";
+    const std::string common = " --autoplay --levels 1 --max-game-seconds 19 --log-level info" +
+                               std::string(" --settings ") + settings.string();
     std::string err;
-    int rc = RunGame("DISPLAY=" + x.display() + " " + WY_GAME_BINARY + common + " --watch --data-dir " +
-                     dir.str() + " --summary " + dir.str() + "/s.json --screenshot " + dir.str() +
-                     "/shot.png",
-                 dir, err);
+    int rc = RunGame("DISPLAY=" + x.display() + " " + WY_GAME_BINARY + common +
+                         " --watch --data-dir " + dir.str() + " --summary " + dir.str() +
+                         "/s.json --screenshot " + dir.str() + "/shot.png",
+                     dir, err);
     ASSERT_EQ(rc, 0) << err;
     EXPECT_NE(err.find("I [Window] 540x1170 pixels"), std::string::npos) << err;
 
@@ -72,8 +77,8 @@ TEST(WindowTest, AutoplayInAWindowShowsTheVehicleAndIsTheHeadlessRunFrameForFram
     // the watched run is the headless run of the same seed
     std::string herr;
     ASSERT_EQ(RunGame(std::string(WY_GAME_BINARY) + common + " --headless --data-dir " +
-                      headlessDir.str() + " --summary " + headlessDir.str() + "/s.json",
-                  headlessDir, herr),
+                          headlessDir.str() + " --summary " + headlessDir.str() + "/s.json",
+                      headlessDir, herr),
               0)
         << herr;
     auto a = ReadJson(dir.path() / "s.json"), b = ReadJson(headlessDir.path() / "s.json");

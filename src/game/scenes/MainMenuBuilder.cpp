@@ -528,6 +528,7 @@ void CheckMenuScreenAssets() {
     LoadingView::Bind(UIView("Loading"));
     RewardView::Bind(UIView("RewardVehicle"));
     GarageView::Bind(UIView("Garage"));
+    UIView("Garage").Get<Button>("Version");
     UIView("Garage").Get<Text>("Version/Text");
     BindAdsDebugPanel(UIView("AdsDebugPanel"));
     BindCoinBalance(UIView("Garage").Sub("TopBar/CoinBalance"));
