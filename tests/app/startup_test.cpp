@@ -14,14 +14,10 @@
 #include "ads/AdsSettings.h"
 #include "ads/networks/AdmobHelper.h"
 #include "ads/networks/AdsSplash.h"
-#include "ads/networks/IronHelper.h"
-#include "ads/networks/MaxHelper.h"
-#include "analytics/FirebaseManager.h"
 #include "app/Boot.h"
-#include "core/GameDefault.h"
 #include "data/DataManager.h"
-#include "debug/DebugMode.h"
 #include "game/scenes/SplashBuilder.h"
+#include "platform/ClassState.h"
 #include "platform/Counters.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Resources.h"
@@ -34,15 +30,9 @@
 namespace wy {
 namespace {
 
+// What a new process starts from: the class-wide state, the settings asset and the counters.
 void FreshProcessState() {
-    GameDefault::ResetRuntimeStatics();
-    DataManager::ResetStatics();
-    FirebaseManager::ResetStatics();
-    DebugMode::ResetStatics();
-    AdsManager::ResetClassState();
-    AdmobHelper::ResetClassState();
-    IronHelper::ResetClassState();
-    MaxHelper::ResetClassState();
+    ClassState::ResetAll();
     AdsSettings::SetInstance(nullptr);
     Counters::Clear();
 }
@@ -56,7 +46,8 @@ class Startup : public test::Harness {
         Settings::Set("ad_manager.debug", true);
         PlayerPrefs::Open(dataDir.path());
         PlayerPrefs::DeleteAll();
-        FreshProcessState();
+        AdsSettings::SetInstance(nullptr);
+        Counters::Clear();
     }
     void TearDown() override {
         Stop();
@@ -65,7 +56,7 @@ class Startup : public test::Harness {
         SceneManager::ClearRegistry();
         Settings::Clear();
         Resources::ResetRoot();
-        FreshProcessState();
+        AdsSettings::SetInstance(nullptr);
     }
 
     // Boots as the application does, with the services the settings describe.
@@ -148,14 +139,14 @@ class Startup : public test::Harness {
 
 TEST_F(Startup, FreshStartRunsTheServicesInOrderThenTheOpeningAdsThenTheMenu) {
     bool admobUpAtMenu = false, adLayerUpAtMenu = false;
-    auto token = SceneManager::sceneLoaded().Add([&](const Scene& s) {
+    Connection menuLoaded = SceneManager::sceneLoaded().Add([&](const Scene& s) {
         if (s.name != "MainMenu") return;
         admobUpAtMenu = AdmobHelper::IsInit;
         adLayerUpAtMenu = AdsManager::IsInit;
     });
     Boot();
     ASSERT_TRUE(RunUntilMenu());
-    SceneManager::sceneLoaded().Remove(token);
+    menuLoaded.Disconnect();
 
     // AdMob is started by the start-up itself, and the ad layer is up before the menu.
     EXPECT_TRUE(admobUpAtMenu);

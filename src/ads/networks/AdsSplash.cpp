@@ -141,7 +141,8 @@ void AdsSplash::Start() {
         if (link.empty()) {
             SetActive(privacyPolicyGO, false);
         } else {
-            privacyPolicyButton->onClick.Add([link] { Application::OpenURL(link); });
+            privacyClick_ =
+                privacyPolicyButton->onClick.Add([link] { Application::OpenURL(link); });
         }
     }
 
@@ -151,15 +152,15 @@ void AdsSplash::Start() {
     SetText(yearSelectContent, "- - - -");
     Ref<AdsSplash> self(this);
     if (yearPrevButton)
-        yearPrevButton->onClick.Add([self] {
+        yearPrevClick_ = yearPrevButton->onClick.Add([self] {
             if (self) self->yearSelected(self->yearSelected() - 1);
         });
     if (yearNextButton)
-        yearNextButton->onClick.Add([self] {
+        yearNextClick_ = yearNextButton->onClick.Add([self] {
             if (self) self->yearSelected(self->yearSelected() + 1);
         });
     if (yearConfirmButton)
-        yearConfirmButton->onClick.Add([self] {
+        confirmClick_ = yearConfirmButton->onClick.Add([self] {
             if (self) self->Confirm();
         });
 

@@ -91,6 +91,7 @@ class AdsSplash : public Component {
 
     int32_t yearSelected_ = CurrentYear() - 16;
     AdEvent outcome_ = AdEvent::None;
+    Connection privacyClick_, yearPrevClick_, yearNextClick_, confirmClick_;
     std::mutex statusMutex_;
     std::string lastStatus_;
 };

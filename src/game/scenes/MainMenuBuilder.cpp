@@ -359,13 +359,18 @@ void BuildAdsDebugPanel(Transform* canvas) {
     panel->SetActive(DebugMode::IsOn());
     auto* listener =
         GameObject::Create("DebugModeListenner", canvas)->AddComponent<DebugModeListenner>();
+    // The listener's own events: the handlers go with it.
     Ref<GameObject> ref(panel);
-    listener->debugIsOn.Add([ref] {
-        if (ref) ref->SetActive(true);
-    });
-    listener->debugIsOff.Add([ref] {
-        if (ref) ref->SetActive(false);
-    });
+    listener->debugIsOn
+        .Add([ref] {
+            if (ref) ref->SetActive(true);
+        })
+        .Detach();
+    listener->debugIsOff
+        .Add([ref] {
+            if (ref) ref->SetActive(false);
+        })
+        .Detach();
 }
 
 GarageParts BuildGarage(Transform* canvas) {

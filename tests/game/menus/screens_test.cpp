@@ -529,7 +529,6 @@ TEST_F(ScreensTest, TenTapsOnTheVersionLabelTurnTheDebugModeOnAndShowTheAdTests)
     Press(settingsLabel->button);  // the eleventh tap
     EXPECT_FALSE(DebugMode::IsOn());
     EXPECT_FALSE(panel->activeSelf());
-    DebugMode::ResetStatics();
 }
 
 TEST_F(ScreensTest, DashboardSwitchShowsThenHides) {
