@@ -34,10 +34,13 @@ class PlayTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(x_.ok()) << x_.error();
-        // A player who chose a language before, with the debug mode on: every key press
-        // writes the interface dump.
+        // A player who chose a language before and answered the splash's year question (so
+        // the splash offers no opening ads and hands over after its short wait), with the debug
+        // mode on: every key press writes the interface dump.
         PlayerPrefs::Open(dir_.path());
         PlayerPrefs::SetInt("FIRST_TIME_LOCALIZATION", 1);
+        PlayerPrefs::SetInt("isShowInterstitial", 1);
+        PlayerPrefs::SetInt("isShowBanner", 1);
         PlayerPrefs::SetInt("DebugModeIsOn", 1);
         PlayerPrefs::Save();
         PlayerPrefs::Close();

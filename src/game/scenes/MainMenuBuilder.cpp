@@ -337,15 +337,23 @@ constexpr const char* kAdTestSwitches[] = {
 constexpr const char* kAdTestButtons[] = {AdsManager::TestInterstitialName,
                                           AdsManager::TestVideoRewardName};
 
-void BindAdsDebugPanel(const UIView& v) {
+void BindAdsDebugPanel(const UIView& root) {
+    root.Get<Button>("Open");
+    const UIView v = root.Sub("Panel");
     for (const char* hook : kAdTestSwitches) v.Get<Toggle>(hook);
     for (const char* hook : kAdTestButtons) v.Get<Button>(hook);
 }
 
-// The test panel is shown only while the debug mode is on.
+// The test panel's button is there only while the debug mode is on; it opens and closes the
+// panel, which would otherwise cover the garage.
 void BuildAdsDebugPanel(Transform* canvas) {
     auto* panel = UIAssets::Instantiate("AdsDebugPanel", canvas);
-    const UIView v("AdsDebugPanel", *panel);
+    const UIView root("AdsDebugPanel", *panel);
+    const UIView v = root.Sub("Panel");
+    Ref<GameObject> tests(root.Object("Panel"));
+    OnClick(root.Get<Button>("Open"), [tests] {
+        if (tests) tests->SetActive(!tests->activeSelf());
+    });
     for (const char* hook : kAdTestSwitches) {
         auto* ui = v.Object(hook)->AddComponent<AdsManagerUI>();
         ui->toggle = v.Get<Toggle>(hook);

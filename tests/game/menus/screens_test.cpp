@@ -7,6 +7,7 @@
 #include <set>
 
 #include "MenuFixture.h"
+#include "ads/AdsManagerUI.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "core/GameDefault.h"
@@ -15,12 +16,12 @@
 #include "debug/VersionInfo.h"
 #include "game/menus/Garage.h"
 #include "game/menus/LevelSelection.h"
-#include "platform/Localization.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/ResultLayout.h"
 #include "game/menus/RewardCar.h"
 #include "game/menus/SmallScreens.h"
 #include "platform/Application.h"
+#include "platform/Localization.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
@@ -526,6 +527,13 @@ TEST_F(ScreensTest, TenTapsOnTheVersionLabelTurnTheDebugModeOnAndShowTheAdTests)
     Press(settingsLabel->button);
     EXPECT_TRUE(DebugMode::IsOn());
     EXPECT_TRUE(panel->activeSelf());
+    // Its button opens the test switches, which start from the hooks' state.
+    auto* tests = panelAt->Find("Panel");
+    ASSERT_NE(tests, nullptr);
+    EXPECT_FALSE(tests->gameObject().activeSelf());
+    Press(panelAt->Find("Open")->gameObject().GetComponent<Button>());
+    EXPECT_TRUE(tests->gameObject().activeSelf());
+    EXPECT_NE(tests->Find("AdUseBackup")->gameObject().GetComponent<AdsManagerUI>(), nullptr);
     Press(settingsLabel->button);  // the eleventh tap
     EXPECT_FALSE(DebugMode::IsOn());
     EXPECT_FALSE(panel->activeSelf());
