@@ -35,7 +35,6 @@ std::shared_ptr<AdsGameConfig> NewFallbackConfig() {
 std::shared_ptr<AdsUserData> gUser = NewFallbackUser();
 std::shared_ptr<AdsGameConfig> gConfig = NewFallbackConfig();
 std::function<std::string()> gInternet;
-std::function<bool()> gDebugMode;
 
 std::string B(bool v) {
     return Format::Bool(v);
@@ -154,11 +153,7 @@ std::string AdsManager::InternetStatus() {
 }
 
 bool AdsManager::DebugModeIsOn() {
-    return gDebugMode ? gDebugMode() : DebugMode::IsOn();
-}
-
-void AdsManager::SetDebugModeSource(std::function<bool()> source) {
-    gDebugMode = std::move(source);
+    return DebugMode::IsOn();
 }
 
 // ---------------------------------------------------------------- logging

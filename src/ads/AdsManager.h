@@ -212,7 +212,6 @@ class AdsManager : public Component {
     static void SetInternetSource(std::function<std::string()> source);
     // The game's hidden debug switch, as the adapters read it for error details.
     static bool DebugModeIsOn();
-    static void SetDebugModeSource(std::function<bool()> source);
     static inline double revenue = 0;
     static inline std::string ad_network;
     static inline std::string ad_unit_name;

@@ -6,13 +6,10 @@
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/SceneManager.h"
 #include "platform/Tween.h"
 
 namespace wy {
-
-void EngineFlushDestroys();
-void ScenePumpAsync();
-void SceneResetRuntime();
 
 namespace {
 
@@ -68,7 +65,6 @@ struct World {
     Event<> quitEvent;
     std::vector<std::function<void()>> endOfFrameActions;
     bool quitRequested = false;
-    bool inFrame = false;
 };
 
 std::unique_ptr<World> g_world;
@@ -76,12 +72,6 @@ std::unique_ptr<World> g_world;
 World& W() {
     if (!g_world) Engine::Init();
     return *g_world;
-}
-
-void Wake(Component* c) {
-    GameObject& go = c->gameObject();
-    if (!go.activeInHierarchy() || c->IsDestroying()) return;
-    Engine::ObjectActivationChanged(&go, true);
 }
 
 }  // namespace
@@ -138,7 +128,7 @@ void Engine::Init(std::unique_ptr<Clock> clock) {
     Time::timeScale_ = 1;
     Time::fixedDeltaTime_ = 1.0f / 60.0f;
     Tweens::KillAll();
-    SceneResetRuntime();
+    SceneManager::ResetRuntime();
 }
 
 bool Engine::IsRunning() {
@@ -153,7 +143,7 @@ void Engine::Shutdown() {
     for (auto& o : w.objects)
         if (!o->transform().parent()) roots.push_back(o.get());
     for (auto* r : roots) MarkDestroy(r);
-    EngineFlushDestroys();
+    RunDestroys();
     for (auto& r : w.routines)
         if (r->root) r->root.destroy();
     w.routines.clear();
@@ -246,6 +236,12 @@ Engine::BuildScope::~BuildScope() {
         w.pendingWake.clear();
         for (auto* c : batch) Wake(c);
     }
+}
+
+void Engine::Wake(Component* c) {
+    GameObject& go = c->gameObject();
+    if (!go.activeInHierarchy() || c->IsDestroying()) return;
+    ObjectActivationChanged(&go, true);
 }
 
 void Engine::RegisterObject(std::shared_ptr<GameObject> obj) {
@@ -346,10 +342,10 @@ void Engine::DestroySceneObjects(int sceneHandle) {
 }
 
 void Engine::FlushDestroys() {
-    if (g_world) EngineFlushDestroys();
+    if (g_world) RunDestroys();
 }
 
-void EngineFlushDestroys() {
+void Engine::RunDestroys() {
     World& w = *g_world;
     for (int pass = 0; pass < 8 && !w.pendingDestroy.empty(); ++pass) {
         auto pending = std::move(w.pendingDestroy);
@@ -624,7 +620,6 @@ bool Engine::IsInvoking(const Component* owner, const std::string* name) {
 
 void Engine::Step() {
     World& w = W();
-    w.inFrame = true;
     double dt = w.clock->NextFrame();
     Time::unscaledDeltaTime_ = static_cast<float>(dt);
     Time::deltaTime_ = static_cast<float>(dt * Time::timeScale_);
@@ -633,7 +628,7 @@ void Engine::Step() {
     ++Time::frameCount_;
 
     w.frameHooks.Invoke();
-    ScenePumpAsync();
+    SceneManager::PumpAsync();
 
     // Start, once, before a component's first Update.
     if (!w.pendingStart.empty()) {
@@ -681,15 +676,14 @@ void Engine::Step() {
     }
     RunRoutines(true);
     w.lateSystems.Invoke();
-    EngineFlushDestroys();
+    RunDestroys();
 
     if (!w.endOfFrameActions.empty()) {
         auto actions = std::move(w.endOfFrameActions);
         w.endOfFrameActions.clear();
         for (auto& a : actions) a();
-        EngineFlushDestroys();
+        RunDestroys();
     }
-    w.inFrame = false;
 }
 
 void Engine::RunFrames(int n) {

@@ -69,9 +69,22 @@ class Engine {
         BuildScope& operator=(const BuildScope&) = delete;
     };
 
-    // Internal entry points used by the object model and routines.
+  private:
+    // The object model, routines and scenes call in here; nothing outside the runtime does.
+    friend class Transform;
+    friend class Component;
+    friend class GameObject;
+    friend class SceneManager;
+    friend void Destroy(GameObject* obj);
+    friend void Destroy(Component* component);
+    friend void DontDestroyOnLoad(GameObject* obj);
+    friend void RoutineSuspend(std::coroutine_handle<> h, WaitKind kind, double value,
+                               std::function<bool()> pred);
+
     static void RegisterObject(std::shared_ptr<GameObject> obj);
     static void ComponentAttached(Component* c);
+    // Awake and OnEnable of a new component, when its object is active.
+    static void Wake(Component* c);
     static void ObjectActivationChanged(GameObject* obj, bool nowActive);
     static void ComponentEnabledChanged(Component* c, bool nowEnabled);
     static void MarkDestroy(Object* obj);
@@ -81,6 +94,7 @@ class Engine {
     static void DestroySceneObjects(int sceneHandle);
     // Runs the deferred destroys now (scene changes, shutdown).
     static void FlushDestroys();
+    static void RunDestroys();  // the same, with a world
     static RoutineId StartRoutine(Component* owner, Routine routine);
     static void StopRoutine(Component* owner, RoutineId id);
     static void StopAllRoutines(Component* owner);
@@ -89,7 +103,6 @@ class Engine {
     static bool IsInvoking(const Component* owner, const std::string* name);
     static void SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, double value,
                                std::function<bool()> pred);
-
     // Scene changes requested during a frame run after it (see SceneManager).
     static void SetEndOfFrameAction(std::function<void()> action);
 };

@@ -15,7 +15,6 @@
 
 namespace wy {
 
-void EngineFlushDestroys();
 class GameObject;
 class Component;
 class Transform;
@@ -31,7 +30,6 @@ class Object : public std::enable_shared_from_this<Object> {
 
   protected:
     friend class Engine;
-    friend void EngineFlushDestroys();
     bool destroying_ = false;
 };
 
@@ -181,7 +179,6 @@ class Component : public Object {
 
   private:
     friend class Engine;
-    friend void EngineFlushDestroys();
     friend class GameObject;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
@@ -266,7 +263,6 @@ class GameObject : public Object {
   private:
     friend class Engine;
     friend class Transform;
-    friend void EngineFlushDestroys();
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;

@@ -41,26 +41,25 @@ const Entry* FindByIndex(int index) {
     return nullptr;
 }
 
-void DoLoad(const Entry& e) {
+}  // namespace
+
+void SceneManager::Load(const std::string& name, int index, const Builder& builder) {
     Registry& r = R();
     int old = Engine::ActiveSceneHandle();
     Engine::DestroySceneObjects(old);
     Engine::FlushDestroys();  // the old scene is gone before the new one wakes
-    Scene s{e.name, e.index, ++r.nextHandle};
+    Scene s{name, index, ++r.nextHandle};
     r.active = s;
     Engine::SetActiveSceneHandle(s.handle);
     {
         Engine::BuildScope scope;
-        if (e.builder) e.builder(s);
+        if (builder) builder(s);
     }
-    Log::Info("Scene loaded: " + e.name);
+    Log::Info("Scene loaded: " + name);
     r.loaded.Invoke(s);
 }
 
-}  // namespace
-
-// Background loads advance a little every frame and wait at 0.9 for activation.
-void ScenePumpAsync() {
+void SceneManager::PumpAsync() {
     Registry& r = R();
     for (auto& [op, entry] : r.async) {
         if (op->done_ || op->activating_) continue;
@@ -70,7 +69,7 @@ void ScenePumpAsync() {
             auto keep = op;
             const Entry* e = entry;
             Engine::SetEndOfFrameAction([keep, e] {
-                DoLoad(*e);
+                Load(e->name, e->index, e->builder);
                 keep->progress_ = 1.0f;
                 keep->done_ = true;
             });
@@ -79,7 +78,7 @@ void ScenePumpAsync() {
     std::erase_if(r.async, [](auto& p) { return p.first->done_; });
 }
 
-void SceneResetRuntime() {
+void SceneManager::ResetRuntime() {
     R().async.clear();
     R().active = {};
 }
@@ -114,7 +113,7 @@ bool SceneManager::LoadScene(const std::string& name) {
                    "' couldn't be loaded because it has not been added to the build settings");
         return false;
     }
-    Engine::SetEndOfFrameAction([e] { DoLoad(*e); });
+    Engine::SetEndOfFrameAction([e] { Load(e->name, e->index, e->builder); });
     return true;
 }
 
@@ -155,7 +154,7 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
                    "' couldn't be loaded because it has not been added to the build settings");
         return false;
     }
-    DoLoad(*e);
+    Load(e->name, e->index, e->builder);
     return true;
 }
 

@@ -53,6 +53,15 @@ class SceneManager {
 
     // Raised after a scene's builder has run and its objects are awake.
     static Event<const Scene&>& sceneLoaded();
+
+  private:
+    friend class Engine;
+    // Replaces the active scene with a new one built by `builder`.
+    static void Load(const std::string& name, int index, const Builder& builder);
+    // Background loads advance a little every frame and wait at 0.9 for activation.
+    static void PumpAsync();
+    // A new world starts with no scene and no background loads.
+    static void ResetRuntime();
 };
 
 }  // namespace wy
