@@ -1,6 +1,9 @@
-# Shared build rules: warnings as errors, sanitizers, and one library per source folder.
+# Shared build rules: warnings (errors with WY_WERROR), sanitizers, one library per source folder.
 
-set(WY_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+set(WY_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(WY_WERROR)
+  list(APPEND WY_WARNINGS -Werror)
+endif()
 
 if(WY_SANITIZE)
   string(REPLACE "," ";" _wy_san "${WY_SANITIZE}")
@@ -12,9 +15,27 @@ if(WY_SANITIZE)
 endif()
 
 # wy_library(<name> [DEPS <targets...>]) builds every .cpp in the calling folder into one
-# static library. Public headers are included as "folder/File.h" relative to src/.
+# static library. Public headers are included as "folder/File.h" relative to src/. A library may
+# name only the libraries of layers added before it (the order of WY_LAYERS in the root
+# CMakeLists.txt); the layer check test sees to the includes.
 function(wy_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_dep_folders "")
+  foreach(_dep IN LISTS ARG_DEPS)
+    if(NOT _dep MATCHES "^wy_")
+      continue()
+    endif()
+    if(NOT TARGET ${_dep})
+      message(FATAL_ERROR "${name} (src/${_folder}) depends on ${_dep}, which is not a layer "
+                          "below it in WY_LAYERS")
+    endif()
+    get_property(_dep_folder GLOBAL PROPERTY WY_LIB_${_dep}_FOLDER)
+    list(APPEND _dep_folders ${_dep_folder})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY WY_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY WY_LIB_${name}_FOLDER ${_folder})
+  set_property(GLOBAL PROPERTY WY_LIB_${name}_DEPS ${_dep_folders})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_srcs)
     add_library(${name} STATIC ${_srcs})
@@ -26,6 +47,20 @@ function(wy_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# wy_write_layers(<file>) writes what the layer check reads: the layer order and each
+# library's folder and declared layers.
+function(wy_write_layers file)
+  set(_text "set(WY_LAYERS ${WY_LAYERS})\n")
+  get_property(_libs GLOBAL PROPERTY WY_LIBRARIES)
+  string(APPEND _text "set(WY_LIBRARIES ${_libs})\n")
+  foreach(_lib IN LISTS _libs)
+    get_property(_folder GLOBAL PROPERTY WY_LIB_${_lib}_FOLDER)
+    get_property(_deps GLOBAL PROPERTY WY_LIB_${_lib}_DEPS)
+    string(APPEND _text "set(WY_LIB_${_lib}_FOLDER ${_folder})\nset(WY_LIB_${_lib}_DEPS ${_deps})\n")
+  endforeach()
+  file(WRITE ${file} "${_text}")
 endfunction()
 
 # wy_test(<name> SOURCES <files...> DEPS <targets...> [LABELS <labels...>])

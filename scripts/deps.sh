@@ -33,15 +33,18 @@ wy_install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >&2
 }
 
-# wy_configure <build dir> [cmake args...]: configures (a quick no-op when nothing changed).
+# wy_preset <name>: configures a preset of CMakePresets.json (a quick no-op when nothing changed).
+wy_preset() {
+  cmake --preset "$1" >/dev/null
+}
+
+# wy_configure <build dir> [cmake args...]: configures another build directory.
 wy_configure() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
-# Optimised without debug info: most of the build's time goes to generating code, and debug
-# info alone costs a third of it. Sanitizer builds keep line tables for their reports.
-WY_RELEASE_ARGS=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
-WY_SANITIZER_ARGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
+# The release preset in another directory: wy_configure my-build "${WY_RELEASE_ARGS[@]}".
+WY_RELEASE_ARGS=(--preset release)
 
 wy_jobs() { nproc 2>/dev/null || echo 2; }

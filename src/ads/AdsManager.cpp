@@ -49,7 +49,7 @@ AdsManager* AdsManager::instance() {
 }
 
 void AdsManager::Awake() {
-    try {
+    Guarded("[AdsManager] ", [this] {
         if (!instance_.Claim(this)) {
             Log::Warning("[AdsManager] Destroy" + instance_->name() + " (AdsManager)");
             return;
@@ -66,9 +66,7 @@ void AdsManager::Awake() {
         BindInvoke("TestVideoReward", [] { TestVideoReward(); });
         BindInvoke("ShowInterstitial", [] { ShowInterstitial(nullptr); });
         BindInvoke("ShowVideoReward", [] { ShowVideoReward(nullptr); });
-    } catch (const std::exception& e) {
-        Log::Error(std::string("[AdsManager] Exception: ") + e.what());
-    }
+    });
 }
 
 void AdsManager::Start() {

@@ -131,15 +131,7 @@ void AdsToast::HideLoading() {
         toast->autoHideId_ = {};
         toast->Hide();
     };
-    if (Engine::IsMainThread()) {
-        run();
-        return;
-    }
-    try {
-        MainThreadDispatcher::Instance().Enqueue(std::function<void()>(run));
-    } catch (const std::exception& e) {
-        Log::Error(e.what());
-    }
+    MainThreadDispatcher::RunOnMainThread(std::move(run), "");
 }
 
 void AdsToast::Hide() {

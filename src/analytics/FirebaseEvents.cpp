@@ -91,7 +91,10 @@ bool FirebaseManager::AnalyticsReady(std::string_view eventName, bool withName) 
     const FirebaseStatus s = AnalyticStatus;
     if (s != FirebaseStatus::Initialized) {
         std::string line = std::string("[Firebase] AnalyticStatus: ") + Name(s);
-        if (withName) line += " " + std::string(eventName);
+        if (withName) {
+            line += ' ';
+            line += eventName;
+        }
         Log::Warning(line);
         return false;
     }
@@ -122,15 +125,13 @@ void FirebaseManager::SendStandard(const std::string& name,
 }
 
 void FirebaseManager::Send(const std::string& name, const std::vector<sdk::Parameter>& params) {
-    try {
+    Guarded("[Firebase] LogEvent ", [&] {
         if (DebugMode::IsOn()) return;
         auto* s = Svc();
         if (!s) throw std::runtime_error("no analytics client");
         s->Analytics().LogEvent(name, params);
         Log::Info("[Firebase] LogEvent: " + name);
-    } catch (const std::exception& e) {
-        Log::Error(std::string("[Firebase] LogEvent Exception: ") + e.what());
-    }
+    });
 }
 
 void FirebaseManager::LogLevelUp(int level, const std::string& characterId) {

@@ -33,15 +33,7 @@ std::string AsciiLower(std::string text) {
 }
 
 void OnGameThread(std::function<void()> fn) {
-    if (Engine::IsMainThread()) {
-        fn();
-        return;
-    }
-    try {
-        MainThreadDispatcher::Instance().Enqueue(std::move(fn));
-    } catch (const std::exception& e) {
-        Log::Error(std::string("[Firebase] ") + e.what());
-    }
+    MainThreadDispatcher::RunOnMainThread(std::move(fn), "[Firebase] ");
 }
 
 sdk::Services* Svc() {
@@ -114,16 +106,14 @@ std::optional<sdk::firebase::Message> FirebaseManager::FirebaseMessage() {
 }
 
 void FirebaseManager::Awake() {
-    try {
+    Guarded("[FirebaseHelper] ", [this] {
         if (!instance_.Claim(this)) return;
         DontDestroyOnLoad(&gameObject());
         debugChanged_ = DebugMode::OnChanged.Add(this, &FirebaseManager::OnDebugChanged);
         // The profile reports its properties on the client directly, even before Analytics
         // has started; in debug mode none of them may reach the service either.
         if (DebugMode::IsOn()) SetCollection(false);
-    } catch (const std::exception& e) {
-        Log::Error(std::string("[FirebaseHelper] Exception: ") + e.what());
-    }
+    });
 }
 
 void FirebaseManager::OnDestroy() {

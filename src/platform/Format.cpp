@@ -147,7 +147,10 @@ std::string WritePattern(Decimal n, const Pattern& p, Rounding rounding) {
         fraction.assign(static_cast<size_t>(decimals), '0');
     while (static_cast<int>(fraction.size()) > p.fixed && fraction.back() == '0')
         fraction.pop_back();
-    if (!fraction.empty()) out += "." + fraction;
+    if (!fraction.empty()) {
+        out += '.';
+        out += fraction;
+    }
     return out;
 }
 
@@ -157,7 +160,10 @@ std::string WriteGeneral(const Decimal& n, int maxDigits) {
     std::string out = n.negative ? "-" : "";
     if (n.scale > maxDigits || n.scale < -3) {
         out.push_back(n.digits[0]);
-        if (n.digits.size() > 1) out += "." + n.digits.substr(1);
+        if (n.digits.size() > 1) {
+            out += '.';
+            out.append(n.digits, 1);
+        }
         const int exp = n.scale - 1;
         char buf[16];
         std::snprintf(buf, sizeof buf, "E%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
@@ -165,10 +171,15 @@ std::string WriteGeneral(const Decimal& n, int maxDigits) {
     }
     if (n.scale > 0) {
         for (int i = 0; i < n.scale; ++i) out.push_back(DigitAt(n, i));
-        if (static_cast<int>(n.digits.size()) > n.scale)
-            out += "." + n.digits.substr(static_cast<size_t>(n.scale));
+        if (static_cast<int>(n.digits.size()) > n.scale) {
+            out += '.';
+            out.append(n.digits, static_cast<size_t>(n.scale));
+        }
     } else {
-        out += "0." + std::string(static_cast<size_t>(-n.scale), '0') + n.digits;
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "0." + string.
+        out += "0.";
+        out.append(static_cast<size_t>(-n.scale), '0');
+        out += n.digits;
     }
     return out;
 }

@@ -133,4 +133,14 @@ void LogCapture::Clear() {
     lines_.clear();
 }
 
+bool Guarded(std::string_view source, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        Log::Error(std::string(source) + "Exception: " + e.what());
+        return false;
+    }
+}
+
 }  // namespace wy

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,12 @@ struct LogLine {
     LogLevel level;
     std::string text;
 };
+
+// Runs `fn` at a place where exceptions stop: one that escapes is written as
+// "<source>Exception: <what>" (source carries its own bracket and space, "[AdsManager] ") and
+// goes no further. False when fn threw.
+//   Guarded("[AdsManager] ", [&] { ... });
+bool Guarded(std::string_view source, const std::function<void()>& fn);
 
 class Log {
   public:

@@ -643,7 +643,10 @@ GameObject* UIView::Object(std::string_view path) const {
 UIView UIView::Sub(std::string_view path) const {
     const UINode& n = Node(path);
     std::string prefix = prefix_;
-    if (!path.empty()) prefix += (prefix.empty() ? "" : "/") + std::string(path);
+    if (!path.empty()) {
+        if (!prefix.empty()) prefix += '/';
+        prefix += path;
+    }
     return UIView(asset_, &n, checking() ? nullptr : Object(path), prefix);
 }
 

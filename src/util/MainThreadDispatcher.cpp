@@ -1,5 +1,8 @@
 #include "util/MainThreadDispatcher.h"
 
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
 namespace wy {
 
 MainThreadDispatcher& MainThreadDispatcher::Instance() {
@@ -18,6 +21,21 @@ MainThreadDispatcher& MainThreadDispatcher::Ensure() {
     // Inside a build scope Awake comes later; the dispatcher is usable at once.
     instance_.Claim(d);
     return *d;
+}
+
+void MainThreadDispatcher::RunOnMainThread(std::function<void()> action,
+                                           std::string_view logPrefix) {
+    if (!action) return;
+    if (Engine::IsMainThread()) {
+        action();
+        return;
+    }
+    // Held while queuing: the main thread may be destroying the dispatcher meanwhile.
+    if (auto live = instance_.lock()) {
+        live->Enqueue(std::move(action));
+        return;
+    }
+    Log::Error(std::string(logPrefix) + kMissingMessage);
 }
 
 void MainThreadDispatcher::Awake() {

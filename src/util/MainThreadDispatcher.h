@@ -1,10 +1,16 @@
 #pragma once
 // Hands work from any thread to the main thread: a first-in-first-out queue under a lock,
 // drained every frame. Each queued item runs as a timed sequence on the dispatcher.
+//
+// Code that may run on any thread (a service callback) gets onto the main thread one way:
+//   MainThreadDispatcher::RunOnMainThread([...] { ... }, "[Firebase] ");
+// which runs at once on the main thread and queues from any other. Enqueue always queues, for
+// work that must wait for the next drain even on the main thread (a toast shown next frame).
 
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -26,8 +32,9 @@ class MainThreadDispatcher : public Component {
     void Enqueue(std::function<void()> action);
     void Enqueue(std::function<Routine()> sequence);
 
-    // Convenience: the live instance's queue.
-    static void Run(std::function<void()> action) { Instance().Enqueue(std::move(action)); }
+    // Runs `action` now on the main thread, else queues it. Without a live dispatcher the action
+    // is dropped with an error line: `logPrefix` and the missing-dispatcher message.
+    static void RunOnMainThread(std::function<void()> action, std::string_view logPrefix);
 
     // Creates the live dispatcher on its own surviving object, or returns the existing one.
     static MainThreadDispatcher& Ensure();

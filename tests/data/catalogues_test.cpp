@@ -2,6 +2,7 @@
 // stage navigation and restore rules, the vehicle catalogue's records, suggestions and authoring
 // data.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -197,14 +198,14 @@ std::shared_ptr<StageDatas> TwoStages() {
     auto stages = std::make_shared<StageDatas>();
     for (int s = 0; s < 2; ++s) {
         auto stage = std::make_shared<Stage>();
-        stage->id = "s" + std::to_string(s);
-        stage->name = "Stage " + std::to_string(s);
+        stage->id = fmt::format("s{}", s);
+        stage->name = fmt::format("Stage {}", s);
         stage->index = s;
         for (int l = 0; l < 3; ++l) {
             auto level = std::make_shared<StageLevel>();
             level->index = s * 3 + l;
-            level->id = "l" + std::to_string(level->index);
-            level->name = "Level " + std::to_string(level->index);
+            level->id = fmt::format("l{}", level->index);
+            level->name = fmt::format("Level {}", level->index);
             level->prefab = *level->name;
             level->mode = GameMode::Destroy;
             stage->levels.push_back(level);
@@ -367,8 +368,8 @@ std::shared_ptr<VehicleDatas> Vehicles(int n) {
     auto c = std::make_shared<VehicleDatas>();
     for (int i = 0; i < n; ++i) {
         auto v = std::make_shared<VehicleBase>();
-        v->id = "v" + std::to_string(i);
-        v->name = "Vehicle " + std::to_string(i);
+        v->id = fmt::format("v{}", i);
+        v->name = fmt::format("Vehicle {}", i);
         v->index = i;
         for (const char* id : {"top_speed", "acceleration", "handling", "nitro"})
             v->upgrade().Add(Stat(id, 0, 10));

@@ -1,6 +1,7 @@
 // The save graph against files written by the standard formatter, and against broken and
 // hostile streams.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -83,7 +84,7 @@ TEST(SaveGraph, ListBookkeepingAndNullEntriesRoundTrip) {
     GameData data;
     for (int i = 0; i < 300; ++i) {
         auto item = std::make_shared<ItemData>();
-        item->id = "w" + std::to_string(i % 7);  // repeated texts are written once
+        item->id = fmt::format("w{}", i % 7);  // repeated texts are written once
         data.wheelDatas->Add(i % 3 == 0 ? nullptr : item);
     }
     data.paintDatas->capacity = 600;  // a long null run

@@ -2,11 +2,10 @@
 // local server, the ranking list and the name tag.
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "fakeplayers/FakePlayerDataManager.h"
@@ -15,6 +14,7 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "testkit/Harness.h"
+#include "testkit/http/LoopbackServer.h"
 
 namespace wy {
 namespace {
@@ -114,34 +114,22 @@ class LookupServer {
         });
         server_.Get(
             R"(/geo/json/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-                std::unique_lock lock(mutex_);
-                asked_.push_back(req.matches[1]);
-                const std::string mode = mode_;
-                if (mode == "slow")
-                    cv_.wait_for(lock, std::chrono::seconds(5), [this] { return stopping_; });
+                std::string mode, geo;
+                {
+                    std::lock_guard lock(mutex_);
+                    asked_.push_back(req.matches[1]);
+                    mode = mode_;
+                    geo = geo_;
+                }
+                if (mode == "slow") server_.Hold(std::chrono::seconds(5));
                 if (mode == "away")
                     res.set_redirect("ftp://127.0.0.1/secret");
                 else
-                    res.set_content(geo_, "application/json");
+                    res.set_content(geo, "application/json");
             });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(server_.Start());
     }
-    ~LookupServer() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        cv_.notify_all();
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
     std::vector<std::string> Asked() {
         std::lock_guard lock(mutex_);
         return asked_;
@@ -156,16 +144,12 @@ class LookupServer {
     }
 
   private:
+    std::mutex mutex_;
     std::string address_ = "203.0.113.7\n";
     std::string geo_;
     std::string mode_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool stopping_ = false;
     std::vector<std::string> asked_;
+    test::LoopbackServer server_;  // last: it stops before the answers above go
 };
 
 class RoutineHost : public Component {};

@@ -3,6 +3,7 @@
 //
 //   prefs_crash_writer DATA_DIR FIRST_ROUND
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
         wy::PlayerPrefs::SetInt("counter", round);
         wy::PlayerPrefs::SetFloat("half", static_cast<float>(round) * 0.5f);
         wy::PlayerPrefs::SetString("text", "round-" + std::to_string(round) + padding);
-        wy::PlayerPrefs::SetInt("k" + std::to_string(round % 20), round);
+        wy::PlayerPrefs::SetInt(fmt::format("k{}", round % 20), round);
         for (int j = 0; j < 40; ++j) wy::PlayerPrefs::SetInt("bulk" + std::to_string(j), round);
         if (!wy::PlayerPrefs::Save()) return 4;
         std::string line = std::to_string(round) + "\n";

@@ -1,5 +1,6 @@
 #include "platform/PlayerPrefs.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -299,7 +300,7 @@ TEST_F(PlayerPrefsTest, ConcurrentUseKeepsEveryValue) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < 200; ++i) {
-                const std::string key = "t" + std::to_string(t) + "." + std::to_string(i);
+                const std::string key = fmt::format("t{}.{}", t, i);
                 PlayerPrefs::SetInt(key, i);
                 EXPECT_EQ(PlayerPrefs::GetInt(key, -1), i);
                 if (i % 50 == 0) PlayerPrefs::Save();
@@ -312,8 +313,7 @@ TEST_F(PlayerPrefsTest, ConcurrentUseKeepsEveryValue) {
     ASSERT_TRUE(PlayerPrefs::Open(dir.path()));
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 200; ++i)
-            ASSERT_EQ(PlayerPrefs::GetInt("t" + std::to_string(t) + "." + std::to_string(i), -1),
-                      i);
+            ASSERT_EQ(PlayerPrefs::GetInt(fmt::format("t{}.{}", t, i), -1), i);
 }
 
 // The writer child: started with its stdout on a pipe.
@@ -399,9 +399,9 @@ TEST_F(PlayerPrefsTest, KilledWriterNeverLosesACommittedSaveNorLeavesHalfOfOne) 
         for (int j = 0; j < 20; ++j) {
             int expected = counter - ((counter - j) % 20 + 20) % 20;  // last round ≡ j (mod 20)
             if (expected < 1)
-                EXPECT_FALSE(PlayerPrefs::HasKey("k" + std::to_string(j)));
+                EXPECT_FALSE(PlayerPrefs::HasKey(fmt::format("k{}", j)));
             else
-                EXPECT_EQ(PlayerPrefs::GetInt("k" + std::to_string(j), -1), expected) << j;
+                EXPECT_EQ(PlayerPrefs::GetInt(fmt::format("k{}", j), -1), expected) << j;
         }
         PlayerPrefs::Close();
         totalRounds += counter - firstRound + 1;

@@ -60,11 +60,31 @@ TEST_F(DispatcherTest, SequencesRunAsRoutinesOnTheDispatcher) {
 TEST_F(DispatcherTest, MissingDispatcherIsAnErrorNamingIt) {
     EXPECT_FALSE(MainThreadDispatcher::IsExist());
     try {
-        MainThreadDispatcher::Run([] {});
+        MainThreadDispatcher::Instance().Enqueue([] {});
         FAIL() << "expected an error";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("MainThreadDispatcher"), std::string::npos);
     }
+    // The any-thread path drops the action and says why.
+    bool ran = false;
+    std::thread([&] {
+        MainThreadDispatcher::RunOnMainThread([&] { ran = true; }, "[Test] ");
+    }).join();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(log.Contains(std::string("[Test] ") + MainThreadDispatcher::kMissingMessage));
+}
+
+TEST_F(DispatcherTest, RunOnMainThreadRunsAtOnceThereAndQueuesFromElsewhere) {
+    MainThreadDispatcher::Ensure();
+    std::vector<std::string> order;
+    MainThreadDispatcher::RunOnMainThread([&] { order.push_back("main"); }, "");
+    EXPECT_EQ(order, std::vector<std::string>{"main"}) << "on the main thread it runs at once";
+    std::thread([&] {
+        MainThreadDispatcher::RunOnMainThread([&] { order.push_back("worker"); }, "");
+    }).join();
+    EXPECT_EQ(order.size(), 1u) << "from a worker it waits for the next drain";
+    RunFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"main", "worker"}));
 }
 
 TEST_F(DispatcherTest, ASecondDispatcherDestroysItself) {

@@ -29,12 +29,7 @@ std::string AdNetworkClients::AdmobTestUnit(sdk::admob::Format format) {
 }
 
 void AdNetworkClients::OnGameThread(std::function<void()> action) {
-    if (!action) return;
-    try {
-        MainThreadDispatcher::Instance().Enqueue(std::move(action));
-    } catch (const std::exception& e) {
-        Log::Error(std::string("[ADS] dropped a network callback: ") + e.what());
-    }
+    MainThreadDispatcher::RunOnMainThread(std::move(action), "[ADS] dropped a network callback: ");
 }
 
 std::string TrimText(const std::string& text) {

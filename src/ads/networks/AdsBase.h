@@ -164,15 +164,7 @@ class AdsBase : public Component {
         auto run = [self = std::move(self), fn = std::move(fn)] {
             if (auto* t = self.get()) fn(*t);
         };
-        if (Engine::IsMainThread()) {
-            run();
-            return;
-        }
-        try {
-            MainThreadDispatcher::Instance().Enqueue(std::function<void()>(std::move(run)));
-        } catch (const std::exception& e) {
-            Log::Error(TAG + e.what());
-        }
+        MainThreadDispatcher::RunOnMainThread(std::move(run), TAG);
     }
 
     // Puts the class-wide state back to a fresh run's (tests, restarts).

@@ -13,7 +13,7 @@ AdvertyHelper* AdvertyHelper::instance() {
 }
 
 void AdvertyHelper::Awake() {
-    try {
+    Guarded(TAG, [this] {
         if (!instance_.Claim(this)) return;
         if (!transform().parent()) DontDestroyOnLoad(&gameObject());
         if (hideAdInGameToggle) {
@@ -21,9 +21,7 @@ void AdvertyHelper::Awake() {
             OnHideAdInGameChanged.Invoke(IsHideAdInGame);
             toggled_ = hideAdInGameToggle->onValueChanged.Add(this, &AdvertyHelper::OnToggle);
         }
-    } catch (const std::exception& e) {
-        Log::Error(TAG + "Exception: " + e.what());
-    }
+    });
 }
 
 void AdvertyHelper::OnToggle(bool value) {

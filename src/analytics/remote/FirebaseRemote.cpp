@@ -64,7 +64,7 @@ FirebaseManager::RemoteDefaults FirebaseRemote::BuildDefaults(GameConfig& c) {
 
 void FirebaseRemote::Apply(GameConfig& c) {
     using F = FirebaseManager;
-    try {
+    Guarded("[Firebase] FirebaseRemote ", [&] {
         c.buildVersion = F::RemoteGetValueInt("buildVersion");
         c.FTUE_Play = F::RemoteGetValueBoolean("FTUE_Play");
         c.FTUE_Level(F::RemoteGetValueString("FTUE_Level"));
@@ -90,9 +90,7 @@ void FirebaseRemote::Apply(GameConfig& c) {
         c.adInterOpenUnitId = F::RemoteGetValueString("adInterOpenUnitId");
         c.adBannerOpenUnitId = F::RemoteGetValueString("adBannerOpenUnitId");
         GameDefault::InterStart = F::RemoteGetValueInt("InterStart");
-    } catch (const std::exception& e) {
-        Log::Error(std::string("[Firebase] FirebaseRemote Exception: ") + e.what());
-    }
+    });
 }
 
 void FirebaseRemote::OnFetched(const std::shared_ptr<GameConfig>& config, FirebaseStatus status) {

@@ -1,5 +1,7 @@
 #include "game/menus/Garage.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "audio/SoundManager.h"
@@ -103,7 +105,7 @@ void CarItemInforemationView::SetInfore(UpVehicleType type, const VehicleItemInf
     } else {
         const float gain = track.At(a + 1).number - track.At(a).number;
         SetText(upgradeTxt,
-                unknown ? std::string("+?%") : "+" + std::to_string(RoundHalfEven(gain)) + pct);
+                unknown ? std::string("+?%") : fmt::format("+{}{}", RoundHalfEven(gain), pct));
         SetText(priceUpgradeTxt, std::to_string(track.At(a + 1).coinsUpgrade));
     }
     Pips(View.get(), len - 1, a, upColor, nonColor);
@@ -188,9 +190,8 @@ void CrusherInfomationView::ShowInfomation(int id) {
     SetShown(btnBonusUpgrade, false);
     SetShown(lockBonus, false);
     if (level < len - 1) {
-        SetText(
-            bonusUpgradeTxt,
-            "+" + std::to_string(RoundHalfEven(entry(level + 1).bonus - entry(level).bonus)) + "%");
+        SetText(bonusUpgradeTxt,
+                fmt::format("+{}%", RoundHalfEven(entry(level + 1).bonus - entry(level).bonus)));
         SetShown(btnBonusUpgrade, true);
         SetText(priceBonusUpgradeTxt, std::to_string(entry(level + 1).coinsUpgrade));
     } else {

@@ -1,5 +1,7 @@
 #include "game/session/CoinsEndAnim.h"
 
+#include <fmt/format.h>
+
 #include <string>
 
 #include "platform/Time.h"
@@ -8,7 +10,7 @@ namespace wy {
 
 void CoinsEndAnim::SetText(int n) {
     if (!number) return;
-    if (auto* t = number->GetComponent<Text>()) t->text = "+" + std::to_string(n);
+    if (auto* t = number->GetComponent<Text>()) t->text = fmt::format("+{}", n);
 }
 
 void CoinsEndAnim::Awake() {

@@ -101,39 +101,4 @@ const ClassState ScriptedAdapter<N>::classState([] {
     Base::mediation = AdMediation::NONE;
 });
 
-// The manager's entry points for a scripted adapter.
-template <int N>
-class ScriptedEntry : public IAdNetwork {
-    using A = ScriptedAdapter<N>;
-
-  public:
-    bool InterIsReady() override { return A::InterIsReady(); }
-    bool RewardIsReady() override { return A::RewardIsReady(); }
-    void ShowInterstitial(AdCallback cb, const std::string& p, const std::string& i) override {
-        Start(std::move(cb), p, i, false);
-    }
-    void ShowVideoRewarded(AdCallback cb, const std::string& p, const std::string& i) override {
-        Start(std::move(cb), p, i, true);
-    }
-    bool IsInitInter() override { return A::IsInitInter; }
-    bool IsInitReward() override { return A::IsInitReward; }
-    void InitInter() override {
-        if (A::instance) A::instance->InterInit();
-    }
-    void InitReward() override {
-        if (A::instance) A::instance->RewardInit();
-    }
-
-  private:
-    static void Start(AdCallback cb, const std::string& p, const std::string& i, bool reward) {
-        auto* a = A::instance.get();
-        if (!a) {
-            if (cb) cb(AdEvent::ShowNotAvailable, reward ? AdType::Reward : AdType::Inter);
-            Log::Error(A::TAG + "instance NULL");
-            return;
-        }
-        a->StartRoutine(a->Show(std::move(cb), p, i, reward));
-    }
-};
-
 }  // namespace wy::test

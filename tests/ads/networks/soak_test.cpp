@@ -13,6 +13,7 @@
 #include "ads/networks/AdsBase.h"
 #include "ads/networks/MaxHelper.h"
 #include "platform/Random.h"
+#include "testkit/ads/ScriptedEntry.h"
 
 namespace wy::test {
 namespace {
@@ -246,50 +247,6 @@ const ClassState SoakAdapter<N>::classState([] {
 template class SoakAdapter<0>;
 template class SoakAdapter<1>;
 
-template <int N>
-class SoakEntry : public IAdNetwork {
-    using A = SoakAdapter<N>;
-
-  public:
-    void Init(bool) override {
-        if (A::instance) {
-            A::instance->InterInit();
-            A::instance->RewardInit();
-        }
-    }
-    Routine DOInit(std::function<void()> done, bool load) override {
-        if (load) Init(false);
-        if (done) done();
-        return {};
-    }
-    bool InterIsReady() override { return A::InterIsReady(); }
-    bool RewardIsReady() override { return A::RewardIsReady(); }
-    void ShowInterstitial(AdCallback cb, const std::string& p, const std::string& i) override {
-        Start(std::move(cb), p, i, false);
-    }
-    void ShowVideoRewarded(AdCallback cb, const std::string& p, const std::string& i) override {
-        Start(std::move(cb), p, i, true);
-    }
-    bool IsInitInter() override { return A::IsInitInter; }
-    bool IsInitReward() override { return A::IsInitReward; }
-    void InitInter() override {
-        if (A::instance) A::instance->InterInit();
-    }
-    void InitReward() override {
-        if (A::instance) A::instance->RewardInit();
-    }
-
-  private:
-    static void Start(AdCallback cb, const std::string& p, const std::string& i, bool reward) {
-        auto* a = A::instance.get();
-        if (!a) {
-            if (cb) cb(AdEvent::ShowNotAvailable, reward ? AdType::Reward : AdType::Inter);
-            return;
-        }
-        a->StartRoutine(a->Show(std::move(cb), p, i, reward));
-    }
-};
-
 struct Tally {
     std::string trace;
     int shows = 0;
@@ -334,8 +291,8 @@ class Soak : public AdsHarness {
     }
 
     Worker worker;
-    SoakEntry<0> iron;
-    SoakEntry<1> admob;
+    ScriptedEntry<SoakAdapter<0>> iron;
+    ScriptedEntry<SoakAdapter<1>> admob;
 };
 
 TEST_F(Soak, TenThousandRandomRequestsEndCleanly) {

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 #include "analytics/AnalyticsHarness.h"
 #include "analytics/remote/FirebaseRemote.h"
 #include "core/GameDefault.h"
+#include "testkit/http/LoopbackServer.h"
 
 namespace wy {
 namespace {
@@ -43,38 +40,19 @@ class TemplateServer {
             res.set_header("Retry-After", "120");
         });
         Route("/slow", [this](auto&, auto& res) {
-            std::unique_lock lock(mutex_);
-            cv_.wait_for(lock, std::chrono::seconds(3), [this] { return stopping_; });
+            server_.Hold(std::chrono::seconds(3));
             res.set_content(kGood, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // A stop before the loop runs would be missed and the join would never return.
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(server_.Start());
     }
-    ~TemplateServer() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        cv_.notify_all();
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
 
   private:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-    void Route(const std::string& path, Handler fn) { server_.Get(path, std::move(fn)); }
+    void Route(const std::string& path, test::LoopbackServer::Handler fn) {
+        server_.Get(path, std::move(fn));
+    }
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool stopping_ = false;
+    test::LoopbackServer server_;
 };
 
 class RemoteConfiguration : public test::AnalyticsHarness {

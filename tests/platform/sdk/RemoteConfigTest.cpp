@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <sys/resource.h>
 
 #include <csignal>
 
 #include <atomic>
-#include <condition_variable>
 #include <fstream>
-#include <map>
 
 #include "SdkTestUtil.h"
 #include "platform/Log.h"
 #include "platform/sdk/RemoteConfig.h"
 #include "testkit/Harness.h"
+#include "testkit/http/LoopbackServer.h"
 
 namespace wy::sdk::firebase {
 namespace {
@@ -42,54 +40,19 @@ class TemplateServer {
             res.set_content("{\"k\": \"" + std::string(2u << 20, 'x') + "\"}", "application/json");
         });
         Route("/slow", [this](const auto&, auto& res) {
-            std::unique_lock lock(mutex_);
-            cv_.wait_for(lock, std::chrono::seconds(3), [this] { return stopping_; });
+            server_.Hold(std::chrono::seconds(3));
             res.set_content(kGoodBody, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() before the accept loop runs would be lost and leave join() waiting forever.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (port_ > 0 && !server_.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(server_.is_running());
+        EXPECT_TRUE(server_.Start());
     }
-    ~TemplateServer() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        cv_.notify_all();
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    int Hits(const std::string& path) {
-        std::lock_guard lock(mutex_);
-        return hits_[path];
-    }
+    std::string Url(const std::string& path) const { return server_.Url(path); }
+    int Hits(const std::string& path) { return server_.Hits(path); }
 
   private:
-    void Route(const std::string& path,
-               std::function<void(const httplib::Request&, httplib::Response&)> fn) {
-        server_.Get(path, [this, path, fn](const httplib::Request& req, httplib::Response& res) {
-            {
-                std::lock_guard lock(mutex_);
-                ++hits_[path];
-            }
-            fn(req, res);
-        });
+    void Route(const std::string& path, wy::test::LoopbackServer::Handler fn) {
+        server_.Get(path, std::move(fn));
     }
-
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool stopping_ = false;
-    std::map<std::string, int> hits_;
+    wy::test::LoopbackServer server_;
 };
 
 class RemoteConfigTest : public ::testing::Test {
