@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <regex>
 
 #include "platform/DirectoryLock.h"
@@ -58,15 +56,10 @@ TEST(FileIO, AWriteNeverGoesThroughAPlantedLink) {
 TEST(FileIO, AWriteThatCannotFinishLeavesTheOldFile) {
     TempDir dir;
     const fs::path target = WriteFile(dir.path(), "cache.json", "old and whole");
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = 16;
-    setrlimit(RLIMIT_FSIZE, &tight);
-    EXPECT_THROW(WriteFileAtomically(target, std::string(4096, 'n')), std::system_error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        test::FileSizeLimit full(16);
+        EXPECT_THROW(WriteFileAtomically(target, std::string(4096, 'n')), std::system_error);
+    }
     EXPECT_EQ(ReadAll(target), "old and whole");
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"cache.json"}));
 }

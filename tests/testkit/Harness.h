@@ -29,6 +29,20 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// A full disk, as far as this process can tell: no file may grow past `bytes` (the write that
+// would fails with EFBIG) while the object lives.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(size_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    unsigned long savedLimit_;
+    void (*savedHandler_)(int);
+};
+
 // The source tree's assets folder (tests read authored content from there).
 std::filesystem::path AssetsDir();
 std::filesystem::path SourceDir();

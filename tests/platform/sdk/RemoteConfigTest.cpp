@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <atomic>
 #include <fstream>
@@ -278,18 +275,11 @@ TEST_F(RemoteConfigTest, ACacheThatCannotBeWrittenWholeLeavesTheOldOne) {
     ASSERT_GT(old.size(), 64u);
 
     wallMs += 60'000;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit tight = saved;
-    tight.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &tight);
     {
+        wy::test::FileSizeLimit full(64);
         RemoteConfig rc(scheduler, Config("good.json"));
         FetchGood(rc);
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
     std::ifstream again(cache);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), old);
     EXPECT_TRUE(log.ContainsPart("[sdk.remote_config] the cache could not be written: "));
