@@ -87,10 +87,10 @@ struct MemberType {
 };
 
 // Hard limits that make hostile input fail fast. With the defaults any stream is read or
-// refused within about 100 MB of memory (the stream, what it builds, the program); a real save
-// file is a few kilobytes.
+// refused within about 60 MB of memory (the stream and what it builds) and a fraction of a
+// second; a real save file is a few kilobytes.
 struct Limits {
-    size_t maxBytes = 6u << 20;
+    size_t maxBytes = 4u << 20;
     uint32_t maxDepth = 64;
     size_t maxObjects = 1u << 20;
     size_t maxArrayLength = 1u << 20;

@@ -290,7 +290,7 @@ TEST(SaveGraph, ASmallFileCannotUnfoldIntoAHugeGraph) {
     EXPECT_EQ(few->wheelDatas->items[2]->description->size(), text);
     // Bytes after the end of the stream do not widen the budget.
     auto padded = test::SharedTextSave(20, text);
-    padded.resize(5u << 20);
+    padded.resize(3u << 20);
     for (const auto& file : {test::SharedTextSave(400, text), padded}) {
         try {
             SaveGraph::Read(file);
