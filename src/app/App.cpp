@@ -166,7 +166,7 @@ int RunApp(int argc, char** argv) {
                   << "\" is not a plain file name (letters, digits, '.', '_' and '-')\n";
         return 2;
     }
-    if (auto bad = CheckScreenAssets()) {
+    if (auto bad = CheckScreenAssets(); bad || (bad = render::ui::TestAds::CheckAsset())) {
         std::cerr << "Bad UI asset: " << *bad << "\n";
         return 2;
     }

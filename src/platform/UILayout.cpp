@@ -38,8 +38,18 @@ void LayOut(Transform& t, const Box& parentBox, Vector2 parentPivot, const Frame
     Box box = parentBox;
     Vector2 pivot = parentPivot;
     Frame inner = frame;
-    if (auto* rt = go.GetComponent<RectTransform>()) {
-        if (auto* fitter = go.GetComponent<ContentSizeFitter>()) fitter->SetLayoutNow();
+    // One look at the object's components for the three kinds the layout needs.
+    RectTransform* rt = nullptr;
+    ContentSizeFitter* fitter = nullptr;
+    LayoutGroup* group = nullptr;
+    for (const auto& c : go.components()) {
+        if (c->IsDestroying()) continue;
+        if (!rt) rt = dynamic_cast<RectTransform*>(c.get());
+        if (!fitter) fitter = dynamic_cast<ContentSizeFitter*>(c.get());
+        if (!group) group = dynamic_cast<LayoutGroup*>(c.get());
+    }
+    if (rt) {
+        if (fitter) fitter->SetLayoutNow();
         box = Place(*rt, parentBox);
         pivot = PivotPoint(*rt, box);
         const Vector3 lp = t.localPosition();
@@ -47,7 +57,7 @@ void LayOut(Transform& t, const Box& parentBox, Vector2 parentPivot, const Frame
         inner = frame.Scaled(pivot, t.localScale());
         const Vector2 lo = inner.Apply({box.x, box.y});
         rt->laidOut = {lo.x, lo.y, box.w * inner.sx, box.h * inner.sy};
-        if (auto* group = go.GetComponent<LayoutGroup>()) group->Arrange({box.w, box.h});
+        if (group) group->Arrange({box.w, box.h});
     }
     for (auto* child : t.children()) LayOut(*child, box, pivot, inner, includeInactive);
 }
@@ -126,8 +136,10 @@ Canvas* RootCanvas(const Transform& t) {
 
 std::vector<Canvas*> RootCanvases() {
     std::vector<Canvas*> out;
-    for (auto* c : FindObjectsOfType<Canvas>()) {
-        if (!c->isActiveAndEnabled() || c->renderMode == Canvas::RenderMode::WorldSpace) continue;
+    for (auto* c : Canvas::All()) {
+        if (c->IsDestroying() || !c->isActiveAndEnabled() ||
+            c->renderMode == Canvas::RenderMode::WorldSpace)
+            continue;
         if (RootCanvas(c->transform()) == c) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(),

@@ -340,8 +340,9 @@ def _(c):
 @sprite("icon_heart", 128, 128)
 def _(c):
     c.layer(lambda x, y: min(d_circle(x, y, 44, 48, 28), d_circle(x, y, 84, 48, 28),
-                             d_polygon(x, y, [(18, 58), (110, 58), (64, 112)])), RED)
-    c.layer(lambda x, y: d_circle(x, y, 40, 42, 9), WHITE, 0.45)
+                             d_polygon(x, y, [(18, 58), (110, 58), (64, 112)])), WHITE,
+            shade=bevel(128, 1.0, 0.8))  # white: the HUD tints it with the vehicle's health
+    c.layer(lambda x, y: d_circle(x, y, 40, 42, 9), WHITE, 0.6)
 
 
 @sprite("icon_boost", 128, 128)

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <utility>
 
 #include "platform/Log.h"
+#include "platform/sdk/AdSurfaces.h"
 #include "platform/Random.h"
 
 namespace wy::sdk::admob {
@@ -226,13 +228,36 @@ void FullScreenAd::Show(std::function<void(const Reward&)> onReward) {
             if (!self->IsDestroyed()) onReward(Reward{"coins", 1});
         });
     }
-    sched.PostAfter(closeAt, [self] {
+    // The close runs once: at the end of the watch time, or earlier through the player's close
+    // button on the screen's test ad (interstitials only).
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    auto surface = std::make_shared<std::atomic<uint64_t>>(0);
+    auto close = [self, closed, surface] {
+        if (closed->exchange(true)) return;
+        AdSurfaces::Close(surface->load());
         {
             std::lock_guard lock(self->core_->mutex);
             self->core_->fullScreenShowing = false;
         }
         if (!self->IsDestroyed()) self->Closed.Raise();
-    });
+    };
+    std::weak_ptr<ClientCore> weakCore = core_;
+    ShownFullScreen shown;
+    shown.network = "ADMOB";
+    shown.format = Name(format_);
+    shown.rewarded = rewarded;
+    shown.opensAt = sched.Now() + late;
+    shown.closesAt = sched.Now() + closeAt;
+    shown.clock = [weakCore] {
+        auto core = weakCore.lock();
+        return core ? core->scheduler.Now() : 0.0;
+    };
+    if (!rewarded)
+        shown.closeNow = [weakCore, close] {
+            if (auto core = weakCore.lock()) core->scheduler.Post(core->scheduler.Now(), close);
+        };
+    surface->store(AdSurfaces::Open(std::move(shown)));
+    sched.PostAfter(closeAt, close);
 }
 
 // ---- BannerView
@@ -474,13 +499,43 @@ void AdmobClient::Load(Format format, const std::string& unitId, const AdRequest
 
 std::shared_ptr<BannerView> AdmobClient::CreateBanner(const std::string& unitId, AdSize size,
                                                       BannerView::Anchor anchor) {
-    return std::make_shared<BannerView>(core_, Trim(unitId), size, anchor, 0, 0);
+    return Track(std::make_shared<BannerView>(core_, Trim(unitId), size, anchor, 0, 0));
 }
 
 std::shared_ptr<BannerView> AdmobClient::CreateBanner(const std::string& unitId, AdSize size,
                                                       int xDp, int yDp) {
-    return std::make_shared<BannerView>(core_, Trim(unitId), size, BannerView::Anchor::Custom, xDp,
-                                        yDp);
+    return Track(std::make_shared<BannerView>(core_, Trim(unitId), size,
+                                              BannerView::Anchor::Custom, xDp, yDp));
+}
+
+std::shared_ptr<BannerView> AdmobClient::Track(std::shared_ptr<BannerView> view) {
+    std::lock_guard lock(bannersMutex_);
+    std::erase_if(banners_, [](const std::weak_ptr<BannerView>& b) { return b.expired(); });
+    banners_.push_back(view);
+    if (!bannersShown_) {
+        // The screen's test ads draw the banners this client shows.
+        bannersShown_ = AdSurfaces::CollectBanners.Add([this](std::vector<ShownBanner>& out) {
+            std::lock_guard inner(bannersMutex_);
+            for (const auto& weak : banners_) {
+                auto b = weak.lock();
+                if (!b || !b->IsVisible() || !b->IsLoaded()) continue;
+                ShownBanner s;
+                s.network = "ADMOB";
+                s.widthDp = b->Size().widthDp;
+                s.heightDp = b->Size().heightDp;
+                s.rectangle = s.heightDp >= 200;
+                const auto anchor = b->GetAnchor();
+                s.place = anchor == BannerView::Anchor::Top      ? ShownBanner::Place::Top
+                          : anchor == BannerView::Anchor::Bottom ? ShownBanner::Place::Bottom
+                                                                 : ShownBanner::Place::Custom;
+                s.xDp = b->X();
+                s.yDp = b->Y();
+                s.screenWidthDp = SafeAreaWidthDp();
+                out.push_back(s);
+            }
+        });
+    }
+    return view;
 }
 
 float AdmobClient::DeviceScale() const {

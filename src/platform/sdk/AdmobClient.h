@@ -13,6 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/Event.h"
 
 #include "platform/sdk/SdkScheduler.h"
 #include "platform/sdk/SdkTypes.h"
@@ -215,7 +218,11 @@ class AdmobClient {
     static bool IsTestUnitId(std::string_view unitId);
 
   private:
+    std::shared_ptr<BannerView> Track(std::shared_ptr<BannerView> view);
     std::shared_ptr<ClientCore> core_;
+    std::mutex bannersMutex_;
+    std::vector<std::weak_ptr<BannerView>> banners_;
+    Connection bannersShown_;
 };
 
 }  // namespace wy::sdk::admob

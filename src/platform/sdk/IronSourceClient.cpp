@@ -4,9 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "platform/Log.h"
+#include "platform/sdk/AdSurfaces.h"
 #include "platform/Random.h"
 
 namespace wy::sdk::ironsource {
@@ -323,9 +325,14 @@ void IronSourceClient::ShowFullScreen(AdUnit unit, const std::string& placement)
                 RewardedVideoRewarded.Raise(Placement{placement, "Virtual Item", 1}, info);
         });
     }
-    sched.PostAfter(closeAt, [this, weak, unit, info] {
+    // The close runs once: at the end of the watch time, or earlier through the player's close
+    // button on the screen's test ad (interstitials only).
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    auto surface = std::make_shared<std::atomic<uint64_t>>(0);
+    auto close = [this, weak, unit, info, closed, surface] {
         auto core = weak.lock();
-        if (!core) return;
+        if (!core || closed->exchange(true)) return;
+        AdSurfaces::Close(surface->load());
         {
             std::lock_guard lock(core->mutex);
             core->Of(unit).state = AdState::Idle;
@@ -335,7 +342,23 @@ void IronSourceClient::ShowFullScreen(AdUnit unit, const std::string& placement)
             InterstitialClosed.Raise(info);
         else
             RewardedVideoClosed.Raise(info);
-    });
+    };
+    ShownFullScreen shown;
+    shown.network = "IRON";
+    shown.format = unit == AdUnit::Interstitial ? "Interstitial" : "Rewarded";
+    shown.rewarded = unit == AdUnit::RewardedVideo;
+    shown.opensAt = sched.Now() + late;
+    shown.closesAt = sched.Now() + closeAt;
+    shown.clock = [weak] {
+        auto core = weak.lock();
+        return core ? core->scheduler.Now() : 0.0;
+    };
+    if (!shown.rewarded)
+        shown.closeNow = [weak, close] {
+            if (auto core = weak.lock()) core->scheduler.Post(core->scheduler.Now(), close);
+        };
+    surface->store(AdSurfaces::Open(std::move(shown)));
+    sched.PostAfter(closeAt, close);
 }
 
 void IronSourceClient::LoadInterstitial() {
@@ -448,6 +471,21 @@ void IronSourceClient::DisplayBanner() {
     {
         std::lock_guard lock(core_->mutex);
         core_->bannerVisible = true;
+    }
+    if (!bannerShown_) {
+        // The screen's test ads draw the banner while it shows.
+        std::weak_ptr<Core> weak = core_;
+        bannerShown_ = AdSurfaces::CollectBanners.Add([weak](std::vector<ShownBanner>& out) {
+            auto core = weak.lock();
+            if (!core) return;
+            std::lock_guard lock(core->mutex);
+            if (!core->bannerLoaded || !core->bannerVisible) return;
+            ShownBanner b;
+            b.network = "IRON";
+            b.place = core->bannerPosition == BannerPosition::Top ? ShownBanner::Place::Top
+                                                                  : ShownBanner::Place::Bottom;
+            out.push_back(b);
+        });
     }
     RecordBannerImpression();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Event.h"
 #include "platform/sdk/SdkScheduler.h"
 #include "platform/sdk/SdkTypes.h"
 #include "platform/sdk/Signal.h"
@@ -163,6 +164,7 @@ class IronSourceClient {
     void RecordBannerImpression();
 
     std::shared_ptr<Core> core_;
+    Connection bannerShown_;
 };
 
 }  // namespace wy::sdk::ironsource

@@ -1,6 +1,8 @@
 #include "render/ui/UiFrontEnd.h"
 
+#include "platform/Engine.h"
 #include "platform/Screen.h"
+#include "render/ui/TestAds.h"
 
 namespace wy::render::ui {
 
@@ -10,6 +12,8 @@ std::unique_ptr<UiFrontEnd> UiFrontEnd::Attach(Display& display, std::string& er
     UiFrontEnd* self = ui.get();
     ui->overlay_ = display.renderer().AddOverlay(0, [self](const OverlayContext& ctx) {
         self->pixelRatio_ = ctx.pixelRatio > 0 ? ctx.pixelRatio : 1;
+        // The test ads' canvas lives with the run; a new run (engine) makes a new one.
+        if (Engine::IsRunning() && !self->testAds_) self->testAds_ = TestAds::Create();
         self->renderer_.Draw(ctx.width, ctx.height);
     });
     // Texts measure themselves with the real fonts from now on (in canvas units: the size at

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "render/Display.h"
+#include "render/ui/TestAds.h"
 #include "render/ui/UiInput.h"
 #include "render/ui/UiRenderer.h"
 
@@ -29,6 +30,7 @@ class UiFrontEnd {
     UiFrontEnd() = default;
     UiRenderer renderer_;
     std::unique_ptr<UiInput> input_;
+    Ref<TestAds> testAds_;
     Connection overlay_, listener_;
     float pixelRatio_ = 1;
 };

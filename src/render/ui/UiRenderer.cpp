@@ -324,22 +324,43 @@ void UiRenderer::DrawText(const Text& text, const PixelRect& r, const Walk& w, C
 void UiRenderer::Visit(Transform& t, Walk w) {
     GameObject& go = t.gameObject();
     if (!go.activeSelf()) return;
-    if (auto* group = go.GetComponent<CanvasGroup>()) {
+    // One look at the object's components for everything drawing needs.
+    const CanvasGroup* group = nullptr;
+    const RectTransform* rt = nullptr;
+    const Selectable* sel = nullptr;
+    bool mask = false;
+    Graphic* graphics[4];
+    int count = 0;
+    for (const auto& c : go.components()) {
+        Component* p = c.get();
+        if (p->IsDestroying()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(p)) {
+            if (count < 4) graphics[count++] = g;
+        } else if (auto* r = dynamic_cast<RectTransform*>(p)) {
+            if (!rt) rt = r;
+        } else if (auto* s = dynamic_cast<Selectable*>(p)) {
+            if (!sel) sel = s;
+        } else if (auto* cg = dynamic_cast<CanvasGroup*>(p)) {
+            if (!group) group = cg;
+        } else if (dynamic_cast<RectMask2D*>(p)) {
+            mask = true;
+        }
+    }
+    if (group) {
         w.alpha *= group->alpha;
         if (w.alpha <= 0.002f) return;
     }
-    auto* rt = go.GetComponent<RectTransform>();
     PixelRect r;
     if (rt) {
         const auto& b = rt->laidOut;
         r = {b.x * w.scale, w.screenH - (b.y + b.h) * w.scale, b.w * w.scale, b.h * w.scale};
-        if (go.GetComponent<RectMask2D>())
+        if (mask)
             w.clip = {std::max(w.clip.x0, r.x), std::max(w.clip.y0, r.y),
                       std::min(w.clip.x1, r.x + r.w), std::min(w.clip.y1, r.y + r.h)};
     }
     if (rt) {
-        const Selectable* sel = go.GetComponent<Selectable>();
-        for (auto* g : go.GetComponents<Graphic>()) {
+        for (int k = 0; k < count; ++k) {
+            Graphic* g = graphics[k];
             if (!g->enabled()) continue;
             Color c = Mul(g->color, w.tint);
             if (sel && (sel->targetGraphic.get() == g || !sel->targetGraphic))
@@ -409,12 +430,16 @@ const UiStats& UiRenderer::Draw(int width, int height) {
         // The canvas itself (its own image, if any) and what it holds.
         Visit(canvas->transform(), w);
     }
-    Submit(width, height);
-    stats_.vertices = static_cast<int>(vertices_.size());
     if (frame_ % 120 == 0)
         std::erase_if(texts_, [&](const auto& kv) { return frame_ - kv.second.frame > 120; });
-    stats_.cpuMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const auto t1 = std::chrono::steady_clock::now();
+    Submit(width, height);
+    const auto t2 = std::chrono::steady_clock::now();
+    stats_.vertices = static_cast<int>(vertices_.size());
+    using Ms = std::chrono::duration<double, std::milli>;
+    stats_.buildMs = Ms(t1 - t0).count();
+    stats_.submitMs = Ms(t2 - t1).count();
+    stats_.cpuMs = Ms(t2 - t0).count();
     return stats_;
 }
 

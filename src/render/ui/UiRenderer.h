@@ -23,7 +23,9 @@ struct UiStats {
     int drawCalls = 0;
     int vertices = 0;
     int elements = 0;  // images and texts drawn
-    double cpuMs = 0;  // layout, building and submitting, on the CPU
+    double buildMs = 0;   // laying out and building the vertex stream
+    double submitMs = 0;  // uploading it and issuing the draw calls
+    double cpuMs = 0;     // both
 };
 
 class UiRenderer {

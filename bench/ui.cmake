@@ -1,0 +1,1 @@
+wy_bench(ui_bench DEPS wy_app wy_render_ui)
