@@ -35,13 +35,14 @@ constexpr Query kQueries[kSlots] = {{"DejaVu Sans", "DejaVu Sans"},
                                     {"Noto Sans CJK JP:bold", "Noto Sans CJK JP Bold"}};
 
 // The file fontconfig finds for `pattern`, when its family is the one asked for.
-bool Find(const char* pattern, const char* family, std::string& file, int& index) {
+bool Find(FcConfig* config, const char* pattern, const char* family, std::string& file,
+          int& index) {
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
     if (!pat) return false;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPattern* match = FcFontMatch(config, pat, &result);
     FcPatternDestroy(pat);
     if (!match) return false;
     bool ok = false;
@@ -91,11 +92,12 @@ FontSet::FontSet() : impl_(std::make_unique<Impl>()) {
         Log::Warning("[Fonts] FreeType did not start: texts show as boxes");
         return;
     }
-    FcInit();
+    // A configuration of our own for the look-up, gone again once the files are known.
+    FcConfig* config = FcInitLoadConfigAndFonts();
     for (int k = 0; k < kSlots; ++k) {
         std::string file;
         int index = 0;
-        if (!Find(kQueries[k].pattern, kQueries[k].what, file, index)) {
+        if (!config || !Find(config, kQueries[k].pattern, kQueries[k].what, file, index)) {
             // A missing bold face is made from the regular one; only regular faces warn.
             if (k == kLatin || k == kCjk)
                 Log::Warning(std::string("[Fonts] no font \"") + kQueries[k].what +
@@ -113,6 +115,7 @@ FontSet::FontSet() : impl_(std::make_unique<Impl>()) {
         f.hb = hb_ft_font_create_referenced(f.ft);
         hb_ft_font_set_load_flags(f.hb, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT);
     }
+    if (config) FcConfigDestroy(config);
     s.buffer = hb_buffer_create();
 }
 
