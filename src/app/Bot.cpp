@@ -65,6 +65,7 @@ void Bot::Begin() {
         Log::Info("[Bot] every level is already completed");
         phase_ = Phase::Done;
         done_ = true;
+        nothingToPlay_ = true;
         return;
     }
     phase_ = Phase::Splash;
@@ -88,7 +89,7 @@ void Bot::Finish(const char* why, bool stuck) {
 
 std::string Bot::Failure() const {
     if (!failure_.empty()) return failure_;
-    if (done_ && stats_.levelsPlayed > 0 && stats_.levelsCompleted == 0)
+    if (done_ && !nothingToPlay_ && stats_.levelsCompleted == 0)
         return "no level was completed (" + closingWhy_ + ")";
     return {};
 }
@@ -125,7 +126,7 @@ void Bot::Tick() {
             phase_ = Phase::Menu;
             phaseStart_ = now;
         } else if (now - phaseStart_ > kSplashLimit) {
-            Finish(("the splash did not end after '" + pilot_.lastAction() + "'").c_str());
+            Finish(("the splash did not end after '" + pilot_.lastAction() + "'").c_str(), true);
         } else {
             pilot_.Splash();
         }

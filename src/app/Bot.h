@@ -96,6 +96,7 @@ class Bot {
     int keepVehicle_ = -1;
     std::string closingWhy_ = "all levels played";
     std::string failure_;
+    bool nothingToPlay_ = false;  // every level asked for was completed before this run
     int sceneLoads_ = 0;
     int loadsAtRequest_ = 0;
     Connection stateChanged_;

@@ -1,6 +1,6 @@
 // The game in a hostile environment, end to end: a second copy on the same data directory,
 // pipes and oversized files where files are expected, unsafe names, a read-only data directory,
-// and a start from another directory.
+// ads that never close, and a start from another directory.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +143,30 @@ TEST(Hostile, AReadOnlyDataDirectoryKeepsTheProgress) {
     const size_t at = r.err.find(warning);
     EXPECT_NE(at, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << "warned more than once";
+}
+
+// An opening ad that would take for ever holds the game at time scale 0 in the splash: the
+// simulated clients cut it to a sane length, the time limit counts unscaled time, and a bot that
+// could not get past the splash says so (before, the limit never came and the run exited 0).
+TEST(Hostile, AnAdThatNeverClosesCannotHoldTheRunForEver) {
+    TempDir dir;
+    std::ofstream(dir.path() / "s.json")
+        << R"({"sdk": {"admob": {"watch_s": 1e9}, "ironsource": {"watch_s": 1e9}}})";
+    const std::string common = "--headless --autoplay --levels 1 --log-level warning --settings " +
+                               dir.str() + "/s.json --data-dir ";
+    const auto limited = RunGame(common + dir.str() + "/a --max-game-seconds 60", dir, "timeout 120");
+    EXPECT_EQ(limited.exitCode, 0) << limited.err;
+    EXPECT_NE(limited.err.find(
+                  "[sdk] setting sdk.admob.watch_s 1000000000 is longer than 600 s; using 600 s"),
+              std::string::npos)
+        << limited.err;
+    EXPECT_NE(limited.err.find("Stopping: the run reached its time limit"), std::string::npos)
+        << limited.err;
+
+    const auto stuck = RunGame(common + dir.str() + "/b", dir, "timeout 120");
+    EXPECT_EQ(stuck.exitCode, 1) << stuck.err;
+    EXPECT_NE(stuck.err.find("The bot's run failed: the splash did not end"), std::string::npos)
+        << stuck.err;
 }
 
 // Every resource comes from the one root found from the program, wherever it is started; a bot
