@@ -1,24 +1,96 @@
 // A whole level headless, physics and every game part included, as the bot plays it from the
 // menu to the completion screen: how many simulated seconds one wall second buys, and the peak
-// memory of a ten-level run.
+// memory of a ten-level run. Then the ten levels against the physics bound of the same levels
+// (their boxes and the vehicle the bot drove in each, driven along the level's centre line by
+// the bot's own driver for as long as the bot took, and nothing else), and the allocations per
+// frame while a level is played.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <nlohmann/json.hpp>
+
 #include "app/Boot.h"
 #include "app/Bot.h"
+#include "app/BotDriver.h"
 #include "core/GameDefault.h"
+#include "core/GameStateManager.h"
+#include "core/GarvoData.h"
+#include "game/session/LevelPhysics.h"
 #include "platform/ClassState.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/SceneManager.h"
 #include "platform/Time.h"
+#include "platform/physics/Vehicle.h"
+
+namespace {
+// Allocations are counted only while a level is being played.
+std::atomic<bool> g_counting{false};
+std::atomic<long long> g_allocations{0};
+std::atomic<long long> g_allocatedBytes{0};
+
+void* Allocate(std::size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        g_allocatedBytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return Allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return Allocate(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace wy {
 namespace {
 
-// Plays levels from..to; returns the game seconds it took.
-double PlayLevels(int from, int to) {
+struct Clocks {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = ProcessCpu();
+    static double ProcessCpu() {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
+    double WallSince() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    }
+    double CpuSince() const { return ProcessCpu() - cpu; }
+};
+
+// What the bot drove in one level, for the physics bound.
+struct LevelRun {
+    int level = 0;
+    std::string vehicle;
+    double seconds = 0;
+};
+
+// Plays levels from..to; returns the game seconds it took. Fills `runs` when given.
+double PlayLevels(int from, int to, std::vector<LevelRun>* runs = nullptr) {
     PlayerPrefs::DeleteAll();
     Random::Seed(1);
     Engine::Init(std::make_unique<SimulatedClock>());
@@ -28,6 +100,11 @@ double PlayLevels(int from, int to) {
     o.levelFrom = from;
     o.levelTo = to;
     double seconds = 0;
+    std::vector<std::string> vehicles;
+    auto loaded = SceneManager::sceneLoaded().Add([&](const Scene& s) {
+        if (s.name == "GameScene" && GarvoData::Instances)
+            vehicles.push_back(GarvoData::Instances->VehicleName(GameDefault::SelectVehicle()));
+    });
     if (BootGame(o)) {
         // the levels before `from` count as completed, so the run starts at `from`
         GameDefault::LevelOpen(from - 1);
@@ -39,7 +116,11 @@ double PlayLevels(int from, int to) {
             bot.Tick();
         }
         seconds = Time::time() - start;
+        const auto& levels = bot.stats().levels;
+        for (size_t i = 0; runs && i < levels.size() && i < vehicles.size(); ++i)
+            runs->push_back({levels[i].level, vehicles[i], levels[i].gameSeconds});
     }
+    loaded.Disconnect();
     Engine::Shutdown();
     return seconds;
 }
@@ -64,6 +145,114 @@ void BM_TenLevels(benchmark::State& state) {
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_TenLevels)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+Vector3 Vec(const nlohmann::json& j, const char* key) {
+    if (!j.contains(key)) return {};
+    const auto& v = j[key];
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+// One level's physics for `seconds` of game time: its boxes, the vehicle, the bot's driver.
+void DriveLevelPhysics(const LevelRun& run) {
+    Engine::Init(std::make_unique<SimulatedClock>());
+    auto level = Resources::LoadJson("Levels/Level " + std::to_string(run.level));
+    auto tpl = VehicleTemplate::Load(run.vehicle);
+    if (!level || !tpl) return;
+    const auto& l = *level;
+    auto boxes = [&](const char* key, LevelPhysics::Kind kind) {
+        if (!l.contains(key)) return;
+        for (const auto& b : l[key]) {
+            auto* g = GameObject::Create(key);
+            g->transform().SetPositionAndRotation(Vec(b, "position"),
+                                                  Quaternion::Euler(Vec(b, "rotation")));
+            LevelPhysics::AddBox(*g, Vec(b, "size"), kind, b.value("mass", 25.0f));
+        }
+    };
+    boxes("road", LevelPhysics::Kind::Solid);
+    boxes("ramps", LevelPhysics::Kind::Solid);
+    boxes("obstacles", LevelPhysics::Kind::Solid);
+    boxes("crates", LevelPhysics::Kind::Loose);
+    boxes("checkpoints", LevelPhysics::Kind::Trigger);
+    boxes("failZones", LevelPhysics::Kind::Trigger);
+    std::vector<BotDriver::Point> path;
+    for (const auto& p : l.value("path", nlohmann::json::array()))
+        path.push_back({Vec(p, "p"), p.value("speed", 0.0f)});
+    BotDriver driver;
+    driver.SetPath(std::move(path));
+    const auto& start = l["start"];
+    VehicleController* car =
+        SpawnVehicle(tpl, Vec(start, "position"), Quaternion::Euler(Vec(start, "rotation")),
+                     VehicleSpawnMode::Player);
+    const int frames = static_cast<int>(run.seconds * 60);
+    for (int f = 0; f < frames; ++f) {
+        const Transform& t = car->transform();
+        BotDriver::View v{t.position(),  t.forward(),         t.up(),           car->speed(),
+                          car->maxspeed, car->boostReserve(), Time::deltaTime()};
+        auto d = driver.Drive(v);
+        car->brakeReverses = true;
+        car->throttleInput = d.input.throttle;
+        car->brakeInput = d.input.brake;
+        car->steerInput = d.input.steer;
+        car->boostInput = d.input.boost;
+        if (d.pressFlip)
+            car->Teleport(t.position() + Vector3::up(), Quaternion::LookRotation(t.forward()));
+        Engine::Step();
+    }
+    Engine::Shutdown();
+}
+
+// The whole game against the physics bound, both timed in each iteration (wall and CPU).
+void BM_TenLevelsAgainstPhysics(benchmark::State& state) {
+    Log::SetLevel(LogLevel::Off);
+    double gameSim = 0, gameWall = 0, gameCpu = 0, physSim = 0, physWall = 0, physCpu = 0;
+    for (auto _ : state) {
+        std::vector<LevelRun> runs;
+        Clocks game;
+        gameSim += PlayLevels(1, 10, &runs);
+        gameWall += game.WallSince();
+        gameCpu += game.CpuSince();
+        Clocks phys;
+        for (const auto& r : runs) {
+            DriveLevelPhysics(r);
+            physSim += r.seconds;
+        }
+        physWall += phys.WallSince();
+        physCpu += phys.CpuSince();
+    }
+    state.counters["game_sim_s_per_s"] = gameSim / gameWall;
+    state.counters["physics_sim_s_per_s"] = physSim / physWall;
+    state.counters["ratio_wall"] = (gameSim / gameWall) / (physSim / physWall);
+    state.counters["ratio_cpu"] = (gameSim / gameCpu) / (physSim / physCpu);
+}
+BENCHMARK(BM_TenLevelsAgainstPhysics)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Allocations per frame from each level scene's load to its completion, over the ten levels.
+void BM_LevelAllocations(benchmark::State& state) {
+    Log::SetLevel(LogLevel::Off);
+    long long frames = 0, start = 0;
+    auto loaded = SceneManager::sceneLoaded().Add([&](const Scene& s) {
+        if (s.name != "GameScene") return;
+        start = Time::frameCount();
+        g_counting = true;
+    });
+    auto complete = GameStateManager::OnGameStateChanged.Add(
+        [&](GameState current, GameState, const StateData&) {
+            if (current != GameState::Complete || !g_counting) return;
+            g_counting = false;
+            frames += Time::frameCount() - start;
+        });
+    g_allocations = 0;
+    g_allocatedBytes = 0;
+    for (auto _ : state) PlayLevels(1, 10);
+    g_counting = false;
+    loaded.Disconnect();
+    complete.Disconnect();
+    const double f = frames > 0 ? static_cast<double>(frames) : 1.0;
+    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations) / f;
+    state.counters["bytes_per_frame"] = static_cast<double>(g_allocatedBytes) / f;
+    state.counters["level_frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_LevelAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace wy

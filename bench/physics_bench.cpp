@@ -1,10 +1,13 @@
 // One level's worth of physics: road pieces, ramps, obstacles, checkpoint and fail triggers,
 // the player's vehicle driven down the road by a simple steering rule. Reports simulated
-// seconds per wall second ("sim_s_per_s").
+// seconds per wall second ("sim_s_per_s"). Then what things that do not move cost per step
+// (static colliders, sleeping bodies), and the cost curve of destroying many bodies at once.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+
+#include "BenchKit.h"
 
 #include "platform/Engine.h"
 #include "platform/physics/Physics.h"
@@ -81,7 +84,70 @@ void BM_LevelPhysics(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelPhysics)->Unit(benchmark::kMillisecond);
 
+// A grid of boxes 4 m apart on a ground plate, so none touches another.
+std::vector<GameObject*> Grid(int n, bool dynamic) {
+    const int side = static_cast<int>(std::ceil(std::sqrt(n)));
+    Box({side * 2.0f, -0.5f, side * 2.0f}, {side * 4.0f + 8, 1, side * 4.0f + 8});
+    std::vector<GameObject*> out;
+    for (int i = 0; i < n; ++i) {
+        GameObject* go = Box({(i % side) * 4.0f, 0.5f, (i / side) * 4.0f}, {1, 1, 1});
+        if (dynamic) go->AddComponent<Rigidbody>(10.0f);
+        out.push_back(go);
+    }
+    return out;
+}
+
+// One fixed step with many static colliders and one moving body: the statics' share per step.
+void BM_StepWithStaticColliders(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine::Init(std::make_unique<SimulatedClock>());
+    Grid(n, false);
+    Box({0, 3, 0}, {1, 1, 1})->AddComponent<Rigidbody>(10.0f);
+    Engine::RunFrames(10);
+    const bench::PerItem timer;
+    for (auto _ : state) Engine::Step();
+    timer.Report(state, "ns_per_static", n);
+    Engine::Shutdown();
+}
+BENCHMARK(BM_StepWithStaticColliders)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One fixed step with many bodies asleep on the ground.
+void BM_StepWithSleepingBodies(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine::Init(std::make_unique<SimulatedClock>());
+    Grid(n, true);
+    Engine::RunFrames(300);  // they settle and fall asleep
+    const bench::PerItem timer;
+    for (auto _ : state) Engine::Step();
+    timer.Report(state, "ns_per_sleeper", n);
+    Engine::Shutdown();
+}
+BENCHMARK(BM_StepWithSleepingBodies)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Destroying N objects with a body each, all at once, as a scene change does.
+void BM_DestroyBodies(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Init(std::make_unique<SimulatedClock>());
+        auto objects = Grid(n, true);
+        Engine::RunFrames(2);  // in contact with the ground
+        state.ResumeTiming();
+        for (auto* go : objects) Destroy(go);
+        Engine::FlushDestroys();
+        state.PauseTiming();
+        Engine::Shutdown();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DestroyBodies)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace wy
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return wy::bench::RunWithCurves(argc, argv);
+}

@@ -126,6 +126,7 @@ bool OpenDisplay(Options& o, std::unique_ptr<render::Display>& display) {
 }  // namespace
 
 int RunApp(int argc, char** argv) {
+    const auto launched = std::chrono::steady_clock::now();
     int exitCode = 0;
     auto parsed = ParseOptions(argc, argv, exitCode);
     if (!parsed) return exitCode;
@@ -256,6 +257,11 @@ int RunApp(int argc, char** argv) {
                 display->Present();
             else if (display)
                 display->AdvanceEffects();
+            if (Time::frameCount() == 1)
+                Log::Infof("[App] First frame {:.1f} ms after start",
+                           std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - launched)
+                               .count());
             if (o.autoplay) {
                 bot.Tick();
                 if (bot.Done()) break;

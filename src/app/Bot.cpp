@@ -135,7 +135,7 @@ void Bot::Tick() {
     if (phase_ == Phase::Menu || phase_ == Phase::Closing) {
         if (phase_ == Phase::Closing) {
             // Back in the garage after the last level: the run is over.
-            auto ui = FindMenuUI();
+            const auto& ui = pilot_.Menu();
             if (ui.garageAnim && ui.garageAnim->status() == UIAnimStatus::IsShow)
                 Finish(closingWhy_.c_str());
             else if (now - phaseStart_ > kMenuLimit)
@@ -186,7 +186,7 @@ void Bot::Tick() {
         }
         driver_ = BotDriver();
         driver_.SetPath(std::move(path));
-        auto hud = FindGameSceneHud();
+        const auto& hud = pilot_.Hud();
         controls_ = hud.controls;
         flip_ = hud.flip;
         levelStart_ = Time::time();
@@ -242,8 +242,11 @@ void Bot::Tick() {
         const int completedLevel = GameDefault::LevelSelection();  // advanced by the finish
         const bool more = completedLevel < last_;
         // The garage only when there is something to buy; otherwise straight on.
-        const bool next = more && !(pilot_.shopping() && MenuPilot::CanAffordSomething());
-        if (pilot_.FinishCompletion(next)) {
+        const auto pressed = pilot_.FinishCompletion([this, more] {
+            return more && !(pilot_.shopping() && MenuPilot::CanAffordSomething());
+        });
+        if (pressed) {
+            const bool next = *pressed;
             level_ = completedLevel + 1;
             attempts_ = 0;
             if (!more) {

@@ -11,11 +11,14 @@
 #include "game/menus/LevelSelection.h"
 #include "game/menus/MainMenu.h"
 #include "game/menus/ResultLayout.h"
+#include "game/menus/ResultScreens.h"
 #include "game/menus/RewardCar.h"
 #include "game/menus/SmallScreens.h"
 #include "game/scenes/GameSceneBuilder.h"
 #include "game/scenes/MainMenuBuilder.h"
 #include "game/scenes/SplashBuilder.h"
+#include "game/session/DriveControls.h"
+#include "game/session/GameManager.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -147,6 +150,47 @@ Purchase Cheapest() {
 
 }  // namespace
 
+template <typename Parts, typename... Members>
+const Parts& MenuPilot::Keep(Found<Parts>& found, Parts (*find)(), Members Parts::*... members) {
+    const int scene = Engine::ActiveSceneHandle();
+    bool stale = !found.valid || found.scene != scene;
+    for (const auto& g : found.guards) stale = stale || g.expired();
+    if (!stale) return found.parts;
+    found.parts = find();
+    found.scene = scene;
+    found.valid = true;
+    found.guards.clear();
+    auto guard = [&](Object* part) {
+        if (part) found.guards.push_back(part->weak_from_this());
+    };
+    (guard(found.parts.*members), ...);
+    return found.parts;
+}
+
+const MenuUI& MenuPilot::Menu() {
+    return Keep(menu_, &FindMenuUI, &MenuUI::menu, &MenuUI::garage, &MenuUI::garageAnim,
+                &MenuUI::levels, &MenuUI::levelsAnim, &MenuUI::settings, &MenuUI::settingsAnim,
+                &MenuUI::language, &MenuUI::languageAnim, &MenuUI::coins, &MenuUI::btnSettings,
+                &MenuUI::btnPrevious, &MenuUI::btnNext, &MenuUI::soundToggle, &MenuUI::musicToggle);
+}
+
+const ResultScreenParts& MenuPilot::Screens() {
+    using P = ResultScreenParts;
+    return Keep(screens_, &FindResultScreens, &P::binding, &P::complete, &P::completeAnim,
+                &P::tripleAnim, &P::fail, &P::failAnim, &P::pause, &P::pauseAnim, &P::soundToggle,
+                &P::musicToggle, &P::coins);
+}
+
+const PersistentUI& MenuPilot::Persistent() {
+    return Keep(persistent_, &FindPersistentUI, &PersistentUI::instance, &PersistentUI::loading,
+                &PersistentUI::reward, &PersistentUI::rewardAnim);
+}
+
+const GameSceneHud& MenuPilot::Hud() {
+    return Keep(hud_, &FindGameSceneHud, &GameSceneHud::manager, &GameSceneHud::controls,
+                &GameSceneHud::flip, &GameSceneHud::repair, &GameSceneHud::pause);
+}
+
 bool MenuPilot::CanAffordSomething() {
     return static_cast<bool>(Cheapest().make);
 }
@@ -159,7 +203,7 @@ void MenuPilot::Reset() {
 }
 
 int MenuPilot::Shop() {
-    auto ui = FindMenuUI();
+    const auto& ui = Menu();
     if (!ui.garage) return 0;
     int made = 0;
     for (int guard = 0; guard < 100; ++guard) {
@@ -187,7 +231,7 @@ void MenuPilot::Splash() {
 }
 
 MenuPilot::Result MenuPilot::StartLevel(int number) {
-    auto ui = FindMenuUI();
+    const auto& ui = Menu();
     if (!ui.garage || !ui.garageAnim || !ui.levels) return Result::Working;
     if (UILoading::IsShown()) return Result::Working;
     // The first run opens the language popup: keep English and close it.
@@ -226,41 +270,43 @@ MenuPilot::Result MenuPilot::StartLevel(int number) {
     return Result::Working;  // something is still moving
 }
 
-bool MenuPilot::FinishCompletion(bool next) {
-    auto screens = FindResultScreens();
-    auto persistent = FindPersistentUI();
-    if (!screens.complete || !Settled(screens.completeAnim)) return false;
+std::optional<bool> MenuPilot::FinishCompletion(const std::function<bool()>& wantNext) {
+    const auto& screens = Screens();
+    if (!screens.complete || !Settled(screens.completeAnim)) return std::nullopt;
+    const auto& persistent = Persistent();
     // The gift offer sits above the completion screen the first time.
     if (persistent.rewardAnim && !Hidden(persistent.rewardAnim)) {
         auto* r = persistent.reward;
-        if (!Settled(persistent.rewardAnim)) return false;
+        if (!Settled(persistent.rewardAnim)) return std::nullopt;
         if (!giftTaken_ && r->isActivate() && r->intSelect() < 0) {
             giftTaken_ = Press(r->btnCar1, last_, "gift card");
             if (giftTaken_) Log::Infof("[Bot] took gift vehicle {}", GameDefault::SelectVehicle());
         }
         if (Visible(r->Hide)) Press(r->Hide, last_, "close gift");
-        return false;
+        return std::nullopt;
     }
-    if (!screens.complete->finished()) return false;
+    if (!screens.complete->finished()) return std::nullopt;
     if (!tripleTried_ && Visible(screens.complete->btnX3)) {
         tripleTried_ = Press(screens.complete->btnX3, last_, "triple");
         tripleAt_ = Time::unscaledTime();
-        return false;
+        return std::nullopt;
     }
     // A video takes its time; give it a while before moving on without it.
     if (tripleTried_ && Visible(screens.complete->btnX3) && Time::unscaledTime() - tripleAt_ < 12)
-        return false;
-    if (!Hidden(screens.tripleAnim) && !Settled(screens.tripleAnim)) return false;
-    return next ? Press(screens.complete->btnNext, last_, "next level")
-                : Press(screens.complete->btnHome, last_, "home");
+        return std::nullopt;
+    if (!Hidden(screens.tripleAnim) && !Settled(screens.tripleAnim)) return std::nullopt;
+    const bool next = wantNext();
+    const bool pressed = next ? Press(screens.complete->btnNext, last_, "next level")
+                              : Press(screens.complete->btnHome, last_, "home");
+    if (!pressed) return std::nullopt;
+    return next;
 }
 
 bool MenuPilot::LeaveLevel() {
-    auto screens = FindResultScreens();
+    const auto& screens = Screens();
     if (!screens.pause) return false;
     if (!paused_) {
-        auto hud = FindGameSceneHud();
-        paused_ = Press(hud.pause, last_, "pause");
+        paused_ = Press(Hud().pause, last_, "pause");
         return false;
     }
     if (!Settled(screens.pauseAnim)) return false;

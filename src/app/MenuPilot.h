@@ -2,7 +2,16 @@
 // The bot's hands in the menus and on the result screens: it reads what is shown and presses
 // buttons, the way a player would, and nothing else.
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "game/menus/ResultLayout.h"
+#include "game/scenes/GameSceneBuilder.h"
+#include "game/scenes/MainMenuBuilder.h"
+#include "platform/GameObject.h"
 
 namespace wy {
 
@@ -18,8 +27,9 @@ class MenuPilot {
     // level `number` (1-based). Requested once that button has been pressed.
     Result StartLevel(int number);
     // Call every frame on the completion screen: takes a gift vehicle when offered, tries the
-    // triple reward once, then presses Next (next = true) or Home. True once pressed.
-    bool FinishCompletion(bool next);
+    // triple reward once, then presses Next (when `next` says so at that moment) or Home.
+    // Which of the two it pressed, once it has.
+    std::optional<bool> FinishCompletion(const std::function<bool()>& next);
     // Pauses the level and leaves it for the garage. True once Home has been pressed.
     bool LeaveLevel();
     // Buys and upgrades what the balance allows, through the garage's buttons; the number of
@@ -34,7 +44,28 @@ class MenuPilot {
     void Reset();
     const std::string& lastAction() const { return last_; }
 
+    // The screens the pilot presses, looked up once per scene load and again only when one of
+    // them has gone.
+    const MenuUI& Menu();
+    const ResultScreenParts& Screens();
+    const PersistentUI& Persistent();
+    const GameSceneHud& Hud();
+
   private:
+    template <typename Parts>
+    struct Found {
+        Parts parts;
+        int scene = 0;
+        bool valid = false;
+        std::vector<std::weak_ptr<Object>> guards;  // on every part found
+    };
+    template <typename Parts, typename... Members>
+    static const Parts& Keep(Found<Parts>& found, Parts (*find)(), Members Parts::*... members);
+
+    Found<MenuUI> menu_;
+    Found<ResultScreenParts> screens_;
+    Found<PersistentUI> persistent_;
+    Found<GameSceneHud> hud_;
     bool shopping_ = true;
     bool shopped_ = false;
     bool languageDone_ = false;

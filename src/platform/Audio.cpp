@@ -1,10 +1,11 @@
 #include "platform/Audio.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -19,37 +20,79 @@ std::unique_ptr<AudioBackend>& BackendSlot() {
 }
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file) {
-    SDL_AudioSpec desc;
-    Uint8* buf = nullptr;
-    Uint32 len = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &desc, &buf, &len)) {
-        Log::Error("[Audio] cannot read " + file.string() + ": " + SDL_GetError());
-        return nullptr;
+namespace {
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
+}
+// One sample of `bits` at p as a float in [-1, 1] (8-bit PCM is unsigned, wider is signed).
+float Sample(const uint8_t* p, int bits, bool isFloat) {
+    if (isFloat) {
+        const uint32_t u = U32(p);
+        float f;
+        std::memcpy(&f, &u, sizeof f);
+        return f;
     }
+    switch (bits) {
+        case 8:
+            return p[0] * (1.0f / 128) - 1.0f;
+        case 16:
+            return static_cast<float>(static_cast<int16_t>(U16(p))) * (1.0f / 32768);
+        case 24:
+            return static_cast<float>(static_cast<int32_t>(U32(p) << 8) >> 8) * (1.0f / 8388608);
+        default:
+            return static_cast<float>(static_cast<int32_t>(U32(p))) * (1.0f / 2147483648.0f);
+    }
+}
+}  // namespace
+
+// A RIFF WAVE file of 8, 16, 24 or 32-bit PCM or 32-bit float samples, read without the audio
+// library (headless runs load every clip but never open a device).
+std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
+        Log::Error("[Audio] cannot read " + file.string() + ": " + why);
+        return nullptr;
+    };
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("the file cannot be opened");
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return fail("not a WAVE file");
+    int format = 0, channels = 0, bits = 0;
+    uint32_t rate = 0;
+    const uint8_t* data = nullptr;
+    size_t dataBytes = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t len = U32(&bytes[at + 4]);
+        const uint8_t* body = &bytes[at + 8];
+        const size_t avail = std::min<size_t>(len, bytes.size() - (at + 8));
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0 && avail >= 16) {
+            format = U16(body);
+            channels = U16(body + 2);
+            rate = U32(body + 4);
+            bits = U16(body + 14);
+            if (format == 0xFFFE && avail >= 26) format = U16(body + 24);  // extensible
+        } else if (std::memcmp(&bytes[at], "data", 4) == 0) {
+            data = body;
+            dataBytes = avail;
+        }
+        at += 8 + static_cast<size_t>(len) + (len & 1);
+    }
+    const bool isFloat = format == 3 && bits == 32;
+    const bool isPcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    if (!data || channels < 1 || rate == 0 || (!isFloat && !isPcm))
+        return fail("not PCM or float samples with a format and a data chunk");
     auto clip = std::make_shared<AudioClip>();
     clip->name = file.stem().string();
-    clip->frequency = desc.freq;
-    clip->channels = std::max<int>(1, desc.channels);
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, desc.format, desc.channels, desc.freq, AUDIO_F32SYS, desc.channels,
-                          desc.freq) < 0) {
-        Log::Error("[Audio] cannot convert " + file.string() + ": " + SDL_GetError());
-        SDL_FreeWAV(buf);
-        return nullptr;
-    }
-    std::vector<Uint8> work(static_cast<size_t>(len) * std::max(1, cvt.len_mult));
-    std::memcpy(work.data(), buf, len);
-    SDL_FreeWAV(buf);
-    cvt.buf = work.data();
-    cvt.len = static_cast<int>(len);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
-        Log::Error("[Audio] cannot convert " + file.string() + ": " + SDL_GetError());
-        return nullptr;
-    }
-    const int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
-    clip->samples.resize(static_cast<size_t>(bytes) / sizeof(float));
-    std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(float));
+    clip->frequency = static_cast<int>(rate);
+    clip->channels = channels;
+    const size_t width = static_cast<size_t>(bits / 8);
+    const size_t count = dataBytes / width / static_cast<size_t>(channels) * channels;
+    clip->samples.resize(count);
+    for (size_t i = 0; i < count; ++i) clip->samples[i] = Sample(data + i * width, bits, isFloat);
     return clip;
 }
 

@@ -1,7 +1,10 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <queue>
 #include <stdexcept>
+#include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/GameObject.h"
@@ -11,7 +14,19 @@
 
 namespace wy {
 
+// The live components of one concrete type, in creation order: type lookups walk these
+// instead of casting every component.
+struct TypeBucket {
+    std::vector<Component*> members;
+    bool dirty = false;  // holds components destroyed in this pass
+};
+
 namespace {
+
+// Where a suspended routine waits: the list visited every frame (next frame, conditions), the
+// list visited at the end of the frame, or a timer queue (seconds). Only routines that may be
+// due are visited, always in the order they were started.
+enum class Bucket { None, Frame, EndOfFrame, Timer };
 
 struct RoutineEntry {
     unsigned long long id = 0;
@@ -25,7 +40,17 @@ struct RoutineEntry {
     std::function<bool()> pred;
     bool dead = false;
     bool running = false;
+    bool reapQueued = false;
+    Bucket bucket = Bucket::None;
+    size_t ownerSlot = 0;  // in the owner's list
 };
+
+struct Timer {
+    double until;
+    unsigned long long id;
+    bool operator>(const Timer& o) const { return until != o.until ? until > o.until : id > o.id; }
+};
+using TimerQueue = std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>>;
 
 struct InvokeEntry {
     Component* owner;
@@ -36,6 +61,14 @@ struct InvokeEntry {
     bool dead = false;
 };
 
+// What one looked-up type matched so far: the buckets of its subtypes, and the buckets not yet
+// asked (they were empty when last seen, so there was nothing to ask).
+struct TypeQuery {
+    size_t seen = 0;
+    std::vector<TypeBucket*> matches;
+    std::vector<TypeBucket*> unasked;
+};
+
 struct World {
     std::unique_ptr<Clock> clock;
     std::thread::id mainThread;
@@ -43,7 +76,13 @@ struct World {
 
     std::vector<std::shared_ptr<GameObject>> objects;
     std::vector<Component*> components;  // creation order
-    std::vector<Component*> scratch;     // per-phase snapshot, reused to keep steps allocation-free
+    // Those with each per-frame hook, creation order.
+    std::vector<Component*> fixedUpdaters, updaters, lateUpdaters;
+    std::vector<std::unique_ptr<TypeBucket>> buckets;
+    std::unordered_map<std::type_index, TypeBucket*> bucketOf;
+    std::unordered_map<std::type_index, TypeQuery> queries;
+    uint64_t nextComponentSerial = 0;
+    std::vector<Component*> scratch;  // per-phase snapshot, reused to keep steps allocation-free
     std::vector<Component*> pendingStart;
     std::vector<Object*> pendingDestroy;
 
@@ -53,7 +92,14 @@ struct World {
     int activeScene = 1;
     static constexpr int kDontDestroyScene = -1;
 
-    std::vector<std::unique_ptr<RoutineEntry>> routines;
+    std::unordered_map<unsigned long long, std::unique_ptr<RoutineEntry>> routines;
+    std::unordered_map<const Component*, std::vector<RoutineEntry*>> routinesByOwner;
+    std::vector<RoutineEntry*> frameWaiters;  // by id
+    std::vector<RoutineEntry*> endWaiters;    // by id
+    TimerQueue gameTimers, realTimers;
+    size_t staleTimers = 0;             // queued for routines that are gone
+    std::vector<RoutineEntry*> visit;   // reused by each pass
+    std::vector<RoutineEntry*> toReap;  // dead, not yet destroyed
     RoutineEntry* current = nullptr;
     unsigned long long nextRoutineId = 0;
     std::vector<InvokeEntry> invokes;
@@ -72,6 +118,20 @@ std::unique_ptr<World> g_world;
 World& W() {
     if (!g_world) Engine::Init();
     return *g_world;
+}
+
+void KillRoutine(RoutineEntry* e) {
+    e->dead = true;
+    if (e->reapQueued) return;
+    e->reapQueued = true;
+    g_world->toReap.push_back(e);
+}
+
+void KillRoutinesOf(const Component* owner) {
+    World& w = *g_world;
+    auto it = w.routinesByOwner.find(owner);
+    if (it == w.routinesByOwner.end()) return;
+    for (auto* e : it->second) KillRoutine(e);
 }
 
 }  // namespace
@@ -144,7 +204,10 @@ void Engine::Shutdown() {
         if (!o->transform().parent()) roots.push_back(o.get());
     for (auto* r : roots) MarkDestroy(r);
     RunDestroys();
-    for (auto& r : w.routines)
+    std::vector<RoutineEntry*> left;
+    for (auto& [id, r] : w.routines) left.push_back(r.get());
+    std::sort(left.begin(), left.end(), [](auto* a, auto* b) { return a->id < b->id; });
+    for (auto* r : left)
         if (r->root) r->root.destroy();
     w.routines.clear();
     Tweens::KillAll();
@@ -193,7 +256,7 @@ size_t Engine::ObjectCount() {
 }
 size_t Engine::RoutineCount() {
     size_t n = 0;
-    for (auto& r : W().routines)
+    for (auto& [id, r] : W().routines)
         if (!r->dead) ++n;
     return n;
 }
@@ -248,9 +311,17 @@ void Engine::RegisterObject(std::shared_ptr<GameObject> obj) {
     W().objects.push_back(std::move(obj));
 }
 
-void Engine::ComponentAttached(Component* c) {
+void Engine::ComponentAttached(Component* c, const std::type_info& type) {
     World& w = W();
+    c->serial_ = ++w.nextComponentSerial;
     w.components.push_back(c);
+    if (c->hooks_ & kHookFixedUpdate) w.fixedUpdaters.push_back(c);
+    if (c->hooks_ & kHookUpdate) w.updaters.push_back(c);
+    if (c->hooks_ & kHookLateUpdate) w.lateUpdaters.push_back(c);
+    auto& bucket = w.bucketOf[std::type_index(type)];
+    if (!bucket) bucket = w.buckets.emplace_back(std::make_unique<TypeBucket>()).get();
+    bucket->members.push_back(c);
+    c->bucket_ = bucket;
     w.pendingStart.push_back(c);
     if (w.buildDepth > 0) {
         w.pendingWake.push_back(c);
@@ -259,9 +330,29 @@ void Engine::ComponentAttached(Component* c) {
     }
 }
 
+void Engine::ComponentsOfType(const std::type_info& query, bool (*is)(Component*),
+                              std::vector<Component*>& out) {
+    World& w = W();
+    TypeQuery& q = w.queries[std::type_index(query)];
+    for (; q.seen < w.buckets.size(); ++q.seen) q.unasked.push_back(w.buckets[q.seen].get());
+    std::erase_if(q.unasked, [&](TypeBucket* b) {
+        if (b->members.empty()) return false;
+        if (is(b->members.front())) q.matches.push_back(b);
+        return true;
+    });
+    const size_t first = out.size();
+    for (auto* b : q.matches)
+        for (auto* c : b->members)
+            if (!c->IsDestroying()) out.push_back(c);
+    if (q.matches.size() > 1)
+        std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                  [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+}
+
 // Runs Awake and OnEnable (or OnDisable) on every component below obj whose state changed.
 void Engine::ObjectActivationChanged(GameObject* obj, bool nowActive) {
     World& w = W();
+    std::vector<Component*> switchedOff;
     std::vector<GameObject*> stack{obj};
     while (!stack.empty()) {
         GameObject* go = stack.back();
@@ -283,19 +374,19 @@ void Engine::ObjectActivationChanged(GameObject* obj, bool nowActive) {
                     c->enabledCalled_ = true;
                     c->OnEnable();
                 }
-            } else if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                c->OnDisable();
+            } else {
+                switchedOff.push_back(c);
+                if (c->enabledCalled_) {
+                    c->enabledCalled_ = false;
+                    c->OnDisable();
+                }
             }
         }
         for (auto* child : go->transform().children()) stack.push_back(&child->gameObject());
     }
-    if (!nowActive) {
-        // Routines end with their object's activation.
-        for (auto& r : w.routines) {
-            if (!r->dead && r->owner && !r->owner->gameObject().activeInHierarchy()) r->dead = true;
-        }
-    }
+    // Routines end with their object's activation.
+    for (auto* c : switchedOff)
+        if (!c->gameObject().activeInHierarchy()) KillRoutinesOf(c);
 }
 
 void Engine::ComponentEnabledChanged(Component* c, bool nowEnabled) {
@@ -351,35 +442,34 @@ void Engine::RunDestroys() {
         auto pending = std::move(w.pendingDestroy);
         w.pendingDestroy.clear();
 
-        // Expand destroyed objects to their subtrees and collect the components that go.
-        std::unordered_set<GameObject*> deadObjects;
-        std::vector<Component*> deadComponents;
+        // Expand destroyed objects to their subtrees and mark everything that goes.
+        std::vector<GameObject*> deadObjects;
+        auto doom = [](Object* o) {
+            o->destroying_ = true;
+            if (o->doomed_) return false;
+            o->doomed_ = true;
+            return true;
+        };
         for (auto* o : pending) {
             if (auto* go = dynamic_cast<GameObject*>(o)) {
                 std::vector<GameObject*> stack{go};
                 while (!stack.empty()) {
                     auto* g = stack.back();
                     stack.pop_back();
-                    if (!deadObjects.insert(g).second) continue;
-                    g->destroying_ = true;
-                    for (auto& c : g->components()) {
-                        c->destroying_ = true;
-                        deadComponents.push_back(c.get());
-                    }
+                    if (!doom(g)) continue;
+                    deadObjects.push_back(g);
+                    for (auto& c : g->components()) doom(c.get());
                     for (auto* ch : g->transform().children()) stack.push_back(&ch->gameObject());
                 }
             } else if (auto* c = dynamic_cast<Component*>(o)) {
-                deadComponents.push_back(c);
+                doom(c);
             }
         }
-        std::sort(deadComponents.begin(), deadComponents.end());
-        deadComponents.erase(std::unique(deadComponents.begin(), deadComponents.end()),
-                             deadComponents.end());
+        auto dead = [](const Object* o) { return o->doomed_; };
         // Keep creation order for the callbacks.
-        std::unordered_set<Component*> deadSet(deadComponents.begin(), deadComponents.end());
         std::vector<Component*> ordered;
         for (auto* c : w.components)
-            if (deadSet.count(c)) ordered.push_back(c);
+            if (dead(c)) ordered.push_back(c);
 
         for (auto* c : ordered) {
             if (c->enabledCalled_) {
@@ -390,46 +480,55 @@ void Engine::RunDestroys() {
         for (auto* c : ordered) {
             if (c->awoken_) c->OnDestroy();
         }
-        for (auto& r : w.routines)
-            if (r->owner && deadSet.count(r->owner)) r->dead = true;
+        for (auto* c : ordered) KillRoutinesOf(c);
         for (auto& inv : w.invokes)
-            if (deadSet.count(inv.owner)) inv.dead = true;
+            if (!inv.dead && dead(inv.owner)) inv.dead = true;
 
-        auto erase = [&](std::vector<Component*>& v) {
-            v.erase(std::remove_if(v.begin(), v.end(),
-                                   [&](Component* c) { return deadSet.count(c) > 0; }),
-                    v.end());
-        };
-        erase(w.components);
-        erase(w.pendingStart);
-        erase(w.pendingWake);
+        std::erase_if(w.components, dead);
+        std::erase_if(w.pendingStart, dead);
+        std::erase_if(w.pendingWake, dead);
+        uint8_t hooks = 0;
+        for (auto* c : ordered) {
+            hooks |= c->hooks_;
+            c->bucket_->dirty = true;
+        }
+        if (hooks & kHookFixedUpdate) std::erase_if(w.fixedUpdaters, dead);
+        if (hooks & kHookUpdate) std::erase_if(w.updaters, dead);
+        if (hooks & kHookLateUpdate) std::erase_if(w.lateUpdaters, dead);
+        for (auto& b : w.buckets) {
+            if (!b->dirty) continue;
+            std::erase_if(b->members, dead);
+            b->dirty = false;
+        }
 
         // Lone components leave their objects.
         for (auto* c : ordered) {
             GameObject& go = c->gameObject();
-            if (deadObjects.count(&go)) continue;
+            if (dead(&go)) continue;
             auto& comps = const_cast<std::vector<std::shared_ptr<Component>>&>(go.components());
-            comps.erase(
-                std::remove_if(comps.begin(), comps.end(), [&](auto& sp) { return sp.get() == c; }),
-                comps.end());
+            std::erase_if(comps, [&](auto& sp) { return sp.get() == c; });
         }
         // Objects leave their parents and the world; releasing them turns their handles null.
+        std::unordered_set<Transform*> survivingParents;
         for (auto* g : deadObjects) {
-            if (auto* p = g->transform().parent(); p && !deadObjects.count(&p->gameObject())) {
-                auto& ch = const_cast<std::vector<Transform*>&>(p->children());
-                ch.erase(std::remove(ch.begin(), ch.end(), &g->transform()), ch.end());
-            }
+            if (auto* p = g->transform().parent(); p && !dead(&p->gameObject()))
+                survivingParents.insert(p);
+        }
+        for (auto* p : survivingParents) {
+            auto& ch = const_cast<std::vector<Transform*>&>(p->children());
+            std::erase_if(ch, [&](Transform* t) { return dead(&t->gameObject()); });
         }
         std::vector<std::shared_ptr<GameObject>> released;
+        released.reserve(deadObjects.size());
         auto& objs = w.objects;
-        for (auto it = objs.begin(); it != objs.end();) {
-            if (deadObjects.count(it->get())) {
-                released.push_back(std::move(*it));
-                it = objs.erase(it);
-            } else {
-                ++it;
-            }
+        size_t kept = 0;
+        for (size_t i = 0; i < objs.size(); ++i) {
+            if (dead(objs[i].get()))
+                released.push_back(std::move(objs[i]));
+            else
+                objs[kept++] = std::move(objs[i]);
         }
+        objs.resize(kept);
         released.clear();
     }
 }
@@ -453,8 +552,30 @@ void Engine::SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, double val
     e->wait = kind;
     e->frame = Time::frameCount();
     e->pred = std::move(pred);
-    if (kind == WaitKind::Seconds) e->until = Time::time() + value;
-    if (kind == WaitKind::RealSeconds) e->until = Time::unscaledTime() + value;
+    switch (kind) {
+        case WaitKind::Seconds:
+            e->until = Time::time() + value;
+            w.gameTimers.push({e->until, e->id});
+            e->bucket = Bucket::Timer;
+            break;
+        case WaitKind::RealSeconds:
+            e->until = Time::unscaledTime() + value;
+            w.realTimers.push({e->until, e->id});
+            e->bucket = Bucket::Timer;
+            break;
+        case WaitKind::EndOfFrame:
+            w.endWaiters.push_back(e);
+            e->bucket = Bucket::EndOfFrame;
+            break;
+        case WaitKind::NextFrame:
+        case WaitKind::Until:
+        case WaitKind::While:
+            w.frameWaiters.push_back(e);
+            e->bucket = Bucket::Frame;
+            break;
+        case WaitKind::None:
+            break;
+    }
 }
 
 namespace {
@@ -480,7 +601,7 @@ void Resume(RoutineEntry* e) {
                 Log::Error("Routine failed");
             }
         }
-        e->dead = true;
+        KillRoutine(e);
     }
 }
 
@@ -511,33 +632,112 @@ bool Due(const RoutineEntry& e, bool endOfFrame) {
     return false;
 }
 
+// Destroys the dead routines that no waiting list still holds, in the order they started.
 void ReapRoutines() {
     World& w = *g_world;
-    auto& v = w.routines;
-    for (auto it = v.begin(); it != v.end();) {
-        auto& e = **it;
-        if ((e.dead || !OwnerAlive(e)) && !e.running) {
-            if (e.root) e.root.destroy();
-            it = v.erase(it);
-        } else {
-            ++it;
-        }
+    if (w.toReap.empty()) return;
+    std::vector<RoutineEntry*> now;
+    size_t kept = 0;
+    for (auto* e : w.toReap) {
+        const bool listed = e->bucket == Bucket::Frame || e->bucket == Bucket::EndOfFrame;
+        if (e->running || listed)
+            w.toReap[kept++] = e;
+        else
+            now.push_back(e);
     }
+    w.toReap.resize(kept);
+    std::sort(now.begin(), now.end(), [](auto* a, auto* b) { return a->id < b->id; });
+    for (auto* e : now) {
+        if (e->bucket == Bucket::Timer) ++w.staleTimers;
+        if (e->owner) {
+            auto it = w.routinesByOwner.find(e->owner);
+            auto& list = it->second;
+            list[e->ownerSlot] = list.back();
+            list[e->ownerSlot]->ownerSlot = e->ownerSlot;
+            list.pop_back();
+            if (list.empty()) w.routinesByOwner.erase(it);
+        }
+        if (e->root) e->root.destroy();
+        w.routines.erase(e->id);
+    }
+}
+
+// Drops the timers of routines that are gone once they outnumber the live ones.
+void PruneTimers(TimerQueue& q, World& w) {
+    std::vector<Timer> live;
+    while (!q.empty()) {
+        auto it = w.routines.find(q.top().id);
+        if (it != w.routines.end() && it->second->bucket == Bucket::Timer) live.push_back(q.top());
+        q.pop();
+    }
+    q = TimerQueue(std::greater<Timer>(), std::move(live));
+}
+
+// The routines whose timers have run out, by id.
+void TakeDueTimers(TimerQueue& q, double now, WaitKind kind, std::vector<RoutineEntry*>& out) {
+    World& w = *g_world;
+    while (!q.empty() && now >= q.top().until - 1e-9) {
+        const Timer t = q.top();
+        q.pop();
+        auto it = w.routines.find(t.id);
+        if (it == w.routines.end()) continue;
+        RoutineEntry* e = it->second.get();
+        if (e->bucket != Bucket::Timer || e->wait != kind || e->until != t.until) continue;
+        e->bucket = Bucket::None;
+        out.push_back(e);
+    }
+}
+
+void SortById(std::vector<RoutineEntry*>& v) {
+    auto byId = [](auto* a, auto* b) { return a->id < b->id; };
+    if (!std::is_sorted(v.begin(), v.end(), byId)) std::sort(v.begin(), v.end(), byId);
 }
 
 void RunRoutines(bool endOfFrame) {
     World& w = *g_world;
-    // Entries started during this pass wait for the next one.
-    size_t n = w.routines.size();
-    for (size_t i = 0; i < n && i < w.routines.size(); ++i) {
-        RoutineEntry* e = w.routines[i].get();
+    // The routines that may be due, in the order they were started. Those that wait on (and
+    // those started during this pass) are listed again as they suspend.
+    auto& visit = w.visit;
+    visit.clear();
+    auto& listed = endOfFrame ? w.endWaiters : w.frameWaiters;
+    SortById(listed);
+    if (endOfFrame) {
+        visit.swap(listed);
+    } else {
+        std::vector<RoutineEntry*> timers;
+        TakeDueTimers(w.gameTimers, Time::time(), WaitKind::Seconds, timers);
+        TakeDueTimers(w.realTimers, Time::unscaledTime(), WaitKind::RealSeconds, timers);
+        if (timers.empty()) {
+            visit.swap(listed);
+        } else {
+            SortById(timers);
+            visit.resize(listed.size() + timers.size());
+            std::merge(listed.begin(), listed.end(), timers.begin(), timers.end(), visit.begin(),
+                       [](auto* a, auto* b) { return a->id < b->id; });
+            listed.clear();
+        }
+    }
+    for (auto* e : visit) e->bucket = Bucket::None;
+    const auto bucket = endOfFrame ? Bucket::EndOfFrame : Bucket::Frame;
+    for (auto* e : visit) {
         if (!OwnerAlive(*e)) {
-            e->dead = true;
+            KillRoutine(e);
             continue;
         }
-        if (e->resumePoint && Due(*e, endOfFrame)) Resume(e);
+        if (e->resumePoint && Due(*e, endOfFrame)) {
+            Resume(e);
+        } else if (e->resumePoint && e->bucket == Bucket::None) {
+            listed.push_back(e);  // waits on
+            e->bucket = bucket;
+        }
     }
+    visit.clear();
     ReapRoutines();
+    if (w.staleTimers > 64 && w.staleTimers > (w.gameTimers.size() + w.realTimers.size()) / 2) {
+        PruneTimers(w.gameTimers, w);
+        PruneTimers(w.realTimers, w);
+        w.staleTimers = 0;
+    }
 }
 
 void RunInvokes() {
@@ -579,20 +779,26 @@ RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
     e->root = routine.Release();
     e->resumePoint = e->root;
     RoutineEntry* raw = e.get();
-    w.routines.push_back(std::move(e));
+    w.routines.emplace(raw->id, std::move(e));
+    if (owner) {
+        auto& list = w.routinesByOwner[owner];
+        raw->ownerSlot = list.size();
+        list.push_back(raw);
+    }
     // A routine runs at once up to its first wait, like the host runtime's.
     Resume(raw);
     return RoutineId{raw->id};
 }
 
 void Engine::StopRoutine(Component* owner, RoutineId id) {
-    for (auto& r : W().routines)
-        if (r->id == id.value && r->owner == owner) r->dead = true;
+    auto& routines = W().routines;
+    if (auto it = routines.find(id.value); it != routines.end() && it->second->owner == owner)
+        KillRoutine(it->second.get());
 }
 
 void Engine::StopAllRoutines(Component* owner) {
-    for (auto& r : W().routines)
-        if (r->owner == owner) r->dead = true;
+    W();
+    KillRoutinesOf(owner);
 }
 
 void Engine::AddInvoke(Component* owner, const std::string& name, double delay, double repeat) {
@@ -654,7 +860,7 @@ void Engine::Step() {
     while (w.fixedAccumulator + 1e-7 >= fixedDt && steps < 8) {
         w.fixedAccumulator -= fixedDt;
         ++steps;
-        w.scratch.assign(w.components.begin(), w.components.end());
+        w.scratch.assign(w.fixedUpdaters.begin(), w.fixedUpdaters.end());
         for (auto* c : w.scratch)
             if (!c->IsDestroying() && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
         w.fixedSystems.Invoke(fixedDt);
@@ -662,7 +868,7 @@ void Engine::Step() {
     if (steps == 8) w.fixedAccumulator = 0;
 
     {
-        w.scratch.assign(w.components.begin(), w.components.end());
+        w.scratch.assign(w.updaters.begin(), w.updaters.end());
         for (auto* c : w.scratch)
             if (!c->IsDestroying() && c->started_ && c->isActiveAndEnabled()) c->Update();
     }
@@ -670,7 +876,7 @@ void Engine::Step() {
     RunInvokes();
     Tweens::Update(Time::deltaTime_, Time::unscaledDeltaTime_);
     {
-        w.scratch.assign(w.components.begin(), w.components.end());
+        w.scratch.assign(w.lateUpdaters.begin(), w.lateUpdaters.end());
         for (auto* c : w.scratch)
             if (!c->IsDestroying() && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Event.h"
@@ -82,9 +83,13 @@ class Engine {
                                std::function<bool()> pred);
 
     static void RegisterObject(std::shared_ptr<GameObject> obj);
-    static void ComponentAttached(Component* c);
+    static void ComponentAttached(Component* c, const std::type_info& type);
     // Awake and OnEnable of a new component, when its object is active.
     static void Wake(Component* c);
+    // Appends the live components whose type passes `is` (asked once per concrete type), in
+    // creation order. FindObjectsOfType goes through here.
+    static void ComponentsOfType(const std::type_info& query, bool (*is)(Component*),
+                                 std::vector<Component*>& out);
     static void ObjectActivationChanged(GameObject* obj, bool nowActive);
     static void ComponentEnabledChanged(Component* c, bool nowEnabled);
     static void MarkDestroy(Object* obj);

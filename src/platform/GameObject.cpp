@@ -20,6 +20,7 @@ Vector3 Transform::position() const {
 
 void Transform::position(Vector3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Touch();
 }
 
 Quaternion Transform::rotation() const {
@@ -30,6 +31,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::rotation(Quaternion q) {
     localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).normalized() : q;
+    Touch();
 }
 
 Vector3 Transform::eulerAngles() const {
@@ -67,7 +69,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
     }
     parent_ = parent;
-    ++GameObject::hierarchyGeneration_;
+    Touch();
     if (parent_) {
         parent_->children_.push_back(this);
         if (owner_.sceneHandle() != parent_->owner_.sceneHandle()) {
@@ -84,6 +86,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         position(wp);
         rotation(wr);
     }
+    owner_.RefreshActive();
     bool nowActive = owner_.activeInHierarchy();
     if (wasActive != nowActive) Engine::ObjectActivationChanged(&owner_, nowActive);
 }
@@ -180,28 +183,29 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return raw;
 }
 
-bool GameObject::activeInHierarchy() const {
-    if (activeGeneration_ == hierarchyGeneration_) return activeCached_;
+void GameObject::RefreshActive() {
     const Transform* p = transform_.parent();
-    activeCached_ = activeSelf_ && (!p || p->gameObject().activeInHierarchy());
-    activeGeneration_ = hierarchyGeneration_;
-    return activeCached_;
+    const bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // nothing below changes either
+    activeInHierarchy_ = now;
+    for (auto* child : transform_.children()) child->gameObject().RefreshActive();
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     bool was = activeInHierarchy();
     activeSelf_ = value;
-    ++hierarchyGeneration_;
+    RefreshActive();
     bool now = activeInHierarchy();
     if (was != now) Engine::ObjectActivationChanged(this, now);
 }
 
-void GameObject::Attach(std::shared_ptr<Component> c) {
+void GameObject::Attach(std::shared_ptr<Component> c, uint8_t hooks, const std::type_info& type) {
     c->owner_ = this;
+    c->hooks_ = hooks;
     Component* raw = c.get();
     components_.push_back(std::move(c));
-    Engine::ComponentAttached(raw);
+    Engine::ComponentAttached(raw, type);
 }
 
 GameObject* GameObject::Find(std::string_view name) {

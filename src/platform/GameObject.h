@@ -2,11 +2,14 @@
 // The object model: game objects with a transform and components, handles that turn null
 // when their object is gone, and destruction deferred to the end of the frame.
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -18,8 +21,9 @@ namespace wy {
 class GameObject;
 class Component;
 class Transform;
-class Collider;    // defined by the physics layer
-struct Collision;  // defined by the physics layer
+struct TypeBucket;  // defined by the engine
+class Collider;     // defined by the physics layer
+struct Collision;   // defined by the physics layer
 
 // Base of everything that can be destroyed and referred to through Ref<T>.
 class Object : public std::enable_shared_from_this<Object> {
@@ -31,6 +35,7 @@ class Object : public std::enable_shared_from_this<Object> {
   protected:
     friend class Engine;
     bool destroying_ = false;
+    bool doomed_ = false;  // collected by the destroy pass now running
 };
 
 // A handle that never dangles: it reads as null once its object has been destroyed.
@@ -69,11 +74,28 @@ class Transform {
     GameObject& gameObject() const { return owner_; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void localPosition(Vector3 p) { localPosition_ = p; }
+    void localPosition(Vector3 p) {
+        localPosition_ = p;
+        Touch();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void localRotation(Quaternion q) { localRotation_ = q; }
+    void localRotation(Quaternion q) {
+        localRotation_ = q;
+        Touch();
+    }
     Vector3 localScale() const { return localScale_; }
-    void localScale(Vector3 s) { localScale_ = s; }
+    void localScale(Vector3 s) {
+        localScale_ = s;
+        Touch();
+    }
+
+    // Rises with every change of this transform's pose or parent, or of an ancestor's: equal
+    // stamps mean the world pose is what it was (what never moves is not recomputed).
+    uint64_t changeStamp() const {
+        uint64_t s = stamp_;
+        for (const Transform* t = parent_; t; t = t->parent_) s = std::max(s, t->stamp_);
+        return s;
+    }
 
     Vector3 position() const;
     void position(Vector3 p);
@@ -108,6 +130,9 @@ class Transform {
 
   private:
     friend class Engine;
+    void Touch() { stamp_ = ++changeClock_; }
+    static inline uint64_t changeClock_ = 0;
+    uint64_t stamp_ = 0;
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -115,6 +140,29 @@ class Transform {
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
 };
+
+// The per-frame hooks a component type overrides, found when it is added: the frame calls
+// each component only for the hooks it has. A type that declares the hook (or whose base below
+// Component does) counts as having it.
+enum ComponentHooks : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4 };
+
+template <typename T>
+constexpr uint8_t HooksOf() {
+    uint8_t hooks = 0;
+    if constexpr (!requires {
+                      requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+                  })
+        hooks |= kHookFixedUpdate;
+    if constexpr (!requires {
+                      requires std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+                  })
+        hooks |= kHookUpdate;
+    if constexpr (!requires {
+                      requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+                  })
+        hooks |= kHookLateUpdate;
+    return hooks;
+}
 
 class Component : public Object {
   public:
@@ -184,7 +232,10 @@ class Component : public Object {
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    uint8_t hooks_ = 0;
+    uint64_t serial_ = 0;           // creation order
+    TypeBucket* bucket_ = nullptr;  // the engine's list of the live ones of its type
+    bool enabledCalled_ = false;    // OnEnable ran and OnDisable has not yet
     std::unordered_map<std::string, std::function<void()>> invokables_;
 };
 
@@ -205,7 +256,7 @@ class GameObject : public Object {
     const Transform& transform() const { return transform_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
     bool CompareTag(std::string_view t) const { return tag == t; }
     int sceneHandle() const { return scene_; }
@@ -214,7 +265,7 @@ class GameObject : public Object {
     T* AddComponent(A&&... args) {
         auto c = std::make_shared<T>(std::forward<A>(args)...);
         T* raw = c.get();
-        Attach(std::move(c));
+        Attach(std::move(c), HooksOf<T>(), typeid(T));
         return raw;
     }
 
@@ -270,15 +321,15 @@ class GameObject : public Object {
         for (auto* child : transform_.children())
             child->gameObject().template CollectInChildren<T>(out, includeInactive);
     }
-    void Attach(std::shared_ptr<Component> c);
+    void Attach(std::shared_ptr<Component> c, uint8_t hooks, const std::type_info& type);
+
+    // activeInHierarchy is read by every phase of every frame; it is kept up to date for the
+    // subtree whose activation or parent changes, and for nothing else.
+    void RefreshActive();
 
     Transform transform_{*this};
     bool activeSelf_ = true;
-    // activeInHierarchy is read by every phase of every frame; it is cached until the next
-    // change of any object's activation or parent.
-    static inline unsigned long long hierarchyGeneration_ = 1;
-    mutable unsigned long long activeGeneration_ = 0;
-    mutable bool activeCached_ = false;
+    bool activeInHierarchy_ = true;
     int scene_ = 0;
     std::vector<std::shared_ptr<Component>> components_;
 };
@@ -325,12 +376,13 @@ GameObject* Instantiate(const Prefab& prefab, Transform* parent);
 namespace wy {
 template <typename T>
 std::vector<T*> FindObjectsOfType(bool includeInactive) {
+    std::vector<Component*> found;
+    Engine::ComponentsOfType(
+        typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, found);
     std::vector<T*> out;
-    Engine::ForEachComponent([&](Component* c) {
-        if (auto* t = dynamic_cast<T*>(c)) {
-            if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(t);
-        }
-    });
+    for (auto* c : found)
+        if (includeInactive || c->gameObject().activeInHierarchy())
+            out.push_back(dynamic_cast<T*>(c));
     return out;
 }
 }  // namespace wy

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -69,13 +70,55 @@ struct TweenState {
     int loops = 1;
     bool yoyo = false;
     int loopIndex = 0;
+    uint64_t serial = 0;  // creation order
 };
 
 namespace {
 
-std::vector<std::shared_ptr<TweenState>>& All() {
-    static std::vector<std::shared_ptr<TweenState>> all;
-    return all;
+// The running tweens in creation order, with indices by id and by target so that killing or
+// asking about one costs what it finds. The indices keep entries of tweens that died or were
+// given another id since; those are skipped, and dropped once they outnumber the tweens.
+struct Registry {
+    std::vector<std::shared_ptr<TweenState>> all;
+    std::unordered_map<std::string, std::vector<std::shared_ptr<TweenState>>> byId;
+    std::unordered_map<const Object*, std::vector<std::shared_ptr<TweenState>>> byTarget;
+    uint64_t nextSerial = 0;
+    size_t stale = 0;
+
+    void Rebuild() {
+        byId.clear();
+        byTarget.clear();
+        for (auto& s : all) {
+            if (s->dead) continue;
+            if (!s->id.empty()) byId[s->id].push_back(s);
+            if (s->hasTarget) byTarget[s->targetRaw].push_back(s);
+        }
+        stale = 0;
+    }
+    // The live tweens of one index entry, in creation order.
+    template <typename Map, typename Key, typename Match>
+    std::vector<std::shared_ptr<TweenState>> Find(Map& map, const Key& key, Match match) {
+        std::vector<std::shared_ptr<TweenState>> out;
+        auto it = map.find(key);
+        if (it == map.end()) return out;
+        for (auto& s : it->second)
+            if (!s->dead && match(*s)) out.push_back(s);
+        std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a->serial < b->serial; });
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+    std::vector<std::shared_ptr<TweenState>> WithId(const std::string& id) {
+        return Find(byId, id, [&](const TweenState& s) { return s.id == id; });
+    }
+    std::vector<std::shared_ptr<TweenState>> OnTarget(const Object* target) {
+        return Find(byTarget, target,
+                    [&](const TweenState& s) { return s.hasTarget && s.targetRaw == target; });
+    }
+};
+
+Registry& R() {
+    static Registry r;
+    return r;
 }
 
 void Finish(TweenState& s) {
@@ -104,7 +147,8 @@ Tween Make(std::function<T()> get, std::function<void(T)> set, T to, float durat
     s->capture = [get, from] { *from = get(); };
     s->apply = [set, from, to, lerp](float k) { set(lerp(*from, to, k)); };
     s->duration = std::max(0.0f, duration);
-    All().push_back(s);
+    s->serial = ++R().nextSerial;
+    R().all.push_back(s);
     return Tween(s);
 }
 
@@ -132,7 +176,11 @@ Tween& Tween::SetDelay(float seconds) {
     return *this;
 }
 Tween& Tween::SetId(std::string id) {
-    if (s_) s_->id = std::move(id);
+    if (s_ && s_->id != id) {
+        if (!s_->id.empty()) ++R().stale;
+        s_->id = std::move(id);
+        if (!s_->id.empty()) R().byId[s_->id].push_back(s_);
+    }
     return *this;
 }
 Tween& Tween::SetUpdate(bool realtime) {
@@ -141,9 +189,11 @@ Tween& Tween::SetUpdate(bool realtime) {
 }
 Tween& Tween::SetTarget(Object* target) {
     if (s_) {
+        if (s_->hasTarget) ++R().stale;
         s_->hasTarget = target != nullptr;
         s_->targetRaw = target;
         s_->target = target ? target->weak_from_this() : std::weak_ptr<Object>();
+        if (target) R().byTarget[target].push_back(s_);
     }
     return *this;
 }
@@ -219,53 +269,50 @@ Tween Tweens::DOScale(Transform& t, Vector3 to, float d) {
         .SetTarget(&t.gameObject());
 }
 
-int Tweens::Kill(const std::string& id, bool complete) {
+namespace {
+int KillEach(const std::vector<std::shared_ptr<TweenState>>& found, bool complete) {
     int n = 0;
-    auto snapshot = All();
-    for (auto& s : snapshot) {
-        if (!s->dead && s->id == id) {
-            Tween(s).Kill(complete);
-            ++n;
-        }
+    for (auto& s : found) {
+        if (s->dead) continue;  // a completion before it killed it already
+        Tween(s).Kill(complete);
+        ++n;
     }
     return n;
+}
+}  // namespace
+
+int Tweens::Kill(const std::string& id, bool complete) {
+    return KillEach(R().WithId(id), complete);
 }
 
 int Tweens::Kill(const Object* target, bool complete) {
-    int n = 0;
-    auto snapshot = All();
-    for (auto& s : snapshot) {
-        if (!s->dead && s->hasTarget && s->targetRaw == target) {
-            Tween(s).Kill(complete);
-            ++n;
-        }
-    }
-    return n;
+    return KillEach(R().OnTarget(target), complete);
 }
 
 void Tweens::KillAll() {
-    for (auto& s : All()) s->dead = true;
-    All().clear();
+    for (auto& s : R().all) s->dead = true;
+    R().all.clear();
+    R().Rebuild();
 }
 
 bool Tweens::IsTweening(const std::string& id) {
-    return std::any_of(All().begin(), All().end(),
-                       [&](auto& s) { return !s->dead && !TargetGone(*s) && s->id == id; });
+    auto found = R().WithId(id);
+    return std::any_of(found.begin(), found.end(), [](auto& s) { return !TargetGone(*s); });
 }
 
 bool Tweens::IsTweening(const Object* target) {
-    return std::any_of(All().begin(), All().end(), [&](auto& s) {
-        return !s->dead && !TargetGone(*s) && s->hasTarget && s->targetRaw == target;
-    });
+    auto found = R().OnTarget(target);
+    return std::any_of(found.begin(), found.end(), [](auto& s) { return !TargetGone(*s); });
 }
 
 size_t Tweens::ActiveCount() {
-    return static_cast<size_t>(std::count_if(All().begin(), All().end(),
-                                             [](auto& s) { return !s->dead && !TargetGone(*s); }));
+    auto& all = R().all;
+    return static_cast<size_t>(
+        std::count_if(all.begin(), all.end(), [](auto& s) { return !s->dead && !TargetGone(*s); }));
 }
 
 void Tweens::Update(float dt, float udt) {
-    auto& all = All();
+    auto& all = R().all;
     size_t n = all.size();
     for (size_t i = 0; i < n && i < all.size(); ++i) {
         auto s = all[i];
@@ -304,7 +351,11 @@ void Tweens::Update(float dt, float udt) {
         s->apply(Evaluate(s->ease, backwards ? 1 - k : k));
         if (s->onUpdate) s->onUpdate();
     }
-    all.erase(std::remove_if(all.begin(), all.end(), [](auto& s) { return s->dead; }), all.end());
+    const size_t before = all.size();
+    std::erase_if(all, [](auto& s) { return s->dead; });
+    auto& r = R();
+    r.stale += before - all.size();
+    if (r.stale > all.size() + 64) r.Rebuild();
 }
 
 }  // namespace wy

@@ -210,6 +210,67 @@ TEST_F(RuntimeTest, RoutinesEndWithTheirOwner) {
     EXPECT_EQ(Engine::RoutineCount(), 0u);
 }
 
+TEST_F(RuntimeTest, RoutinesDueTogetherResumeInTheOrderTheyStarted) {
+    struct Log : Component {
+        std::vector<std::pair<std::string, int64_t>> seen;  // what, frame
+        bool flag = false;
+        int ends = 0;
+        void Note(const char* what) { seen.push_back({what, Time::frameCount()}); }
+        Routine Raise() {
+            co_await Seconds(0.2);
+            flag = true;
+            Note("raise");
+        }
+        Routine Timer(const char* what) {
+            co_await Seconds(0.1);
+            Note(what);
+        }
+        Routine Late() {
+            co_await Until([this] { return Time::time() >= 0.1 - 1e-9; });
+            Note("until");
+        }
+        Routine Sees() {
+            co_await Until([this] { return flag; });
+            Note("sees");
+        }
+        Routine Ends() {
+            for (;;) {
+                co_await EndOfFrame();
+                ++ends;
+                co_await NextFrame();
+            }
+        }
+        Routine Sleep() { co_await Seconds(100); }
+    };
+    auto* l = GameObject::Create("log")->AddComponent<Log>();
+    l->StartRoutine(l->Raise());
+    l->StartRoutine(l->Timer("timer"));
+    l->StartRoutine(l->Late());
+    l->StartRoutine(l->Timer("timer 2"));
+    l->StartRoutine(l->Sees());
+    l->StartRoutine(l->Ends());
+    RunFor(0.3);
+    ASSERT_EQ(l->seen.size(), 5u);
+    EXPECT_EQ(l->seen[0].first, "timer");
+    EXPECT_EQ(l->seen[1].first, "until");
+    EXPECT_EQ(l->seen[2].first, "timer 2");
+    EXPECT_EQ(l->seen[0].second, l->seen[2].second) << "due in one frame, resumed in one pass";
+    EXPECT_EQ(l->seen[3].first, "raise");
+    EXPECT_EQ(l->seen[4].first, "sees");
+    EXPECT_EQ(l->seen[3].second, l->seen[4].second) << "a later routine sees what an earlier did";
+    EXPECT_EQ(l->ends, Time::frameCount()) << "once a frame, at its end";
+
+    // Stopped sleepers go for good; the timers that stay still fire.
+    std::vector<RoutineId> ids;
+    for (int i = 0; i < 300; ++i) ids.push_back(l->StartRoutine(l->Sleep()));
+    for (auto id : ids) l->StopRoutine(id);
+    RunFrames(2);
+    EXPECT_EQ(Engine::RoutineCount(), 1u) << "only the end-of-frame loop is left";
+    l->StartRoutine(l->Timer("after"));
+    RunFor(0.15);
+    EXPECT_EQ(l->seen.back().first, "after");
+}
+
 TEST_F(RuntimeTest, UntilAndWhileWaitForTheirCondition) {
     struct C : Component {
         bool flag = false;
@@ -350,6 +411,40 @@ TEST_F(RuntimeTest, TweensEaseDelayKillAndRealTime) {
     RunFor(1.5);
     EXPECT_TRUE(completed) << "a tween dies with its target without completing";
     EXPECT_FLOAT_EQ(Evaluate(Ease::OutQuad, 0.5f), 0.75f);
+}
+
+TEST_F(RuntimeTest, TweensAreKilledAndFoundByIdAndTargetInCreationOrder) {
+    std::vector<int> completed;
+    auto value = [&](int n) {
+        return Tweens::Value(0, 1, 5, [](float) {}).OnComplete([&, n] { completed.push_back(n); });
+    };
+    value(1).SetId("a");
+    value(2).SetId("b");
+    value(3).SetId("a");
+    value(4).SetId("x").SetId("y");  // a new id replaces the old one
+    EXPECT_EQ(Tweens::Kill("a", true), 2);
+    EXPECT_EQ(completed, (std::vector<int>{1, 3}));
+    EXPECT_FALSE(Tweens::IsTweening("a"));
+    EXPECT_TRUE(Tweens::IsTweening("b"));
+    EXPECT_EQ(Tweens::Kill("x"), 0);
+    EXPECT_EQ(Tweens::Kill("y"), 1);
+
+    auto* one = GameObject::Create("one");
+    auto* two = GameObject::Create("two");
+    Tweens::DOMove(one->transform(), {1, 0, 0}, 5);
+    Tweens::DOScale(one->transform(), 2, 5);
+    Tweens::DOMove(two->transform(), {1, 0, 0}, 5);
+    EXPECT_EQ(Tweens::Kill(one), 2);
+    EXPECT_FALSE(Tweens::IsTweening(one));
+    EXPECT_TRUE(Tweens::IsTweening(two));
+
+    // Many short tweens come and go; the ids stay right afterwards.
+    for (int i = 0; i < 300; ++i) Tweens::Value(0, 1, 0.1f, [](float) {}).SetId("short");
+    RunFor(0.5);
+    EXPECT_FALSE(Tweens::IsTweening("short"));
+    EXPECT_EQ(Tweens::Kill("short"), 0);
+    EXPECT_TRUE(Tweens::IsTweening("b"));
+    EXPECT_TRUE(Tweens::IsTweening(two));
 }
 
 }  // namespace

@@ -213,6 +213,7 @@ void Collider::Bind() {
         rb->Attach(this);
         return;
     }
+    if (rb) rb->followers_.push_back(this);
     BodyDesc d;
     d.kind = rb ? BodyKind::Kinematic : BodyKind::Static;
     d.sensor = isTrigger_;
@@ -222,6 +223,8 @@ void Collider::Bind() {
     d.group = rb;
     body_ = rt_->world.AddBody(d);
     lastPose_ = d.pose;
+    seenStamp_ = transform().changeStamp();
+    seenCenter_ = center;
     PhysicsRuntime::Add(rt_->colliders, this);
 }
 
@@ -230,6 +233,7 @@ void Collider::Unbind() {
         rt_->world.RemoveBody(body_);
         body_ = nullptr;
         PhysicsRuntime::Remove(rt_->colliders, this);
+        if (attached_) std::erase(attached_->followers_, this);
     } else if (attached_) {
         attached_->Detach(this);
     }
@@ -237,6 +241,11 @@ void Collider::Unbind() {
 }
 
 void Collider::PreStep() {
+    // What has not moved since the last step costs only this check.
+    const uint64_t stamp = transform().changeStamp();
+    if (stamp == seenStamp_ && center == seenCenter_) return;
+    seenStamp_ = stamp;
+    seenCenter_ = center;
     Pose p = WorldPose();
     if (p.position == lastPose_.position && p.rotation == lastPose_.rotation) return;
     if (body_->kind() == BodyKind::Kinematic)
@@ -276,6 +285,8 @@ void Rigidbody::OnEnable() {
     d.group = this;
     body_ = rt_->world.AddBody(d);
     lastPose_ = d.pose;
+    seenStamp_ = transform().changeStamp();
+    asleep_ = false;
     PhysicsRuntime::Add(rt_->bodies, this);
     // Colliders already live below this object now ride on it (unless a nearer body holds them).
     for (auto* c : gameObject().GetComponentsInChildren<Collider>())
@@ -307,10 +318,11 @@ void Rigidbody::Release() {
         if (c->live_ && !c->IsDestroying() && !c->gameObject().IsDestroying()) c->Bind();
     };
     for (auto* c : parts) rebind(c);
-    // Triggers that followed this body.
-    std::vector<Collider*> followers;
-    for (auto* c : rt_->colliders)
-        if (c->attached_ == this) followers.push_back(c);
+    // Triggers that followed this body, in the order of the world's list.
+    auto followers = std::move(followers_);
+    followers_.clear();
+    std::sort(followers.begin(), followers.end(),
+              [](const Collider* a, const Collider* b) { return a->listIndex_ < b->listIndex_; });
     for (auto* c : followers) {
         c->Unbind();
         rebind(c);
@@ -354,6 +366,9 @@ void Rigidbody::PreStep() {
     if (ignoreSteps_ > 0 && --ignoreSteps_ == 0) {
         body_->SetGroup(this);
     }
+    const uint64_t stamp = transform().changeStamp();
+    if (stamp == seenStamp_) return;
+    seenStamp_ = stamp;
     Pose p{transform().position(), transform().rotation()};
     if (p.position == lastPose_.position && p.rotation == lastPose_.rotation) return;
     if (kinematic_)
@@ -365,10 +380,15 @@ void Rigidbody::PreStep() {
 
 void Rigidbody::PostStep() {
     if (kinematic_) return;
+    // A body that slept through the whole step did not move.
+    const bool asleep = !body_->awake();
+    if (asleep && asleep_) return;
+    asleep_ = asleep;
     Pose p = body_->pose();
     Transform& t = transform();
     t.SetPositionAndRotation(p.position, p.rotation);
     lastPose_ = {t.position(), t.rotation()};
+    seenStamp_ = t.changeStamp();
 }
 
 void Rigidbody::mass(float value) {

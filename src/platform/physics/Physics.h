@@ -89,6 +89,8 @@ class Collider : public Component, public PhysicsOwner {
     std::shared_ptr<PhysicsRuntime> rt_;
     size_t listIndex_ = static_cast<size_t>(-1);
     Pose lastPose_;
+    uint64_t seenStamp_ = 0;  // the transform's change stamp when lastPose_ was taken
+    Vector3 seenCenter_;
 };
 
 class BoxCollider : public Collider {
@@ -183,7 +185,10 @@ class Rigidbody : public Component, public PhysicsOwner {
     Body* body_ = nullptr;
     std::vector<Collider*> parts_;       // solid colliders riding on this body
     std::vector<Collider*> shapeParts_;  // the same, in the order of the body's shapes
+    std::vector<Collider*> followers_;   // triggers with a body of their own that follow this
     bool dirty_ = false;
+    bool asleep_ = false;     // the body slept through the last step
+    uint64_t seenStamp_ = 0;  // the transform's change stamp when lastPose_ was taken
     int ignoreSteps_ = 0;
     Vector3 pendingVelocity_;
     bool hasPendingVelocity_ = false;

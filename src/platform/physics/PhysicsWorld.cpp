@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/ExactRay.h"
@@ -26,6 +28,103 @@ struct PairFilter : btOverlapFilterCallback {
             return a->kind() == BodyKind::Dynamic || b->kind() == BodyKind::Dynamic;
         return true;
     }
+};
+
+// Bullet's pair cache finds the pairs of one proxy by walking every pair, so removing many
+// bodies costs the square of their number. This one also keeps each proxy's partners, and
+// visits the same pairs in the same order as the walk would (the simulation stays bit-identical).
+class PairCache : public btHashedOverlappingPairCache {
+  public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        const int before = getNumOverlappingPairs();
+        btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
+        if (getNumOverlappingPairs() > before) {
+            partners_[p0].insert(p1);
+            partners_[p1].insert(p0);
+        }
+        return pair;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
+                                btDispatcher* dispatcher) override {
+        const int before = getNumOverlappingPairs();
+        void* info = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, dispatcher);
+        if (getNumOverlappingPairs() < before) {
+            Unlink(p0, p1);
+            Unlink(p1, p0);
+        }
+        return info;
+    }
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        // In the order of the pair array, as the walk does.
+        std::vector<btBroadphasePair*> pairs;
+        if (auto it = partners_.find(proxy); it != partners_.end())
+            for (auto* other : it->second)
+                if (auto* pair = findPair(proxy, other)) pairs.push_back(pair);
+        std::sort(pairs.begin(), pairs.end());
+        for (auto* pair : pairs) cleanOverlappingPair(*pair, dispatcher);
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                               btDispatcher* dispatcher) override {
+        // Always the pair nearest the front next: removing one moves the last pair into its
+        // place, which the walk then looks at again.
+        for (;;) {
+            auto it = partners_.find(proxy);
+            if (it == partners_.end()) return;
+            btBroadphasePair* first = nullptr;
+            for (auto* other : it->second) {
+                auto* pair = findPair(proxy, other);
+                if (pair && (!first || pair < first)) first = pair;
+            }
+            if (!first) {
+                partners_.erase(it);
+                return;
+            }
+            removeOverlappingPair(first->m_pProxy0, first->m_pProxy1, dispatcher);
+        }
+    }
+
+  private:
+    void Unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
+        auto it = partners_.find(from);
+        if (it == partners_.end()) return;
+        it->second.erase(to);
+        if (it->second.empty()) partners_.erase(it);
+    }
+    std::unordered_map<const btBroadphaseProxy*, std::unordered_set<btBroadphaseProxy*>> partners_;
+};
+
+// Bullet takes a body out of its list of moving bodies by a linear search; this world keeps
+// each one's place, and swaps it out exactly as the search would.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body) override {
+        const int before = m_nonStaticRigidBodies.size();
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        Track(body, before);
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        const int before = m_nonStaticRigidBodies.size();
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        Track(body, before);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        if (auto it = slots_.find(body); it != slots_.end()) {
+            const int i = it->second;
+            const int last = m_nonStaticRigidBodies.size() - 1;
+            slots_.erase(it);
+            m_nonStaticRigidBodies.swap(i, last);
+            m_nonStaticRigidBodies.pop_back();
+            if (i != last) slots_[m_nonStaticRigidBodies[i]] = i;
+        }
+        btCollisionWorld::removeCollisionObject(body);
+    }
+
+  private:
+    void Track(btRigidBody* body, int before) {
+        if (m_nonStaticRigidBodies.size() > before) slots_[body] = before;
+    }
+    std::unordered_map<const btRigidBody*, int> slots_;
 };
 
 struct TriggerEntry {
@@ -59,9 +158,10 @@ struct Body::Shapes {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    PairCache pairCache;
+    btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 
     std::vector<std::unique_ptr<Body>> bodies;
@@ -71,6 +171,7 @@ struct PhysicsWorld::Impl {
     uint64_t nextId = 1;
     uint64_t steps = 0;
 
+    bool purge = false;  // bodies were removed: drop their overlaps before the next step
     std::vector<TriggerEntry> trigPrev, trigCur;
     std::vector<ContactEntry> conPrev, conCur;
     std::vector<TriggerEvent> trigEvents;
@@ -219,7 +320,10 @@ void Body::AddToWorld() {
     w.updateSingleAabb(object_);
     inWorld_ = true;
     auto& movers = world_.impl_->movers;
-    if (kind_ != BodyKind::Static && !sensor_) movers.push_back(this);
+    if (kind_ != BodyKind::Static && !sensor_) {
+        moverSlot_ = movers.size();
+        movers.push_back(this);
+    }
 }
 
 void Body::RemoveFromWorld() {
@@ -231,7 +335,16 @@ void Body::RemoveFromWorld() {
         w.removeCollisionObject(object_);
     inWorld_ = false;
     auto& movers = world_.impl_->movers;
-    movers.erase(std::remove(movers.begin(), movers.end(), this), movers.end());
+    if (moverSlot_ < movers.size() && movers[moverSlot_] == this) {
+        movers[moverSlot_] = movers.back();
+        movers[moverSlot_]->moverSlot_ = moverSlot_;  // this itself when it was the last
+        movers.pop_back();
+    }
+    moverSlot_ = static_cast<size_t>(-1);
+}
+
+bool Body::awake() const {
+    return object_->isActive();
 }
 
 Pose Body::pose() const {
@@ -357,33 +470,28 @@ Body* PhysicsWorld::AddBody(const BodyDesc& desc) {
     body->Build(desc);
     body->AddToWorld();
     Body* raw = body.get();
+    raw->slot_ = impl_->bodies.size();
     impl_->bodies.push_back(std::move(body));
     return raw;
 }
 
 void PhysicsWorld::RemoveBody(Body* body) {
     if (!body || body->removed_) return;
-    for (auto* c : std::vector<RaycastCar*>(impl_->cars))
-        if (&c->chassis() == body) c->WorldGone();
+    auto& cars = impl_->cars;
+    for (size_t i = cars.size(); i-- > 0;)
+        if (i < cars.size() && &cars[i]->chassis() == body) cars[i]->WorldGone();
     body->RemoveFromWorld();
     body->removed_ = true;
-    auto& tp = impl_->trigPrev;
-    tp.erase(
-        std::remove_if(tp.begin(), tp.end(),
-                       [&](const TriggerEntry& e) { return e.sensor == body || e.other == body; }),
-        tp.end());
-    auto& cp = impl_->conPrev;
-    cp.erase(
-        std::remove_if(cp.begin(), cp.end(),
-                       [&](const ContactEntry& e) { return e.ev.a == body || e.ev.b == body; }),
-        cp.end());
+    impl_->purge = true;
     auto& bodies = impl_->bodies;
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        if (bodies[i].get() == body) {
-            impl_->graveyard.push_back(std::move(bodies[i]));
-            bodies.erase(bodies.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
+    const size_t slot = body->slot_;
+    if (slot < bodies.size() && bodies[slot].get() == body) {
+        impl_->graveyard.push_back(std::move(bodies[slot]));
+        if (slot + 1 < bodies.size()) {
+            bodies[slot] = std::move(bodies.back());
+            bodies[slot]->slot_ = slot;
         }
+        bodies.pop_back();
     }
 }
 
@@ -397,6 +505,15 @@ void PhysicsWorld::CarGone(RaycastCar* car) {
 
 void PhysicsWorld::Step(float dt) {
     auto& m = *impl_;
+    if (m.purge) {
+        // Overlaps of removed bodies end without events.
+        std::erase_if(m.trigPrev, [](const TriggerEntry& e) {
+            return e.sensor->removed() || e.other->removed();
+        });
+        std::erase_if(m.conPrev,
+                      [](const ContactEntry& e) { return e.ev.a->removed() || e.ev.b->removed(); });
+        m.purge = false;
+    }
     m.graveyard.clear();
     m.trigEvents.clear();
     m.conEvents.clear();

@@ -85,6 +85,8 @@ class Body {
     bool sensor() const { return sensor_; }
     bool removed() const { return removed_; }
     bool moving() const { return kind_ != BodyKind::Static; }
+    // False while the body sleeps (it rests and the simulation leaves it alone).
+    bool awake() const;
 
     void* user = nullptr;
     const void* group = nullptr;
@@ -133,6 +135,8 @@ class Body {
 
     PhysicsWorld& world_;
     uint64_t id_;
+    size_t slot_ = 0;                             // in the world's list of bodies
+    size_t moverSlot_ = static_cast<size_t>(-1);  // in the list of moving bodies
     BodyKind kind_ = BodyKind::Static;
     bool sensor_ = false;
     bool removed_ = false;

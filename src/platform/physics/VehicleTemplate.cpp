@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/JsonText.h"
 #include "platform/Log.h"
@@ -259,11 +261,41 @@ std::shared_ptr<const VehicleTemplate> VehicleTemplate::LoadFile(const std::file
     return std::make_shared<const VehicleTemplate>(std::move(*t));
 }
 
+namespace {
+// Parsed templates by file: each is read once and shared for as long as its file stays as it was.
+struct CachedTemplate {
+    std::filesystem::file_time_type written;
+    std::uintmax_t size = 0;
+    std::shared_ptr<const VehicleTemplate> tpl;
+};
+std::mutex g_cacheMutex;
+std::unordered_map<std::string, CachedTemplate> g_cache;
+}  // namespace
+
 std::shared_ptr<const VehicleTemplate> VehicleTemplate::Load(std::string_view name) {
-    if (auto file = Resources::Find("Vehicles/" + std::string(name), ".json"))
-        return LoadFile(*file);
-    Log::Errorf("[Vehicle] Template \"{}\" refused: file not found", name);
-    return nullptr;
+    const auto found = Resources::Find("Vehicles/" + std::string(name), ".json");
+    if (!found) {
+        Log::Errorf("[Vehicle] Template \"{}\" refused: file not found", name);
+        return nullptr;
+    }
+    const auto& path = *found;
+    std::error_code ec, sizeError;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (ec || sizeError) return LoadFile(path);  // logs why it cannot be read
+    const std::string key = path.string();
+    {
+        std::lock_guard lock(g_cacheMutex);
+        if (auto it = g_cache.find(key);
+            it != g_cache.end() && it->second.written == written && it->second.size == size)
+            return it->second.tpl;
+    }
+    auto tpl = LoadFile(path);
+    if (tpl) {
+        std::lock_guard lock(g_cacheMutex);
+        g_cache[key] = {written, size, tpl};
+    }
+    return tpl;
 }
 
 }  // namespace wy

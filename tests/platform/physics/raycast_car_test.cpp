@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/Log.h"
 #include "platform/physics/RaycastCar.h"
@@ -218,6 +222,27 @@ TEST(VehicleTemplate, RefusedFileIsLoggedByName) {
     EXPECT_TRUE(log.Contains("[Vehicle] Template \"ZeroMass\" refused: mass must be above zero"));
     EXPECT_EQ(VehicleTemplate::Load("No Such Vehicle"), nullptr);
     EXPECT_TRUE(log.Contains("[Vehicle] Template \"No Such Vehicle\" refused: file not found"));
+}
+
+TEST(VehicleTemplate, LoadParsesAFileOnceUntilItChanges) {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("wy-templates-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Vehicles");
+    const auto previousRoot = VehicleTemplate::AssetsRoot();
+    VehicleTemplate::AssetsRoot(root);
+    auto write = [&](const char* json) { std::ofstream(root / "Vehicles" / "Cart.json") << json; };
+    write(R"({"mass": 700, "wheels": [{"drive": true}]})");
+    auto first = VehicleTemplate::Load("Cart");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(VehicleTemplate::Load("Cart"), first) << "the parsed template is shared";
+    write(R"({"mass": 950.5, "wheels": [{"drive": true}]})");
+    auto changed = VehicleTemplate::Load("Cart");
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->mass, 950.5f) << "a changed file is read again";
+    std::filesystem::remove(root / "Vehicles" / "Cart.json");
+    EXPECT_EQ(VehicleTemplate::Load("Cart"), nullptr) << "a file that is gone is gone";
+    VehicleTemplate::AssetsRoot(previousRoot);
+    std::filesystem::remove_all(root);
 }
 
 TEST(VehicleTemplate, ShippedVehiclesLoadAndDrive) {

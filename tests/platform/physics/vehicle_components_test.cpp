@@ -65,6 +65,67 @@ TEST_F(VehicleComponents, BodyFallsAndItsTransformFollows) {
     EXPECT_EQ(hit.rigidbody, rb);
 }
 
+TEST_F(VehicleComponents, StaticCollidersFollowEveryMoveOfTheirTransformsAndCentres) {
+    GameObject* rig = GameObject::Create("Rig");
+    GameObject* wall = GameObject::Create("Wall", &rig->transform());
+    auto* box = wall->AddComponent<BoxCollider>(Vector3{2, 2, 2});
+    auto hitsAt = [](Vector3 from) {
+        RaycastHit hit;
+        return Physics::Raycast(from, {0, 0, 1}, hit, 50) ? hit.point.z : -1.0f;
+    };
+    RunFrames(2);
+    EXPECT_NEAR(hitsAt({0, 0, -20}), -1, 1e-3f);
+    rig->transform().position({0, 0, 10});  // an ancestor moves
+    RunFrames(1);
+    EXPECT_NEAR(hitsAt({0, 0, -20}), 9, 1e-3f);
+    box->center = {0, 0, 5};  // the shape moves within its object
+    RunFrames(1);
+    EXPECT_NEAR(hitsAt({0, 0, -20}), 14, 1e-3f);
+    RunFrames(5);  // and stays where it is when nothing moves
+    EXPECT_NEAR(hitsAt({0, 0, -20}), 14, 1e-3f);
+}
+
+TEST_F(VehicleComponents, SleepingBodyRestsWhereItFellAsleepAndWakesWhenMoved) {
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().position({5, 1, 0});
+    crate->AddComponent<BoxCollider>();
+    auto* rb = crate->AddComponent<Rigidbody>(5.0f);
+    ASSERT_TRUE(RunUntil([&] { return !rb->body()->awake(); }, 20)) << "it falls asleep";
+    const Pose rest = rb->body()->pose();
+    RunFrames(30);
+    EXPECT_EQ(crate->transform().position(), rest.position) << "the last moving step is kept";
+    EXPECT_EQ(crate->transform().rotation(), rest.rotation);
+    crate->transform().position({5, 3, 0});  // a respawn wakes it and it falls again
+    RunFrames(1);
+    EXPECT_TRUE(rb->body()->awake());
+    RunFor(2);
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(VehicleComponents, BodiesRemovedInBulkLeaveTheOthersColliding) {
+    std::vector<GameObject*> crates;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* c = GameObject::Create("Crate");
+        c->transform().position({(i % 8) * 2.0f - 7, 0.6f + (i / 8) * 1.1f, 20});
+        c->AddComponent<BoxCollider>();
+        c->AddComponent<Rigidbody>(5.0f);
+        crates.push_back(c);
+    }
+    RunFor(2);  // stacked, touching the road and each other
+    for (size_t i = 0; i < crates.size(); i += 2) Destroy(crates[i]);
+    RunFor(2);
+    for (size_t i = 1; i < crates.size(); i += 2) {
+        EXPECT_GT(crates[i]->transform().position().y, 0.4f) << "crate " << i << " stays up";
+        EXPECT_LT(crates[i]->transform().position().y, 6.0f);
+    }
+    GameObject* late = GameObject::Create("Late");
+    late->transform().position({12, 3, 0});
+    late->AddComponent<BoxCollider>();
+    late->AddComponent<Rigidbody>(5.0f);
+    RunFor(2);
+    EXPECT_NEAR(late->transform().position().y, 0.5f, 0.05f) << "a new body lands as before";
+}
+
 TEST_F(VehicleComponents, PlayerVehicleDrivesToItsTopSpeedAndShowsItOnTheDashboard) {
     int hooked = 0;
     auto enabled = VehicleController::OnVehicleEnabled().Add([&](VehicleController* v) {
