@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Engine.h"
+
 namespace wy::bench {
 
 inline double ThreadCpuSeconds() {
@@ -77,6 +79,22 @@ class CurveReporter : public benchmark::ConsoleReporter {
     };
     std::map<std::string, std::vector<Point>> curves_;
 };
+
+// Times `work` in a fresh engine world each iteration; `setup` (untimed) builds what it works
+// on and returns it.
+template <typename Setup, typename Work>
+void InFreshWorld(benchmark::State& state, Setup setup, Work work) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Init(std::make_unique<SimulatedClock>());
+        auto made = setup();
+        state.ResumeTiming();
+        work(made);
+        state.PauseTiming();
+        Engine::Shutdown();
+        state.ResumeTiming();
+    }
+}
 
 // main() for a benchmark program that reports cost curves.
 inline int RunWithCurves(int argc, char** argv) {

@@ -127,18 +127,17 @@ BENCHMARK(BM_StepWithSleepingBodies)->Arg(10000)->Unit(benchmark::kMicrosecond);
 // Destroying N objects with a body each, all at once, as a scene change does.
 void BM_DestroyBodies(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        Engine::Init(std::make_unique<SimulatedClock>());
-        auto objects = Grid(n, true);
-        Engine::RunFrames(2);  // in contact with the ground
-        state.ResumeTiming();
-        for (auto* go : objects) Destroy(go);
-        Engine::FlushDestroys();
-        state.PauseTiming();
-        Engine::Shutdown();
-        state.ResumeTiming();
-    }
+    bench::InFreshWorld(
+        state,
+        [n] {
+            auto objects = Grid(n, true);
+            Engine::RunFrames(2);  // in contact with the ground
+            return objects;
+        },
+        [](auto& objects) {
+            for (auto* go : objects) Destroy(go);
+            Engine::FlushDestroys();
+        });
 }
 BENCHMARK(BM_DestroyBodies)
     ->RangeMultiplier(10)

@@ -92,23 +92,22 @@ BENCHMARK(BM_SetActiveInLargeScene)->Arg(30000)->Unit(benchmark::kMicrosecond);
 // Destroying n objects (each with a child and a component) at once.
 void BM_DestroyObjects(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        wy::Engine::Init();
-        std::vector<wy::GameObject*> objects;
-        for (int i = 0; i < n; ++i) {
-            auto* g = wy::GameObject::Create("doomed");
-            g->AddComponent<Idle>();
-            wy::GameObject::Create("child", &g->transform())->AddComponent<Idle>();
-            objects.push_back(g);
-        }
-        state.ResumeTiming();
-        for (auto* g : objects) wy::Destroy(g);
-        wy::Engine::FlushDestroys();
-        state.PauseTiming();
-        wy::Engine::Shutdown();
-        state.ResumeTiming();
-    }
+    wy::bench::InFreshWorld(
+        state,
+        [n] {
+            std::vector<wy::GameObject*> objects;
+            for (int i = 0; i < n; ++i) {
+                auto* g = wy::GameObject::Create("doomed");
+                g->AddComponent<Idle>();
+                wy::GameObject::Create("child", &g->transform())->AddComponent<Idle>();
+                objects.push_back(g);
+            }
+            return objects;
+        },
+        [](auto& objects) {
+            for (auto* g : objects) wy::Destroy(g);
+            wy::Engine::FlushDestroys();
+        });
 }
 BENCHMARK(BM_DestroyObjects)
     ->RangeMultiplier(10)
@@ -121,17 +120,16 @@ void BM_KillTweensById(benchmark::State& state) {
     std::vector<std::string> ids;
     for (int i = 0; i < n; ++i) ids.push_back("tween " + std::to_string(i));
     float sink = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        wy::Engine::Init();
-        for (int i = 0; i < n; ++i)
-            wy::Tweens::Value(0, 1, 10, [&sink](float v) { sink += v; }).SetId(ids[i]);
-        state.ResumeTiming();
-        for (const auto& id : ids) wy::Tweens::Kill(id);
-        state.PauseTiming();
-        wy::Engine::Shutdown();
-        state.ResumeTiming();
-    }
+    wy::bench::InFreshWorld(
+        state,
+        [&] {
+            for (int i = 0; i < n; ++i)
+                wy::Tweens::Value(0, 1, 10, [&sink](float v) { sink += v; }).SetId(ids[i]);
+            return 0;
+        },
+        [&](int) {
+            for (const auto& id : ids) wy::Tweens::Kill(id);
+        });
     benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_KillTweensById)
@@ -147,20 +145,17 @@ struct OneShot : wy::Component {
 // A frame in which n routines resume and end together, beside n that sleep on.
 void BM_RoutinesEndingTogether(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        wy::Engine::Init();
-        auto* c = wy::GameObject::Create("owner")->AddComponent<OneShot>();
-        for (int i = 0; i < n; ++i) {
-            c->StartRoutine(c->Sleep());
-            c->StartRoutine(c->Once());
-        }
-        state.ResumeTiming();
-        wy::Engine::Step();
-        state.PauseTiming();
-        wy::Engine::Shutdown();
-        state.ResumeTiming();
-    }
+    wy::bench::InFreshWorld(
+        state,
+        [n] {
+            auto* c = wy::GameObject::Create("owner")->AddComponent<OneShot>();
+            for (int i = 0; i < n; ++i) {
+                c->StartRoutine(c->Sleep());
+                c->StartRoutine(c->Once());
+            }
+            return 0;
+        },
+        [](int) { wy::Engine::Step(); });
 }
 BENCHMARK(BM_RoutinesEndingTogether)
     ->RangeMultiplier(10)
@@ -170,19 +165,19 @@ BENCHMARK(BM_RoutinesEndingTogether)
 // Stopping n running routines one id at a time.
 void BM_StopRoutinesById(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        wy::Engine::Init();
-        auto* c = wy::GameObject::Create("owner")->AddComponent<OneShot>();
-        std::vector<wy::RoutineId> ids;
-        for (int i = 0; i < n; ++i) ids.push_back(c->StartRoutine(c->Sleep()));
-        state.ResumeTiming();
-        for (auto id : ids) c->StopRoutine(id);
-        wy::Engine::Step();
-        state.PauseTiming();
-        wy::Engine::Shutdown();
-        state.ResumeTiming();
-    }
+    OneShot* owner = nullptr;
+    wy::bench::InFreshWorld(
+        state,
+        [&] {
+            owner = wy::GameObject::Create("owner")->AddComponent<OneShot>();
+            std::vector<wy::RoutineId> ids;
+            for (int i = 0; i < n; ++i) ids.push_back(owner->StartRoutine(owner->Sleep()));
+            return ids;
+        },
+        [&](auto& ids) {
+            for (auto id : ids) owner->StopRoutine(id);
+            wy::Engine::Step();
+        });
 }
 BENCHMARK(BM_StopRoutinesById)
     ->RangeMultiplier(10)

@@ -127,7 +127,8 @@ void StandardFormatterLoadAndSaveLarge(benchmark::State& state) {
     const auto file = std::filesystem::temp_directory_path() / "wy-bench-large.gd";
     const auto bytes = wy::SaveGraph::Write(*Large(100000));
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     StandardFormatterOn(state, file, 4);
     std::filesystem::remove(file);
 }
@@ -148,9 +149,8 @@ void StandardFormatterOn(benchmark::State& state, const std::filesystem::path& f
         }
         return;
     }
-    const std::string run = "mono " + (dir / "Interop.exe").string() + " bench " +
-                            file.string() + " " + std::to_string(n) + " >" +
-                            (dir / "ns.txt").string();
+    const std::string run = "mono " + (dir / "Interop.exe").string() + " bench " + file.string() +
+                            " " + std::to_string(n) + " >" + (dir / "ns.txt").string();
     for (auto _ : state) {
         if (std::system(run.c_str()) != 0) {
             state.SkipWithError("mono run failed");

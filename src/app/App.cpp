@@ -20,6 +20,7 @@
 #include "debug/DebugMode.h"
 #include "game/scenes/SplashBuilder.h"
 #include "platform/Application.h"
+#include "platform/ClassState.h"
 #include "platform/Counters.h"
 #include "platform/DirectoryLock.h"
 #include "platform/Engine.h"
@@ -211,6 +212,7 @@ int RunApp(int argc, char** argv) {
     else
         clock = std::make_unique<RealClock>();
     Engine::Init(std::move(clock));
+    ClassState::ResetAll();  // a second run in the process starts as the first did
     // The world's hooks end with the world; the run's own subscriptions with this function.
     const Connection prefsTick =
         Engine::AddFrameHook([] { PlayerPrefs::Tick(Time::realtimeSinceStartup()); });

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/ClassState.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -270,6 +271,10 @@ struct CachedTemplate {
 };
 std::mutex g_cacheMutex;
 std::unordered_map<std::string, CachedTemplate> g_cache;
+const ClassState g_cacheState([] {
+    std::lock_guard lock(g_cacheMutex);
+    g_cache.clear();
+});
 }  // namespace
 
 std::shared_ptr<const VehicleTemplate> VehicleTemplate::Load(std::string_view name) {
