@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/physics/RaycastCar.h"
 #include "platform/physics/VehicleTemplate.h"
 
@@ -228,8 +229,8 @@ TEST(VehicleTemplate, LoadParsesAFileOnceUntilItChanges) {
     const auto root =
         std::filesystem::temp_directory_path() / ("wy-templates-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Vehicles");
-    const auto previousRoot = VehicleTemplate::AssetsRoot();
-    VehicleTemplate::AssetsRoot(root);
+    const auto previousRoot = Resources::Root();
+    Resources::SetRoot(root);
     auto write = [&](const char* json) { std::ofstream(root / "Vehicles" / "Cart.json") << json; };
     write(R"({"mass": 700, "wheels": [{"drive": true}]})");
     auto first = VehicleTemplate::Load("Cart");
@@ -241,7 +242,7 @@ TEST(VehicleTemplate, LoadParsesAFileOnceUntilItChanges) {
     EXPECT_EQ(changed->mass, 950.5f) << "a changed file is read again";
     std::filesystem::remove(root / "Vehicles" / "Cart.json");
     EXPECT_EQ(VehicleTemplate::Load("Cart"), nullptr) << "a file that is gone is gone";
-    VehicleTemplate::AssetsRoot(previousRoot);
+    Resources::SetRoot(previousRoot);
     std::filesystem::remove_all(root);
 }
 
