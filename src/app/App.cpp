@@ -128,6 +128,9 @@ bool OpenDisplay(Options& o, std::unique_ptr<render::Display>& display) {
 
 int RunApp(int argc, char** argv) {
     const auto launched = std::chrono::steady_clock::now();
+    // A second run in the process starts as the first did; before anything of this run (the
+    // display's screen size, the settings) is set.
+    ClassState::ResetAll();
     int exitCode = 0;
     auto parsed = ParseOptions(argc, argv, exitCode);
     if (!parsed) return exitCode;
@@ -212,7 +215,6 @@ int RunApp(int argc, char** argv) {
     else
         clock = std::make_unique<RealClock>();
     Engine::Init(std::move(clock));
-    ClassState::ResetAll();  // a second run in the process starts as the first did
     // The world's hooks end with the world; the run's own subscriptions with this function.
     const Connection prefsTick =
         Engine::AddFrameHook([] { PlayerPrefs::Tick(Time::realtimeSinceStartup()); });

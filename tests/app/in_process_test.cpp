@@ -17,17 +17,25 @@
 namespace wy {
 namespace {
 
+int RunGame(std::vector<std::string> args) {
+    args.insert(args.begin(), "wreckyard");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return RunApp(static_cast<int>(argv.size()), argv.data());
+}
+
+nlohmann::json ReadJson(const std::string& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
 nlohmann::json PlayOnce(const test::TempDir& dir, const std::string& name) {
     const std::string data = dir.str() + "/" + name;
     const std::string summary = data + ".json";
-    std::vector<std::string> args = {"wreckyard", "--headless",  "--autoplay", "--levels",
-                                     "1-2",       "--data-dir",  data,         "--summary",
-                                     summary,     "--log-level", "off"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    EXPECT_EQ(RunApp(static_cast<int>(argv.size()), argv.data()), 0);
-    std::ifstream in(summary);
-    return nlohmann::json::parse(in, nullptr, false);
+    EXPECT_EQ(RunGame({"--headless", "--autoplay", "--levels", "1-2", "--data-dir", data, "--summary",
+                   summary, "--log-level", "off"}),
+              0);
+    return ReadJson(summary);
 }
 
 TEST(InProcess, ASecondRunPlaysTheSameGame) {
@@ -40,6 +48,22 @@ TEST(InProcess, ASecondRunPlaysTheSameGame) {
     for (const char* key : {"frames", "coins", "game_seconds", "levels_completed", "level_open"})
         EXPECT_EQ(second[key], first[key]) << key;
     EXPECT_EQ(second["ads"], first["ads"]);
+}
+
+// The display sets the screen's size before the run starts; starting from fresh class-wide state
+// must not undo that (the interface would be laid out for another screen than the one drawn,
+// and pointers would miss what they point at).
+TEST(InProcess, ARunLaysItsInterfaceOutForTheScreenItDraws) {
+    test::TempDir dir;
+    const std::string dump = dir.str() + "/ui.json";
+    ASSERT_EQ(RunGame({"--headless", "--frames", "5", "--screenshot", dir.str() + "/shot.png", "--size",
+                   "300x620", "--dump-ui", dump, "--data-dir", dir.str() + "/data",
+                   "--log-level", "off"}),
+              0);
+    const auto tree = ReadJson(dump);
+    ASSERT_TRUE(tree.is_object());
+    EXPECT_EQ(tree["screen"]["w"], 300);
+    EXPECT_EQ(tree["screen"]["h"], 620);
 }
 
 bool Loaded(const char* library) {
