@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Time.h"
 
 namespace wy::bench {
 
@@ -79,6 +80,15 @@ class CurveReporter : public benchmark::ConsoleReporter {
     };
     std::map<std::string, std::vector<Point>> curves_;
 };
+
+// Runs one frame with the clock stopped, so no fixed step runs: what was destroyed in it goes at
+// its end, as at the end of any frame.
+inline void FrameWithoutTime() {
+    const float scale = Time::timeScale();
+    Time::timeScale(0);
+    Engine::Step();
+    Time::timeScale(scale);
+}
 
 // Times `work` in a fresh engine world each iteration; `setup` (untimed) builds what it works
 // on and returns it.

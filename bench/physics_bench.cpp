@@ -136,7 +136,7 @@ void BM_DestroyBodies(benchmark::State& state) {
         },
         [](auto& objects) {
             for (auto* go : objects) Destroy(go);
-            Engine::FlushDestroys();
+            bench::FrameWithoutTime();
         });
 }
 BENCHMARK(BM_DestroyBodies)

@@ -106,7 +106,7 @@ void BM_DestroyObjects(benchmark::State& state) {
         },
         [](auto& objects) {
             for (auto* g : objects) wy::Destroy(g);
-            wy::Engine::FlushDestroys();
+            wy::bench::FrameWithoutTime();
         });
 }
 BENCHMARK(BM_DestroyObjects)

@@ -152,7 +152,7 @@ Purchase Cheapest() {
 
 template <typename Parts, typename... Members>
 const Parts& MenuPilot::Keep(Found<Parts>& found, Parts (*find)(), Members Parts::*... members) {
-    const int scene = Engine::ActiveSceneHandle();
+    const int scene = SceneManager::GetActiveScene().handle;
     bool stale = !found.valid || found.scene != scene;
     for (const auto& g : found.guards) stale = stale || g.expired();
     if (!stale) return found.parts;

@@ -22,6 +22,11 @@ class Object;
 class Component;
 class GameObject;
 
+// All live components of kind T on active objects (or all, with includeInactive), in creation
+// order; defined with the object model, which it reaches through the engine's type registry.
+template <typename T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
 class Engine {
   public:
     // Starts a fresh world with the given clock (a simulated clock when null). The calling
@@ -81,6 +86,8 @@ class Engine {
     friend void DontDestroyOnLoad(GameObject* obj);
     friend void RoutineSuspend(std::coroutine_handle<> h, WaitKind kind, double value,
                                std::function<bool()> pred);
+    template <typename T>
+    friend std::vector<T*> FindObjectsOfType(bool includeInactive);
 
     static void RegisterObject(std::shared_ptr<GameObject> obj);
     static void ComponentAttached(Component* c, const std::type_info& type);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/Math.h"
 #include "platform/Routine.h"
 
@@ -349,9 +350,7 @@ void Destroy(const Ref<T>& r) {
 // Moves a root object out of its scene so scene loads leave it alone.
 void DontDestroyOnLoad(GameObject* obj);
 
-// All live components of kind T on active objects, in creation order.
-template <typename T>
-std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+// FindObjectsOfType<T>(includeInactive = false) is declared with the engine.
 template <typename T>
 T* FindObjectOfType(bool includeInactive = false) {
     auto all = FindObjectsOfType<T>(includeInactive);
@@ -369,11 +368,6 @@ GameObject* Instantiate(const Prefab& prefab, Vector3 position = {},
                         Quaternion rotation = Quaternion::identity(), Transform* parent = nullptr);
 GameObject* Instantiate(const Prefab& prefab, Transform* parent);
 
-}  // namespace wy
-
-#include "platform/Engine.h"
-
-namespace wy {
 template <typename T>
 std::vector<T*> FindObjectsOfType(bool includeInactive) {
     std::vector<Component*> found;
