@@ -22,7 +22,11 @@ WY_ON_DEMAND_VOID(g_curl, curl_easy_cleanup, (CURL * curl), (curl))
 WY_ON_DEMAND(g_curl, const char*, curl_easy_strerror, (CURLcode code), (code),
              "the curl library is not installed")
 
-// The two variadic ones take one argument, whose type the option's number range gives.
+// The two variadic ones take one argument, whose type the option's number range gives. Their
+// last named parameter is an int-sized enum, which va_start takes as the int it is passed as.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     static auto* real =
         reinterpret_cast<CURLcode (*)(CURL*, CURLoption, ...)>(g_curl.Find("curl_easy_setopt"));
