@@ -226,7 +226,7 @@ TEST_F(RuntimeTest, RoutinesDueTogetherResumeInTheOrderTheyStarted) {
             Note(what);
         }
         Routine Late() {
-            co_await Until([this] { return Time::time() >= 0.1 - 1e-9; });
+            co_await Until([] { return Time::time() >= 0.1 - 1e-9; });
             Note("until");
         }
         Routine Sees() {
