@@ -10,6 +10,7 @@
 #include "ads/networks/AdRunCounters.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
+#include "platform/Screen.h"
 #include "platform/Time.h"
 #include "util/MainThreadDispatcher.h"
 
@@ -34,15 +35,10 @@ void AdmobBannerRectangle::status(AdEvent value) {
 }
 
 float AdmobBannerRectangle::ScreenRatio() {
-    const float w = static_cast<float>(screenWidthPx_), h = static_cast<float>(screenHeightPx_);
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     if (w <= 0 || h <= 0) return 1;
     const float ratio = h < w ? w / h : h / w;
     return ratio < 1 ? 1 : ratio;
-}
-
-void AdmobBannerRectangle::ScreenSize(int widthPx, int heightPx) {
-    screenWidthPx_ = widthPx;
-    screenHeightPx_ = heightPx;
 }
 
 Routine AdmobBannerRectangle::LoadAd(LoadResult result, std::string placement, std::string item,
@@ -263,7 +259,7 @@ void AdmobBannerRectangle::SetAdCustomPosition(const std::shared_ptr<BannerView>
     auto* client = AdNetworkClients::Admob();
     const Placement p =
         ComputePlacement(position, offset, client ? client->DeviceScale() : 0,
-                         client ? client->SafeAreaWidthDp() : 0, screenWidthPx_, screenHeightPx_,
+                         client ? client->SafeAreaWidthDp() : 0, Screen::width(), Screen::height(),
                          ad->WidthInPixels(), ad->HeightInPixels());
     ad->SetPosition(p.x, p.y);
     wy::Log::Info(fmt::format(

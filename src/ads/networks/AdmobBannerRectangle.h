@@ -40,11 +40,8 @@ class AdmobBannerRectangle : public Component {
     bool isCanShowAd() const { return isReady && ad; }
     void isCanShowAd(bool value) { isReady = value; }
 
-    // Longer screen side over the shorter one; never below 1.
+    // Longer screen side over the shorter one (of the application's screen); never below 1.
     static float ScreenRatio();
-    // The screen in pixels. A seam over the application's screen metrics; a portrait phone
-    // until the platform tells otherwise.
-    static void ScreenSize(int widthPx, int heightPx);
 
     Routine LoadAd(LoadResult result, std::string placementName, std::string itemName,
                    float timeOut);
@@ -92,8 +89,6 @@ class AdmobBannerRectangle : public Component {
     LoadResult result_;
     float timeOut_ = 0;
     double requestTime_ = 0;
-    static inline int screenWidthPx_ = 1080;
-    static inline int screenHeightPx_ = 2340;
 };
 
 }  // namespace wy

@@ -135,6 +135,7 @@ ResultScreenParts BuildResultScreens(Transform& canvas) {
 
     // Fail.
     auto* failGo = UIAssets::Instantiate("LevelFail", &canvas);
+    failGo->AddComponent<AdsBannerArea>();
     const auto fail = FailView::Bind(UIView("LevelFail", *failGo));
     p.failAnim = Anim(failGo, NavigationType::Screen);
     auto* f = p.fail = failGo->AddComponent<UILevelFailController>();
@@ -145,6 +146,7 @@ ResultScreenParts BuildResultScreens(Transform& canvas) {
 
     // Pause.
     auto* pauseGo = UIAssets::Instantiate("Pause", &canvas);
+    pauseGo->AddComponent<AdsBannerArea>();
     const auto pause = PauseView::Bind(UIView("Pause", *pauseGo));
     p.pauseAnim = Anim(pauseGo, NavigationType::Popup);
     p.pauseAnim->positionStart = p.pauseAnim->positionOut = MovePosition::TopScreenEdge;

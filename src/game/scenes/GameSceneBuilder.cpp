@@ -1,5 +1,6 @@
 #include "game/scenes/GameSceneBuilder.h"
 
+#include "ads/AdsBannerArea.h"
 #include "game/menus/ResultLayout.h"
 #include "game/menus/SmallScreens.h"
 #include "game/scenes/GameSceneScreens.h"
@@ -90,6 +91,8 @@ void BuildGameScene(const Scene&) {
     const auto v = HudView::Bind(UIView("HUD", *hudObj));
     auto* canvas = hudObj->GetComponent<Canvas>();
 
+    // The driving controls keep clear of the banner.
+    v.controls->AddComponent<AdsBannerArea>();
     auto* controls = v.controls->AddComponent<DriveControls>();
     controls->gas = v.gas;
     controls->brake = v.brake;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/Engine.h"
+#include "platform/Screen.h"
 #include "platform/Time.h"
 
 namespace wy::sdk {
@@ -34,6 +35,18 @@ Services::Services(SdkConfig config, const std::filesystem::path& dataDir)
     messaging_ = std::make_unique<firebase::Messaging>(scheduler_, config.messaging);
     appsFlyer_ = std::make_unique<AppsFlyerClient>(sink_);
     tracking_ = std::make_unique<TrackingConsent>(scheduler_, config.tracking);
+    // The simulated device is the screen the game is shown on once that screen says what it is:
+    // its density and its safe width in density-independent pixels.
+    // Until then the configured device stands.
+    auto follow = [this](const ScreenMetrics& m) {
+        if (m.dpi <= 0 || m.safeW <= 0) return;
+        auto a = admob_->Config();
+        a.deviceScale = m.dpi / 160.0f;
+        a.safeAreaWidthDp = m.safeW / a.deviceScale;
+        admob_->SetConfig(a);
+    };
+    if (Screen::metrics() != ScreenMetrics{}) follow(Screen::metrics());
+    screenChanged_ = Screen::OnChanged.Add(follow);
 }
 
 void Services::AttachToEngine() {

@@ -75,6 +75,7 @@ class Services {
     std::unique_ptr<AppsFlyerClient> appsFlyer_;
     std::unique_ptr<TrackingConsent> tracking_;
     Connection frameHook_;
+    Connection screenChanged_;
 };
 
 }  // namespace wy::sdk

@@ -4,6 +4,7 @@
 
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Screen.h"
 #include "platform/UIAsset.h"
 #include "platform/UILayout.h"
 #include "platform/sdk/AdSurfaces.h"
@@ -11,6 +12,13 @@
 namespace wy::render::ui {
 
 namespace {
+// The screen's safe width in density-independent pixels, for a client that does not say.
+float ScreenWidthDp() {
+    const auto& m = Screen::metrics();
+    const float scale = m.dpi > 0 ? m.dpi / 160.0f : 1;
+    return m.safeW > 0 ? m.safeW / scale : 360.0f;
+}
+
 struct View {
     Canvas* canvas;
     GameObject *full, *close;
@@ -90,7 +98,8 @@ void TestAds::LateUpdate() {
     // Banners where the clients place them: their density-independent pixels span the screen's
     // width as the client sees it.
     const auto shown = sdk::AdSurfaces::Banners();
-    const float canvasWidth = canvas_ ? UILayout::BoxOf(*canvas_->GetComponent<RectTransform>()).w : 1080;
+    const float canvasWidth =
+        canvas_ ? UILayout::BoxOf(*canvas_->GetComponent<RectTransform>()).w : 1080;
     for (size_t k = 0; k < banners_.size(); ++k) {
         auto* rt = banners_[k].get();
         if (!rt) continue;
@@ -98,7 +107,7 @@ void TestAds::LateUpdate() {
         if (rt->gameObject().activeSelf() != on) rt->gameObject().SetActive(on);
         if (!on) continue;
         const auto& b = shown[k];
-        const float dp = canvasWidth / (b.screenWidthDp > 0 ? b.screenWidthDp : 360.0f);
+        const float dp = canvasWidth / (b.screenWidthDp > 0 ? b.screenWidthDp : ScreenWidthDp());
         rt->sizeDelta = {b.widthDp * dp, b.heightDp * dp};
         switch (b.place) {
             case sdk::ShownBanner::Place::Top:

@@ -1,5 +1,7 @@
 #include "render/ui/UiFrontEnd.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
 #include "platform/Screen.h"
 #include "render/ui/TestAds.h"
@@ -30,7 +32,9 @@ std::unique_ptr<UiFrontEnd> UiFrontEnd::Attach(Display& display, std::string& er
         ScreenMetrics m;
         m.width = display.width();
         m.height = display.height();
-        m.dpi = 96;
+        // Offscreen pictures stand for a phone: its shorter side 360 density-independent
+        // pixels, which is what the ads drawn on it are sized against.
+        m.dpi = 160.0f * static_cast<float>(std::min(m.width, m.height)) / 360.0f;
         m.safeW = static_cast<float>(m.width);
         m.safeH = static_cast<float>(m.height);
         Screen::Set(m);

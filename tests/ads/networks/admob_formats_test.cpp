@@ -165,7 +165,6 @@ class AdmobRectangleTest : public NetworksHarness {
   protected:
     AdmobBannerRectangle* Rectangle() {
         StartServices();
-        AdmobBannerRectangle::ScreenSize(1080, 2340);
         auto* r = GameObject::Create("Rect")->AddComponent<AdmobBannerRectangle>();
         RunFrames(1);
         return r;
