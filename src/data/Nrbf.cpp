@@ -14,9 +14,41 @@ double Value::AsDouble() const {
     return std::bit_cast<double>(bits);
 }
 
+namespace {
+uint64_t Magnitude(int32_t id) {
+    return id > 0 ? static_cast<uint64_t>(id) : static_cast<uint64_t>(-static_cast<int64_t>(id));
+}
+}  // namespace
+
+bool IdIndex::Insert(int32_t id, uint32_t index) {
+    const uint64_t slot = Magnitude(id);
+    auto& table = TableFor(id);
+    if (slot < table.size() && table[slot] != 0) return false;
+    if (!others_.empty() && others_.count(id)) return false;
+    ++count_;
+    const uint64_t cap = 4 * static_cast<uint64_t>(count_) + 64;
+    if (id != 0 && slot < cap) {
+        if (slot >= table.size())
+            table.resize(std::min(cap, std::max<uint64_t>(slot + 1, 2 * table.size())));
+        table[slot] = index + 1;
+    } else {
+        others_.emplace(id, index);
+    }
+    return true;
+}
+
+uint32_t IdIndex::Find(int32_t id) const {
+    const uint64_t slot = Magnitude(id);
+    const auto& table = id > 0 ? positive_ : negative_;
+    if (slot < table.size() && table[slot] != 0) return table[slot] - 1;
+    if (others_.empty()) return kNone;
+    auto it = others_.find(id);
+    return it == others_.end() ? kNone : it->second;
+}
+
 const Object* Document::Find(int32_t id) const {
-    auto it = byId.find(id);
-    return it == byId.end() ? nullptr : &objects[it->second];
+    const uint32_t index = byId.Find(id);
+    return index == IdIndex::kNone ? nullptr : &objects[index];
 }
 
 const Object* Document::Resolve(const Value& value) const {
@@ -120,7 +152,6 @@ class Parser {
         doc_.objects.reserve(
             std::min(limits_.maxObjects, budget_.limit() / (sizeof(Object) + kMapEntry)));
         doc_.values.reserve(std::min(limits_.maxTotalValues, budget_.limit() / sizeof(Value)));
-        doc_.byId.reserve(n_ / 32 + 4);
         if (U8() != static_cast<uint8_t>(RecordType::SerializedStreamHeader))
             Fail("stream does not start with a serialization header", 0);
         doc_.rootId = I32();
@@ -179,7 +210,26 @@ class Parser {
     uint64_t LE(size_t k) {
         Need(k);
         uint64_t v = 0;
-        for (size_t i = 0; i < k; ++i) v |= static_cast<uint64_t>(p_[pos_ + i]) << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            switch (k) {  // fixed sizes, so each copy is one load
+                case 1:
+                    v = p_[pos_];
+                    break;
+                case 2:
+                    std::memcpy(&v, p_ + pos_, 2);
+                    break;
+                case 4:
+                    std::memcpy(&v, p_ + pos_, 4);
+                    break;
+                case 8:
+                    std::memcpy(&v, p_ + pos_, 8);
+                    break;
+                default:
+                    std::memcpy(&v, p_ + pos_, k);
+            }
+        } else {
+            for (size_t i = 0; i < k; ++i) v |= static_cast<uint64_t>(p_[pos_ + i]) << (8 * i);
+        }
         pos_ += k;
         return v;
     }
@@ -213,7 +263,9 @@ class Parser {
         Value v;
         v.kind = Value::Kind::Primitive;
         v.type = t;
-        if (t == PrimitiveType::Char) {
+        if (const size_t size = PrimitiveSize(t); size > 0) {
+            v.bits = LE(size);
+        } else if (t == PrimitiveType::Char) {
             const size_t at = pos_;
             const uint8_t c = U8();
             size_t len = c < 0x80             ? 1
@@ -231,8 +283,6 @@ class Parser {
             Charge(sizeof(std::string_view), pos_);
             doc_.decimals.push_back(Lps());
             v.bits = doc_.decimals.size() - 1;
-        } else {
-            v.bits = LE(PrimitiveSize(t));
         }
         return v;
     }
@@ -274,7 +324,7 @@ class Parser {
         if (doc_.objects.size() >= limits_.maxObjects) Fail("too many objects", at);
         if (id == 0) Fail("object id 0", at);
         Charge(sizeof(Object) + kMapEntry, at);
-        if (!doc_.byId.emplace(id, static_cast<uint32_t>(doc_.objects.size())).second)
+        if (!doc_.byId.Insert(id, static_cast<uint32_t>(doc_.objects.size())))
             Fail("object id " + std::to_string(id) + " defined twice", at);
         doc_.objects.emplace_back();
         doc_.objects.back().kind = kind;
@@ -303,10 +353,10 @@ class Parser {
             case RecordType::ClassWithId: {
                 const int32_t id = I32();
                 const int32_t metadataId = I32();
-                auto it = classOfObject_.find(metadataId);
-                if (it == classOfObject_.end())
+                const uint32_t classIndex = classOfObject_.Find(metadataId);
+                if (classIndex == IdIndex::kNone)
                     Fail("class metadata " + std::to_string(metadataId) + " not defined", at);
-                return ClassValues(NewObject(id, Object::Kind::Class, at), it->second, depth);
+                return ClassValues(NewObject(id, Object::Kind::Class, at), classIndex, depth);
             }
             case RecordType::SystemClassWithMembers:
             case RecordType::ClassWithMembers:
@@ -346,7 +396,7 @@ class Parser {
                 const uint32_t index = NewObject(id, Object::Kind::Class, at);
                 doc_.classes.push_back(std::move(info));
                 const uint32_t classIndex = static_cast<uint32_t>(doc_.classes.size() - 1);
-                classOfObject_[id] = classIndex;
+                classOfObject_.Insert(id, classIndex);  // a new id: NewObject checked it
                 return ClassValues(index, classIndex, depth);
             }
             case RecordType::BinaryArray:
@@ -534,11 +584,13 @@ class Parser {
             Fail("the stream builds more than " + std::to_string(doc_.budget.limit()) +
                  " bytes, the budget for a stream of its size");
         for (const auto& [id, at] : references_)
-            if (!doc_.byId.count(id))
+            if (doc_.byId.Find(id) == IdIndex::kNone)
                 Fail("reference to undefined object " + std::to_string(id), at);
         for (int32_t id : libraryRefs_)
             if (!doc_.libraries.count(id)) Fail("undefined library " + std::to_string(id));
-        if (!doc_.byId.count(doc_.rootId))
+        for (auto& c : doc_.classes)
+            if (c.libraryId != -1) c.library = doc_.libraries.at(c.libraryId);
+        if (doc_.byId.Find(doc_.rootId) == IdIndex::kNone)
             Fail("root object " + std::to_string(doc_.rootId) + " not defined");
     }
 
@@ -549,7 +601,7 @@ class Parser {
     Budget budget_;
     size_t totalValues_ = 0;
     Document doc_;
-    std::unordered_map<int32_t, uint32_t> classOfObject_;
+    IdIndex classOfObject_;
     std::vector<std::pair<int32_t, size_t>> references_;
     std::vector<int32_t> libraryRefs_;
 };
@@ -564,9 +616,10 @@ Document Read(std::span<const uint8_t> bytes, const Limits& limits) {
 
 void Writer::Raw32(int32_t v) {
     const auto u = static_cast<uint32_t>(v);
-    const uint8_t bytes[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
-                              static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
-    out_.insert(out_.end(), bytes, bytes + 4);
+    out_.push_back(static_cast<uint8_t>(u));
+    out_.push_back(static_cast<uint8_t>(u >> 8));
+    out_.push_back(static_cast<uint8_t>(u >> 16));
+    out_.push_back(static_cast<uint8_t>(u >> 24));
 }
 
 void Writer::Lps(std::string_view s) {
@@ -733,15 +786,14 @@ void Writer::String(const std::optional<std::string>& v) {
 void Writer::String(std::string_view v) {
     FlushNulls();
     // Equal texts are one string object, written once and referred to afterwards.
-    auto it = strings_.find(v);
-    const void* identity = it == strings_.end() ? nullptr : &it->first;
-    if (identity && previous_ == std::pair<const void*, const void*>{identity, &strings_}) {
+    auto [it, inserted] = strings_.try_emplace(v, 0);
+    if (!inserted && previous_ == std::pair<const void*, const void*>{&it->first, &strings_}) {
         Byte(static_cast<uint8_t>(RecordType::MemberReference));
         Raw32(previousId_);
         return;
     }
     const int32_t candidate = currentId_++;
-    if (it == strings_.end()) it = strings_.emplace(v, candidate).first;
+    if (inserted) it->second = candidate;
     previous_ = {&it->first, &strings_};
     previousId_ = it->second;
     if (it->second == candidate) {

@@ -153,7 +153,8 @@ struct Value {
 
 struct ClassInfo {
     std::string_view name;
-    int32_t libraryId = -1;  // -1: a system class
+    int32_t libraryId = -1;    // -1: a system class
+    std::string_view library;  // the library's name, empty for a system class
     std::vector<std::string_view> memberNames;
     std::vector<MemberType> memberTypes;  // empty when the record carries no type information
 };
@@ -177,6 +178,25 @@ struct ArrayInfo {
     MemberType elementType;
 };
 
+// Object ids to indices. The standard formatter hands out small ids in order (positive for
+// objects, negative for values written in place); those live in tables indexed by the id, no
+// larger than four slots per entry, and any other id in a map.
+class IdIndex {
+  public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // False, changing nothing, when the id is there already.
+    bool Insert(int32_t id, uint32_t index);
+    // The index, or kNone.
+    uint32_t Find(int32_t id) const;
+
+  private:
+    std::vector<uint32_t>& TableFor(int32_t id) { return id > 0 ? positive_ : negative_; }
+
+    std::vector<uint32_t> positive_, negative_;  // index + 1, or 0 for none
+    std::unordered_map<int32_t, uint32_t> others_;
+    size_t count_ = 0;
+};
+
 // A parsed stream. Names and texts are views into the bytes it was read from, which must
 // outlive it.
 struct Document {
@@ -186,7 +206,7 @@ struct Document {
     std::vector<ClassInfo> classes;
     std::vector<ArrayInfo> arrays;
     std::vector<Value> values;
-    std::unordered_map<int32_t, uint32_t> byId;
+    IdIndex byId;
     std::unordered_map<int32_t, std::string_view> libraries;
     std::vector<std::string_view> decimals;  // Decimal primitive texts; Value::bits indexes them
     size_t endOffset = 0;                    // just past the message end
@@ -237,6 +257,12 @@ class Writer {
     using Fn = void (*)(Writer&, const void* object);
 
     explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
+
+    // Room for about `objects` objects and `texts` distinct texts, so the tables never rehash.
+    void Reserve(size_t objects, size_t texts) {
+        ids_.reserve(objects);
+        strings_.reserve(texts);
+    }
 
     // Writes the whole stream: header, the root, every object it reaches, message end.
     void WriteRoot(const void* root, const ClassDesc& cls, Fn fn);

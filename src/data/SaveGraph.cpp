@@ -374,6 +374,7 @@ std::pair<const ClassDesc*, nrbf::Writer::Fn> Dynamic(const T*) {
     return {&Desc<T>(), &WriteObject<T>};
 }
 std::pair<const ClassDesc*, nrbf::Writer::Fn> Dynamic(const ItemData* item) {
+    if (typeid(*item) == typeid(ItemData)) return {&Desc<ItemData>(), &WriteObject<ItemData>};
     if (dynamic_cast<const StageLevelData*>(item))
         return {&Desc<StageLevelData>(), &WriteObject<StageLevelData>};
     if (dynamic_cast<const StageData*>(item)) return {&Desc<StageData>(), &WriteObject<StageData>};
@@ -470,7 +471,10 @@ struct Where {
 
 class Binder {
   public:
-    explicit Binder(const nrbf::Document& doc) : doc_(doc), budget_(doc.budget) {}
+    explicit Binder(const nrbf::Document& doc) : doc_(doc), budget_(doc.budget) {
+        Charge(doc.objects.size() * sizeof(uint32_t), Where{nullptr, "root", 0});
+        memo_.assign(doc.objects.size(), 0);
+    }
 
     std::shared_ptr<GameData> Root() {
         const nrbf::Object* root = doc_.Root();
@@ -535,12 +539,21 @@ class Binder {
         std::type_index type;
         std::shared_ptr<void> object;
     };
+    // The record bound for an object, if any, by object index: its place in `bound_` plus one.
+    const Entry* Bound(uint32_t index) const {
+        return memo_[index] == 0 ? nullptr : &bound_[memo_[index] - 1];
+    }
+    void Remember(uint32_t index, Entry entry) {
+        bound_.push_back(std::move(entry));
+        memo_[index] = static_cast<uint32_t>(bound_.size());
+    }
     struct PairHash {
         size_t operator()(const std::pair<uint32_t, const ClassDesc*>& k) const {
             return std::hash<const void*>()(k.second) ^ (k.first * 2654435761u);
         }
     };
-    std::unordered_map<uint32_t, Entry> memo_;
+    std::vector<uint32_t> memo_;
+    std::vector<Entry> bound_;
     std::unordered_map<std::pair<uint32_t, const ClassDesc*>, std::vector<int>, PairHash> layouts_;
 
     std::string ClassLabel(const nrbf::Object& o) const {
@@ -551,8 +564,7 @@ class Binder {
     }
     bool IsClass(const nrbf::Object& o, std::string_view name, std::string_view lib) const {
         const auto& info = doc_.ClassOf(o);
-        const std::string_view* l = doc_.LibraryName(info.libraryId);
-        return info.name == name && l && *l == lib;
+        return info.name == name && info.library == lib;
     }
     uint32_t IndexOf(const nrbf::Object& o) const {
         return static_cast<uint32_t>(&o - doc_.objects.data());
@@ -642,15 +654,14 @@ void Fill(Binder& b, const nrbf::Object& o, T& target, const Where& where) {
 template <class T>
 std::shared_ptr<T> Make(Binder& b, const nrbf::Object& o, const Where& where) {
     const uint32_t index = b.IndexOf(o);
-    auto it = b.memo_.find(index);
-    if (it != b.memo_.end()) {
-        if (it->second.type != std::type_index(typeid(T)))
+    if (const auto* known = b.Bound(index)) {
+        if (known->type != std::type_index(typeid(T)))
             Bad(where.str() + ": object " + std::to_string(o.id) + " used as two different types");
-        return std::static_pointer_cast<T>(it->second.object);
+        return std::static_pointer_cast<T>(known->object);
     }
-    b.Charge(sizeof(T) + kSharedBlock + kMapEntry, where);
+    b.Charge(sizeof(T) + kSharedBlock + sizeof(Binder::Entry), where);
     auto object = std::make_shared<T>();
-    b.memo_.emplace(index, Binder::Entry{std::type_index(typeid(T)), object});
+    b.Remember(index, Binder::Entry{std::type_index(typeid(T)), object});
     Fill(b, o, *object, where);
     return object;
 }
@@ -688,14 +699,14 @@ std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value, const 
         Bad(where.str() + ": expected a list of " + Wire<T>::kName);
     const uint32_t index = IndexOf(*o);
     using L = RecordList<T>;
-    if (auto it = memo_.find(index); it != memo_.end()) {
-        if (it->second.type != std::type_index(typeid(L)))
+    if (const auto* known = Bound(index)) {
+        if (known->type != std::type_index(typeid(L)))
             Bad(where.str() + ": object " + std::to_string(o->id) + " used as two different types");
-        return std::static_pointer_cast<L>(it->second.object);
+        return std::static_pointer_cast<L>(known->object);
     }
-    Charge(sizeof(L) + kSharedBlock + kMapEntry, where);
+    Charge(sizeof(L) + kSharedBlock + sizeof(Entry), where);
     auto list = std::make_shared<L>();
-    memo_.emplace(index, Entry{std::type_index(typeid(L)), list});
+    Remember(index, Entry{std::type_index(typeid(L)), list});
 
     const auto& layout = Layout(*o, ListDesc<T>(), where);
     if (layout[0] < 0 || layout[1] < 0 || layout[2] < 0) Bad(where.str() + ": incomplete list");
@@ -944,10 +955,24 @@ std::string SaveGraph::Json(const GameConfig& config) {
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+template <class T>
+size_t Items(const std::shared_ptr<RecordList<T>>& list) {
+    return list ? list->items.size() : 0;
+}
+}  // namespace
+
 std::vector<uint8_t> SaveGraph::Write(const GameData& data) {
+    size_t items = Items(data.stageDatas) + Items(data.vehicleDatas) + Items(data.wheelDatas) +
+                   Items(data.paintDatas) + Items(data.characterDatas);
+    if (data.stageDatas)
+        for (const auto& stage : data.stageDatas->items)
+            if (stage) items += Items(stage->saveLevels);
+    // An item takes about 170 bytes and brings up to four texts of its own.
     std::vector<uint8_t> out;
-    out.reserve(16 * 1024);
+    out.reserve(16 * 1024 + 192 * items);
     nrbf::Writer writer(out);
+    writer.Reserve(items + 64, 4 * items + 64);
     writer.WriteRoot(&data, Desc<GameData>(), &WriteObject<GameData>);
     return out;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,6 +224,32 @@ TEST(NrbfReader, TakesEveryRecordKindInAnyOrder) {
     EXPECT_EQ(doc.endOffset, s.b.size() - 1);
     // Not a saved graph, so binding refuses it.
     EXPECT_THROW(SaveGraph::Read(s.b), SaveFormatError);
+}
+
+// Ids the standard writer hands out are small and in order; any others, far apart, negative or
+// defined before the ids between them, are found as well, and defined only once.
+TEST(NrbfReader, FindsObjectsByAnyIdAndEachIdOnce) {
+    const int32_t ids[] = {200, 1, 0x7fffffff, -5, INT32_MIN, 3, 70, -1};
+    Stream s;
+    s.header(1);
+    for (int32_t id : ids) s.u8(6).i32(id).str("t" + std::to_string(id));
+    for (int32_t id = 4; id < 60; ++id) s.u8(6).i32(id).str("t" + std::to_string(id));
+    s.u8(6).i32(250).str("t250");
+    Stream twice = s;  // ids stored in the map before the table grew past them, then again
+    s.u8(11);
+    const auto doc = nrbf::Read(s.b);
+    for (int32_t id : ids) {
+        ASSERT_NE(doc.Find(id), nullptr) << id;
+        EXPECT_EQ(doc.Find(id)->text, "t" + std::to_string(id));
+    }
+    EXPECT_EQ(doc.Find(59)->text, "t59");
+    EXPECT_EQ(doc.Find(250)->text, "t250");
+    for (int32_t missing : {2, 60, 199, -4, 0x7ffffffe}) EXPECT_EQ(doc.Find(missing), nullptr);
+    for (int32_t id : {200, 0x7fffffff, INT32_MIN, 3, -5, 250}) {
+        Stream again = twice;
+        again.u8(6).i32(id).str("again").u8(11);
+        EXPECT_THROW(nrbf::Read(again.b), nrbf::FormatError) << id;
+    }
 }
 
 TEST(SaveGraph, HostileStreamsFailFastWithAClearError) {
