@@ -11,10 +11,11 @@
 namespace wy {
 
 namespace {
-std::string UpperName(Quality q) {
+// The level's name as the settings screen shows it ("LOW" in English), from the string tables.
+std::string TextKey(Quality q) {
     std::string s(Name(q));
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return "quality." + s;
 }
 
 // The three figures both log lines carry.
@@ -135,7 +136,7 @@ void QualityManager::Start() {
 }
 
 void QualityManager::RefreshPanel() {
-    if (auto* s = status.get()) s->text = UpperName(quality_);
+    if (auto* s = status.get()) s->SetKey(TextKey(quality_));
     SetInteractable(prev, QualityInt() > 0);
     SetInteractable(next, QualityInt() < 3);
 }

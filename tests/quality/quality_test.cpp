@@ -1,6 +1,7 @@
 // Graphics quality: the first-start choice, stepping, the stored level and the listeners.
 #include <gtest/gtest.h>
 
+#include "platform/Localization.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/QualitySettings.h"
 #include "quality/Quality.h"
@@ -108,6 +109,9 @@ TEST_F(QualityTest, ButtonsStepTheLevelAndStopAtTheEnds) {
     EXPECT_TRUE(m->next->interactable);
     EXPECT_EQ(PlayerPrefs::GetInt("GraphicManager", -1), 0);
     EXPECT_EQ(QualitySettings::Current().shadowResolution, 0);
+    // the level's name is the player's language
+    ASSERT_TRUE(Localization::CurrentLanguage("French"));
+    EXPECT_EQ(m->status->text, "BASSE");
     // reset goes back to the device's choice
     m->reset->Click();
     EXPECT_EQ(QualityManager::Quality(),

@@ -252,7 +252,9 @@ int Run(int argc, char** argv) {
             if (!Settled(m.languageAnim) || !Settled(m.garageAnim) || !RectangleShown())
                 return false;
             tour.Shoot("language");
-            Press(m.language->buttons.front()->btn);
+            // The tour's language, as a player would choose it.
+            for (const auto& b : m.language->buttons)
+                if (b && Name(b->language) == language) Press(b->btn);
             return Press(m.language->btnClose);
         },
         [&] {
