@@ -84,6 +84,7 @@ struct World {
     uint64_t nextComponentSerial = 0;
     std::vector<Component*> scratch;  // per-phase snapshot, reused to keep steps allocation-free
     std::vector<Component*> pendingStart;
+    std::vector<Component*> starting;  // the pending list being started; swapped, never freed
     std::vector<Object*> pendingDestroy;
 
     int buildDepth = 0;
@@ -838,8 +839,8 @@ void Engine::Step() {
 
     // Start, once, before a component's first Update.
     if (!w.pendingStart.empty()) {
-        auto pending = std::move(w.pendingStart);
-        w.pendingStart.clear();
+        auto& pending = w.starting;
+        pending.swap(w.pendingStart);
         for (auto* c : pending) {
             if (c->IsDestroying()) continue;
             if (!c->isActiveAndEnabled() || !c->awoken_) {
@@ -851,6 +852,7 @@ void Engine::Step() {
                 c->Start();
             }
         }
+        pending.clear();
     }
 
     // Fixed steps at the fixed rate of game time.

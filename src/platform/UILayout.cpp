@@ -111,20 +111,18 @@ void LayoutCanvas(Canvas& canvas, Vector2 screen, bool includeInactive) {
 }
 
 Box BoxOf(const RectTransform& rect) {
-    std::vector<const RectTransform*> chain;
-    for (const Transform* p = &rect.transform(); p; p = p->parent())
-        if (auto* r = p->gameObject().GetComponent<RectTransform>()) chain.push_back(r);
+    const RectTransform* parent = nullptr;
+    for (const Transform* p = rect.transform().parent(); p && !parent; p = p->parent())
+        parent = p->gameObject().GetComponent<RectTransform>();
+    if (parent) return Place(rect, BoxOf(*parent));
     // The outermost rectangle is the root: a canvas covers the screen it was last laid out for
     // (the device's screen before any layout); anything else keeps its size.
-    const RectTransform* root = chain.back();
-    Box box{0, 0, root->sizeDelta.x, root->sizeDelta.y};
-    if (auto* canvas = root->GetComponent<Canvas>()) {
+    if (auto* canvas = rect.GetComponent<Canvas>()) {
         const Vector2 screen = canvas->layoutScreen.x > 0 ? canvas->layoutScreen : Screen::size();
         const float scale = ScaleFactor(canvas->GetComponent<CanvasScaler>(), screen);
-        box = {0, 0, screen.x / scale, screen.y / scale};
+        return {0, 0, screen.x / scale, screen.y / scale};
     }
-    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) box = Place(**it, box);
-    return box;
+    return {0, 0, rect.sizeDelta.x, rect.sizeDelta.y};
 }
 
 Canvas* RootCanvas(const Transform& t) {

@@ -13,9 +13,13 @@ void SpeedvehicleShow::Update() {
     }
     float speed = VehicleBridge::SpeedKmh(*vehicle_);
     float top = VehicleBridge::TopSpeed(*vehicle_);
-    if (speedTxt)
-        speedTxt->SetKey("hud.speed",
-                         {speed > top ? Format::Float(top) : Format::Number(speed, "0")});
+    if (speedTxt) {
+        std::string figure = speed > top ? Format::Float(top) : Format::Number(speed, "0");
+        if (figure != shown_ || speedTxt->key() != "hud.speed") {
+            shown_ = figure;
+            speedTxt->SetKey("hud.speed", {std::move(figure)});
+        }
+    }
     if (speedFill && top > 0) speedFill->fillAmount = speed / top;
 }
 

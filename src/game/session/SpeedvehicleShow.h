@@ -1,5 +1,7 @@
 #pragma once
 // The HUD's speed read-out: km/h as text and as a fill of the top speed.
+#include <string>
+
 #include "platform/GameObject.h"
 #include "platform/UI.h"
 
@@ -16,6 +18,7 @@ class SpeedvehicleShow : public Component {
 
   private:
     Ref<GameObject> vehicle_;
+    std::string shown_;  // the figure on screen: the text is set again only when it changes
 };
 
 }  // namespace wy
