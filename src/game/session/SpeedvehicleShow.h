@@ -1,7 +1,5 @@
 #pragma once
 // The HUD's speed read-out: km/h as text and as a fill of the top speed.
-#include <string>
-
 #include "platform/GameObject.h"
 #include "platform/UI.h"
 
@@ -17,8 +15,12 @@ class SpeedvehicleShow : public Component {
     void Update() override;
 
   private:
+    // The text is formatted again only when the figure it shows changes.
+    bool ShowsAlready(float speed, float top) const;
     Ref<GameObject> vehicle_;
-    std::string shown_;  // the figure on screen: the text is set again only when it changes
+    bool shown_ = false;
+    bool capped_ = false;  // showing the top speed
+    float shownSpeed_ = 0, shownTop_ = 0;
 };
 
 }  // namespace wy
