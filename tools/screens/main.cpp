@@ -103,11 +103,12 @@ struct Coverage {
 // pressable whose visible part (clipped by the scroll views above it) meets a shown banner or
 // rectangle.
 Coverage CoveredControls(const nlohmann::json& tree) {
+    constexpr std::string_view kBanner = "TestAds/Banners/Banner";  // then its number
     std::vector<std::pair<std::string, Box>> ads;
     for (const auto& e : tree["elements"]) {
         const std::string path = e["path"];
-        if (e["active"] && path.starts_with("TestAds/Banners/Banner") &&
-            path.find('/', 23) == std::string::npos)
+        if (e["active"] && path.starts_with(kBanner) &&
+            path.find('/', kBanner.size()) == std::string::npos)
             ads.emplace_back(path, BoxOf(e));
     }
     Coverage out{static_cast<int>(ads.size()), {}};

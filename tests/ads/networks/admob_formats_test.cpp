@@ -6,6 +6,7 @@
 #include "ads/networks/AdmobBannerRectangle.h"
 #include "ads/networks/AdmobInterstitial.h"
 #include "ads/networks/AdmobNativeUI.h"
+#include "platform/Screen.h"
 #include "platform/UI.h"
 
 namespace wy::test {
@@ -203,6 +204,22 @@ TEST_F(AdmobRectangleTest, LoadPlacesTheViewAndAnswersRepeatRequests) {
     EXPECT_EQ(answers.back(), "LoadAvaiable");
     EXPECT_EQ(statuses,
               (std::vector<std::string>{"Rectangle LoadRequest", "Rectangle LoadAvaiable"}));
+    AdsManager::IsShowBannerRectangleRequest = false;
+}
+
+TEST_F(AdmobRectangleTest, PlacementFollowsTheScreenTheGameIsShownOn) {
+    // A landscape tablet at 320 dpi: 960 x 540 units.
+    ScreenMetrics m;
+    m.width = 1920, m.height = 1080, m.dpi = 320;
+    m.safeW = 1920, m.safeH = 1080;
+    Screen::Set(m);
+    AdmobBannerRectangle* r = Rectangle();
+    AdsManager::IsShowBannerRectangleRequest = true;
+    r->StartRoutine(r->LoadAd(Result(), BannerPos::LeftCenter, {24, 0}, true, "pause", "mrec", 5));
+    ASSERT_TRUE(RunUntil([&] { return r->ad && r->ad->IsLoaded(); }, 2));
+    EXPECT_FLOAT_EQ(AdmobBannerRectangle::ScreenRatio(), 1920.0f / 1080.0f);
+    EXPECT_EQ(r->ad->X(), 42);   // 24 scaled by the ratio
+    EXPECT_EQ(r->ad->Y(), 145);  // centred in 540 units
     AdsManager::IsShowBannerRectangleRequest = false;
 }
 

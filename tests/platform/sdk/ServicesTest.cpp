@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/Engine.h"
+#include "platform/Screen.h"
 #include "platform/Time.h"
 #include "platform/sdk/Services.h"
 #include "testkit/Harness.h"
@@ -12,6 +13,23 @@ namespace wy::sdk {
 namespace {
 
 class ServicesTest : public wy::test::Harness {};
+
+TEST_F(ServicesTest, TheSimulatedDeviceIsTheScreenOnceTheScreenSaysWhatItIs) {
+    Services services(SdkConfig{}, {});
+    const auto configured = services.Admob().Config();
+    EXPECT_FLOAT_EQ(configured.deviceScale, 3);
+    EXPECT_FLOAT_EQ(configured.safeAreaWidthDp, 360);
+    // A landscape tablet at 320 dpi: two pixels a unit, 960 units across its safe area.
+    ScreenMetrics m;
+    m.width = 1920, m.height = 1080, m.dpi = 320;
+    m.safeW = 1920, m.safeH = 1080;
+    Screen::Set(m);
+    EXPECT_FLOAT_EQ(services.Admob().Config().deviceScale, 2);
+    EXPECT_FLOAT_EQ(services.Admob().Config().safeAreaWidthDp, 960);
+    // Services made after the screen is known start from it.
+    Services later(SdkConfig{}, {});
+    EXPECT_FLOAT_EQ(later.Admob().Config().safeAreaWidthDp, 960);
+}
 
 TEST_F(ServicesTest, FrameHookDeliversCallbacksAndAdsWatchInUnscaledTime) {
     auto settings = nlohmann::json::parse(R"({"sdk": {
