@@ -137,10 +137,6 @@ void Component::enabled(bool value) {
     Engine::ComponentEnabledChanged(this, value);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && owner_->activeInHierarchy();
-}
-
 RoutineId Component::StartRoutine(Routine routine) {
     return Engine::StartRoutine(this, std::move(routine));
 }

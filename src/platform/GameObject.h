@@ -273,14 +273,14 @@ class GameObject : public Object {
     template <typename T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+            if (auto* t = As<T>(c.get()); t && !c->IsDestroying()) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
+            if (auto* t = As<T>(c.get()); t && !c->IsDestroying()) out.push_back(t);
         return out;
     }
     // Searches this object and its descendants, depth first.
@@ -323,6 +323,15 @@ class GameObject : public Object {
             child->gameObject().template CollectInChildren<T>(out, includeInactive);
     }
     void Attach(std::shared_ptr<Component> c, uint8_t hooks, const std::type_info& type);
+    // The component as a T, or null. A final class is told by its exact type, which is cheaper
+    // than a cast through the class tree.
+    template <typename T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
 
     // activeInHierarchy is read by every phase of every frame; it is kept up to date for the
     // subtree whose activation or parent changes, and for nothing else.
@@ -338,6 +347,10 @@ class GameObject : public Object {
 template <typename T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();
+}
+// Asked by every phase of every frame for every component that takes part.
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
 }
 
 // Destroys at the end of the frame (after the current frame's work), children included.

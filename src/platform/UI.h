@@ -13,7 +13,7 @@
 
 namespace wy {
 
-class Canvas : public Component {
+class Canvas final : public Component {
   public:
     Canvas();
     ~Canvas() override;
@@ -36,7 +36,7 @@ class Canvas : public Component {
 // blends, in log space, between matching the width (0) and matching the height (1); Expand
 // takes the smaller of the two, so the canvas is at least the reference size both ways (the
 // screens stay whole in portrait and in landscape).
-class CanvasScaler : public Component {
+class CanvasScaler final : public Component {
   public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
@@ -48,7 +48,7 @@ class CanvasScaler : public Component {
 };
 
 // Layout box of a UI element, in the parent's space.
-class RectTransform : public Component {
+class RectTransform final : public Component {
   public:
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};

@@ -71,7 +71,7 @@ class MeshDeformer : public Component {
     std::vector<Ref<MeshPart>> meshes_;
 };
 
-class VehicleController : public Component {
+class VehicleController final : public Component {
   public:
     // Inputs, read every fixed step.
     float throttleInput = 0;  // -1 .. 1
