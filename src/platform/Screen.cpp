@@ -18,6 +18,11 @@ void Screen::Set(ScreenMetrics m) {
     OnChanged.Invoke(metrics_);
 }
 
+float Screen::StandInDpi(int width, int height) {
+    const float shorter = static_cast<float>(std::max(1, std::min(width, height)));
+    return 160.0f * shorter / (width > height ? 540.0f : 360.0f);
+}
+
 const ClassState Screen::classState([] { metrics_ = ScreenMetrics{}; });
 
 }  // namespace wy

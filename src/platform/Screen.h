@@ -34,6 +34,11 @@ class Screen {
                                                 : ScreenOrientation::Portrait;
     }
     static const ScreenMetrics& metrics() { return metrics_; }
+    // The density of the device a window or a picture of this many pixels stands for: a phone
+    // 360 density-independent pixels across in portrait, a tablet 540 high in landscape. A
+    // desktop's own density would draw the ads, which are sized in those pixels, a fraction of
+    // their size on a phone against the same layout.
+    static float StandInDpi(int width, int height);
     // Takes new metrics (a safe area outside the screen is clipped to it); raises OnChanged
     // when anything differs.
     static void Set(ScreenMetrics m);

@@ -45,9 +45,6 @@ WY_ON_DEMAND_VOID(g_sdl, SDL_PauseAudioDevice, (SDL_AudioDeviceID dev, int pause
 WY_ON_DEMAND(g_sdl, int, SDL_QueueAudio, (SDL_AudioDeviceID dev, const void* data, Uint32 len),
              (dev, data, len), -1)
 WY_ON_DEMAND(g_sdl, Uint32, SDL_GetQueuedAudioSize, (SDL_AudioDeviceID dev), (dev), 0)
-WY_ON_DEMAND(g_sdl, int, SDL_GetWindowDisplayIndex, (SDL_Window * window), (window), -1)
-WY_ON_DEMAND(g_sdl, int, SDL_GetDisplayDPI, (int display, float* ddpi, float* hdpi, float* vdpi),
-             (display, ddpi, hdpi, vdpi), -1)
 WY_ON_DEMAND(g_sdl, SDL_GameController*, SDL_GameControllerOpen, (int joystick), (joystick),
              nullptr)
 WY_ON_DEMAND_VOID(g_sdl, SDL_GameControllerClose, (SDL_GameController * pad), (pad))

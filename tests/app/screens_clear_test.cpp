@@ -13,33 +13,27 @@
 namespace wy::test {
 namespace {
 
-struct Shape {
-    const char* size;
-    int dpi;  // a phone at three and two pixels per unit of the ad sizes, a tablet at two
-};
-
 TEST(ScreensClearOfAds, NoReachableControlLiesUnderTheBannerOrTheRectangle) {
     const TempDir dir;
-    for (const Shape shape :
-         {Shape{"1080x2340", 480}, Shape{"720x1280", 320}, Shape{"1920x1080", 320}}) {
+    // Two phones and a tablet in landscape, at the densities the game gives such screens.
+    for (const char* size : {"1080x2340", "720x1280", "1920x1080"}) {
         const std::string out = dir.str() + "/out.txt";
-        const std::string cmd = std::string(WY_SCREENS_BINARY) + " --check --size " + shape.size +
-                                " --dpi " + std::to_string(shape.dpi) + " >" + out + " 2>" +
-                                dir.str() + "/err.txt";
+        const std::string cmd = std::string(WY_SCREENS_BINARY) + " --check --size " + size + " >" +
+                                out + " 2>" + dir.str() + "/err.txt";
         const int rc = std::system(cmd.c_str());
         std::ifstream in(out);
         std::stringstream ss;
         ss << in.rdbuf();
         const std::string report = ss.str();
-        EXPECT_EQ(rc, 0) << shape.size << ":\n" << report;
+        EXPECT_EQ(rc, 0) << size << ":\n" << report;
         // The banner and the rectangle were there to be checked against.
         for (const char* screen : {"settings", "language", "pause", "gift", "complete", "fail"})
             EXPECT_NE(report.find(std::string(screen) + ": 2 test ads"), std::string::npos)
-                << shape.size << " " << screen << ":\n"
+                << size << " " << screen << ":\n"
                 << report;
         for (const char* screen : {"garage", "crusher", "crusher_shop", "levels", "hud"})
             EXPECT_NE(report.find(std::string(screen) + ": 1 test ads"), std::string::npos)
-                << shape.size << " " << screen << ":\n"
+                << size << " " << screen << ":\n"
                 << report;
     }
 }

@@ -2,7 +2,7 @@
 // splash, language, garage, settings, crusher mode, crusher shop, level list, loading, HUD,
 // pause, gift offer, completion, a test rewarded video and interstitial, fail.
 //
-//   build/tools/screens/screens [--out docs/screens] [--size 540x1170] [--dpi 240]
+//   build/tools/screens/screens [--out docs/screens] [--size 540x1170] [--dpi DPI]
 //                               [--language English] [--check]
 //
 // The tour presses the buttons a player would, and lets the bot drive the first level. With
@@ -175,7 +175,8 @@ int Run(int argc, char** argv) {
     app.add_option("--size", size, "Screen size, WxH");
     app.add_option("--language", language, "Language of the texts");
     float dpi = 0;
-    app.add_option("--dpi", dpi, "Density of the screen (a phone 360 units across by default)");
+    app.add_option("--dpi", dpi,
+                   "Density of the screen (by default the phone or tablet of its size)");
     bool check = false;
     app.add_flag("--check", check, "Save nothing; fail when a test ad covers a control");
     CLI11_PARSE(app, argc, argv);

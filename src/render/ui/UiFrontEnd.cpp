@@ -1,7 +1,5 @@
 #include "render/ui/UiFrontEnd.h"
 
-#include <algorithm>
-
 #include "platform/Engine.h"
 #include "platform/Screen.h"
 #include "render/ui/TestAds.h"
@@ -32,9 +30,7 @@ std::unique_ptr<UiFrontEnd> UiFrontEnd::Attach(Display& display, std::string& er
         ScreenMetrics m;
         m.width = display.width();
         m.height = display.height();
-        // Offscreen pictures stand for a phone: its shorter side 360 density-independent
-        // pixels, which is what the ads drawn on it are sized against.
-        m.dpi = 160.0f * static_cast<float>(std::min(m.width, m.height)) / 360.0f;
+        m.dpi = Screen::StandInDpi(m.width, m.height);
         m.safeW = static_cast<float>(m.width);
         m.safeH = static_cast<float>(m.height);
         Screen::Set(m);

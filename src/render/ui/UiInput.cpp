@@ -136,14 +136,8 @@ void UiInput::UpdateScreen() {
     if (!window_) return;
     ScreenMetrics m;
     SDL_GL_GetDrawableSize(window_, &m.width, &m.height);
-    float ddpi = 0, hdpi = 0, vdpi = 0;
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    int lw = 0, lh = 0;
-    SDL_GetWindowSize(window_, &lw, &lh);
-    // Density in framebuffer pixels per inch: the display's figure times the window's ratio.
-    m.dpi = (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0 && hdpi > 0)
-                ? hdpi * (lw > 0 ? static_cast<float>(m.width) / lw : 1)
-                : 96;
+    // The window is the phone or tablet screen the game is made for.
+    m.dpi = Screen::StandInDpi(m.width, m.height);
     m.safeX = m.safeY = 0;
     m.safeW = static_cast<float>(m.width);
     m.safeH = static_cast<float>(m.height);
