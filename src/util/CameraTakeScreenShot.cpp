@@ -16,7 +16,8 @@ namespace {
 std::string SafeName(std::string name) {
     for (char& c : name)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
-    if (name.empty() || name == "." || name == "..") name = "_";
+    // A fresh string rather than an assignment: GCC 12 at -O3 warns falsely (-Wrestrict) on it.
+    if (name.empty() || name == "." || name == "..") return "_";
     return name;
 }
 

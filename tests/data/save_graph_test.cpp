@@ -232,8 +232,9 @@ TEST(NrbfReader, FindsObjectsByAnyIdAndEachIdOnce) {
     const int32_t ids[] = {200, 1, 0x7fffffff, -5, INT32_MIN, 3, 70, -1};
     Stream s;
     s.header(1);
-    for (int32_t id : ids) s.u8(6).i32(id).str("t" + std::to_string(id));
-    for (int32_t id = 4; id < 60; ++id) s.u8(6).i32(id).str("t" + std::to_string(id));
+    const auto text = [](int32_t id) { return std::string("t").append(std::to_string(id)); };
+    for (int32_t id : ids) s.u8(6).i32(id).str(text(id));
+    for (int32_t id = 4; id < 60; ++id) s.u8(6).i32(id).str(text(id));
     s.u8(6).i32(250).str("t250");
     Stream twice = s;  // ids stored in the map before the table grew past them, then again
     s.u8(11);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "platform/Log.h"
 
@@ -135,8 +136,15 @@ bool FontSet::ok() const {
 
 std::vector<std::string> FontSet::Files() const {
     std::vector<std::string> out;
-    for (const auto& f : impl_->faces)
-        if (f.ft) out.push_back(f.file + (f.index ? "#" + std::to_string(f.index) : ""));
+    for (const auto& f : impl_->faces) {
+        if (!f.ft) continue;
+        std::string name = f.file;
+        if (f.index) {
+            name += '#';
+            name += std::to_string(f.index);
+        }
+        out.push_back(std::move(name));
+    }
     return out;
 }
 
