@@ -50,7 +50,15 @@ struct Timer {
     unsigned long long id;
     bool operator>(const Timer& o) const { return until != o.until ? until > o.until : id > o.id; }
 };
-using TimerQueue = std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>>;
+// Soonest first. Dropping the timers of routines that are gone filters the heap in place and
+// re-heaps it, in time linear in its size.
+struct TimerQueue : std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> {
+    template <typename Gone>
+    void EraseIf(Gone gone) {
+        std::erase_if(c, gone);
+        std::make_heap(c.begin(), c.end(), comp);
+    }
+};
 
 struct InvokeEntry {
     Component* owner;
@@ -93,7 +101,7 @@ struct World {
     int activeScene = 1;
     static constexpr int kDontDestroyScene = -1;
 
-    std::unordered_map<unsigned long long, std::unique_ptr<RoutineEntry>> routines;
+    std::unordered_map<unsigned long long, RoutineEntry> routines;  // entries never move
     std::unordered_map<const Component*, std::vector<RoutineEntry*>> routinesByOwner;
     std::vector<RoutineEntry*> frameWaiters;  // by id
     std::vector<RoutineEntry*> endWaiters;    // by id
@@ -206,7 +214,7 @@ void Engine::Shutdown() {
     for (auto* r : roots) MarkDestroy(r);
     RunDestroys();
     std::vector<RoutineEntry*> left;
-    for (auto& [id, r] : w.routines) left.push_back(r.get());
+    for (auto& [id, r] : w.routines) left.push_back(&r);
     std::sort(left.begin(), left.end(), [](auto* a, auto* b) { return a->id < b->id; });
     for (auto* r : left)
         if (r->root) r->root.destroy();
@@ -258,7 +266,7 @@ size_t Engine::ObjectCount() {
 size_t Engine::RoutineCount() {
     size_t n = 0;
     for (auto& [id, r] : W().routines)
-        if (!r->dead) ++n;
+        if (!r.dead) ++n;
     return n;
 }
 
@@ -633,6 +641,11 @@ bool Due(const RoutineEntry& e, bool endOfFrame) {
     return false;
 }
 
+void SortById(std::vector<RoutineEntry*>& v) {
+    auto byId = [](auto* a, auto* b) { return a->id < b->id; };
+    if (!std::is_sorted(v.begin(), v.end(), byId)) std::sort(v.begin(), v.end(), byId);
+}
+
 // Destroys the dead routines that no waiting list still holds, in the order they started.
 void ReapRoutines() {
     World& w = *g_world;
@@ -647,7 +660,7 @@ void ReapRoutines() {
             now.push_back(e);
     }
     w.toReap.resize(kept);
-    std::sort(now.begin(), now.end(), [](auto* a, auto* b) { return a->id < b->id; });
+    SortById(now);
     for (auto* e : now) {
         if (e->bucket == Bucket::Timer) ++w.staleTimers;
         if (e->owner) {
@@ -665,13 +678,10 @@ void ReapRoutines() {
 
 // Drops the timers of routines that are gone once they outnumber the live ones.
 void PruneTimers(TimerQueue& q, World& w) {
-    std::vector<Timer> live;
-    while (!q.empty()) {
-        auto it = w.routines.find(q.top().id);
-        if (it != w.routines.end() && it->second->bucket == Bucket::Timer) live.push_back(q.top());
-        q.pop();
-    }
-    q = TimerQueue(std::greater<Timer>(), std::move(live));
+    q.EraseIf([&](const Timer& t) {
+        auto it = w.routines.find(t.id);
+        return it == w.routines.end() || it->second.bucket != Bucket::Timer;
+    });
 }
 
 // The routines whose timers have run out, by id.
@@ -682,16 +692,11 @@ void TakeDueTimers(TimerQueue& q, double now, WaitKind kind, std::vector<Routine
         q.pop();
         auto it = w.routines.find(t.id);
         if (it == w.routines.end()) continue;
-        RoutineEntry* e = it->second.get();
+        RoutineEntry* e = &it->second;
         if (e->bucket != Bucket::Timer || e->wait != kind || e->until != t.until) continue;
         e->bucket = Bucket::None;
         out.push_back(e);
     }
-}
-
-void SortById(std::vector<RoutineEntry*>& v) {
-    auto byId = [](auto* a, auto* b) { return a->id < b->id; };
-    if (!std::is_sorted(v.begin(), v.end(), byId)) std::sort(v.begin(), v.end(), byId);
 }
 
 void RunRoutines(bool endOfFrame) {
@@ -773,14 +778,13 @@ RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
                      owner->gameObject().name + "' is inactive!");
         return {};
     }
-    auto e = std::make_unique<RoutineEntry>();
-    e->id = ++w.nextRoutineId;
-    e->owner = owner;
-    if (owner) e->ownerRef = owner->weak_from_this();
-    e->root = routine.Release();
-    e->resumePoint = e->root;
-    RoutineEntry* raw = e.get();
-    w.routines.emplace(raw->id, std::move(e));
+    const auto id = ++w.nextRoutineId;
+    RoutineEntry* raw = &w.routines.try_emplace(id).first->second;
+    raw->id = id;
+    raw->owner = owner;
+    if (owner) raw->ownerRef = owner->weak_from_this();
+    raw->root = routine.Release();
+    raw->resumePoint = raw->root;
     if (owner) {
         auto& list = w.routinesByOwner[owner];
         raw->ownerSlot = list.size();
@@ -793,8 +797,8 @@ RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
 
 void Engine::StopRoutine(Component* owner, RoutineId id) {
     auto& routines = W().routines;
-    if (auto it = routines.find(id.value); it != routines.end() && it->second->owner == owner)
-        KillRoutine(it->second.get());
+    if (auto it = routines.find(id.value); it != routines.end() && it->second.owner == owner)
+        KillRoutine(&it->second);
 }
 
 void Engine::StopAllRoutines(Component* owner) {
