@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +53,12 @@ float Evaluate(Ease ease, float t) {
 }
 
 struct TweenState {
+    // What a kill by id or target reads comes first, beside the handle's reference counts.
+    std::string id;
+    bool dead = false;
+    bool hasTarget = false;
+    const Object* targetRaw = nullptr;
+    std::weak_ptr<Object> target;
     std::function<void()> capture;     // reads the start value
     std::function<void(float)> apply;  // writes the value at eased progress
     float duration = 0;
@@ -59,12 +66,7 @@ struct TweenState {
     float elapsed = 0;
     bool started = false;
     bool realtime = false;
-    bool dead = false;
     Ease ease = Ease::OutQuad;
-    std::string id;
-    bool hasTarget = false;
-    const Object* targetRaw = nullptr;
-    std::weak_ptr<Object> target;
     std::function<void()> onComplete;
     std::function<void()> onUpdate;
     int loops = 1;
@@ -75,44 +77,132 @@ struct TweenState {
 
 namespace {
 
+// The tweens given each id: the ids in the order first given, each with its tweens (the first
+// kept in place, as most ids have one), and an open-addressed table of their positions, at most
+// half full. A look-up reads a table slot or a few and one entry, instead of a chain of nodes
+// scattered over the heap, so killing many tweens by id stays cheap when there are many.
+class IdIndex {
+  public:
+    using Handle = std::shared_ptr<TweenState>;
+    struct Entry {
+        size_t hash;
+        std::string id;
+        Handle first;
+        std::vector<Handle> more;
+    };
+
+    void Add(const std::string& id, const Handle& s) {
+        const size_t h = std::hash<std::string>{}(id);
+        Entry* e = Find(id, h);
+        if (!e) e = Insert(id, h);
+        if (!e->first)
+            e->first = s;
+        else
+            e->more.push_back(s);
+    }
+    const Entry* Find(const std::string& id) const {
+        return const_cast<IdIndex*>(this)->Find(id, std::hash<std::string>{}(id));
+    }
+    void Clear() {
+        entries_.clear();
+        slots_.clear();
+    }
+
+  private:
+    struct Slot {
+        uint32_t tag = 0;    // the high half of the hash
+        uint32_t entry = 0;  // position + 1; 0 is a free slot
+    };
+    static uint32_t Tag(size_t h) { return static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32); }
+
+    Entry* Find(const std::string& id, size_t h) {
+        if (slots_.empty()) return nullptr;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Slot slot = slots_[i];
+            if (!slot.entry) return nullptr;
+            Entry& e = entries_[slot.entry - 1];
+            if (slot.tag == Tag(h) && e.id == id) return &e;
+        }
+    }
+    Entry* Insert(const std::string& id, size_t h) {
+        if ((entries_.size() + 1) * 2 > slots_.size()) {
+            slots_.assign(std::max<size_t>(64, slots_.size() * 2), Slot{});
+            for (size_t i = 0; i < entries_.size(); ++i) Place(entries_[i].hash, i + 1);
+        }
+        entries_.push_back({h, id, nullptr, {}});
+        Place(h, entries_.size());
+        return &entries_.back();
+    }
+    void Place(size_t h, size_t entry) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = h & mask;
+        while (slots_[i].entry) i = (i + 1) & mask;
+        slots_[i] = {Tag(h), static_cast<uint32_t>(entry)};
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<Slot> slots_;
+};
+
 // The running tweens in creation order, with indices by id and by target so that killing or
 // asking about one costs what it finds. The indices keep entries of tweens that died or were
 // given another id since; those are skipped, and dropped once they outnumber the tweens.
 struct Registry {
     std::vector<std::shared_ptr<TweenState>> all;
-    std::unordered_map<std::string, std::vector<std::shared_ptr<TweenState>>> byId;
+    IdIndex byId;
     std::unordered_map<const Object*, std::vector<std::shared_ptr<TweenState>>> byTarget;
     uint64_t nextSerial = 0;
     size_t stale = 0;
 
     void Rebuild() {
-        byId.clear();
+        byId.Clear();
         byTarget.clear();
         for (auto& s : all) {
             if (s->dead) continue;
-            if (!s->id.empty()) byId[s->id].push_back(s);
+            if (!s->id.empty()) byId.Add(s->id, s);
             if (s->hasTarget) byTarget[s->targetRaw].push_back(s);
         }
         stale = 0;
     }
     // The live tweens of one index entry, in creation order.
-    template <typename Map, typename Key, typename Match>
-    std::vector<std::shared_ptr<TweenState>> Find(Map& map, const Key& key, Match match) {
-        std::vector<std::shared_ptr<TweenState>> out;
-        auto it = map.find(key);
-        if (it == map.end()) return out;
-        for (auto& s : it->second)
-            if (!s->dead && match(*s)) out.push_back(s);
+    template <typename List, typename Match>
+    static void Collect(const List& list, Match match,
+                        std::vector<std::shared_ptr<TweenState>>& out) {
+        for (auto& s : list)
+            if (s && !s->dead && match(*s)) out.push_back(s);
+    }
+    static void InCreationOrder(std::vector<std::shared_ptr<TweenState>>& out) {
         std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a->serial < b->serial; });
         out.erase(std::unique(out.begin(), out.end()), out.end());
-        return out;
     }
     std::vector<std::shared_ptr<TweenState>> WithId(const std::string& id) {
-        return Find(byId, id, [&](const TweenState& s) { return s.id == id; });
+        std::vector<std::shared_ptr<TweenState>> out;
+        const IdIndex::Entry* e = byId.Find(id);
+        if (!e) return out;
+        auto match = [&](const TweenState& s) { return s.id == id; };
+        Collect(std::span(&e->first, 1), match, out);
+        Collect(e->more, match, out);
+        InCreationOrder(out);
+        return out;
+    }
+    // The one tween with this id when it is the only one ever given it (the usual case), so
+    // that killing it needs no list; null when it is gone or there may be others.
+    std::shared_ptr<TweenState> OnlyWithId(const std::string& id, bool& others) {
+        const IdIndex::Entry* e = byId.Find(id);
+        others = e && !e->more.empty();
+        if (!e || others || e->first->dead || e->first->id != id) return nullptr;
+        return e->first;
     }
     std::vector<std::shared_ptr<TweenState>> OnTarget(const Object* target) {
-        return Find(byTarget, target,
-                    [&](const TweenState& s) { return s.hasTarget && s.targetRaw == target; });
+        std::vector<std::shared_ptr<TweenState>> out;
+        auto it = byTarget.find(target);
+        if (it == byTarget.end()) return out;
+        Collect(
+            it->second, [&](const TweenState& s) { return s.hasTarget && s.targetRaw == target; },
+            out);
+        InCreationOrder(out);
+        return out;
     }
 };
 
@@ -179,7 +269,7 @@ Tween& Tween::SetId(std::string id) {
     if (s_ && s_->id != id) {
         if (!s_->id.empty()) ++R().stale;
         s_->id = std::move(id);
-        if (!s_->id.empty()) R().byId[s_->id].push_back(s_);
+        if (!s_->id.empty()) R().byId.Add(s_->id, s_);
     }
     return *this;
 }
@@ -282,7 +372,12 @@ int KillEach(const std::vector<std::shared_ptr<TweenState>>& found, bool complet
 }  // namespace
 
 int Tweens::Kill(const std::string& id, bool complete) {
-    return KillEach(R().WithId(id), complete);
+    bool others = false;
+    if (auto only = R().OnlyWithId(id, others)) {
+        Tween(std::move(only)).Kill(complete);
+        return 1;
+    }
+    return others ? KillEach(R().WithId(id), complete) : 0;
 }
 
 int Tweens::Kill(const Object* target, bool complete) {
