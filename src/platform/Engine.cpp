@@ -451,34 +451,66 @@ void Engine::RunDestroys() {
         auto pending = std::move(w.pendingDestroy);
         w.pendingDestroy.clear();
 
-        // Expand destroyed objects to their subtrees and mark everything that goes.
+        // Expand destroyed objects to their subtrees and mark everything that goes, with the
+        // lists of live components that lose members.
         std::vector<GameObject*> deadObjects;
+        std::vector<Component*> lone;  // destroyed on their own: their objects may stay
+        uint8_t hooks = 0;
         auto doom = [](Object* o) {
             o->destroying_ = true;
             if (o->doomed_) return false;
             o->doomed_ = true;
             return true;
         };
+        auto doomComponent = [&](Component* c) {
+            if (!doom(c)) return false;
+            hooks |= c->hooks_;
+            c->bucket_->dirty = true;
+            return true;
+        };
+        std::vector<GameObject*> stack;
         for (auto* o : pending) {
             if (auto* go = dynamic_cast<GameObject*>(o)) {
-                std::vector<GameObject*> stack{go};
+                stack.assign(1, go);
                 while (!stack.empty()) {
                     auto* g = stack.back();
                     stack.pop_back();
                     if (!doom(g)) continue;
                     deadObjects.push_back(g);
-                    for (auto& c : g->components()) doom(c.get());
+                    for (auto& c : g->components()) doomComponent(c.get());
                     for (auto* ch : g->transform().children()) stack.push_back(&ch->gameObject());
                 }
             } else if (auto* c = dynamic_cast<Component*>(o)) {
-                doom(c);
+                if (doomComponent(c)) lone.push_back(c);
             }
         }
         auto dead = [](const Object* o) { return o->doomed_; };
-        // Keep creation order for the callbacks.
+        // Keep creation order for the callbacks. The same pass drops the dead from the lists of
+        // live components (those of each per-frame hook and each type, all in creation order),
+        // so each component is read once; what reads the lists during the callbacks skips
+        // what is being destroyed, as before.
+        for (auto& b : w.buckets)
+            if (b->dirty) b->members.clear();
+        if (hooks & kHookFixedUpdate) w.fixedUpdaters.clear();
+        if (hooks & kHookUpdate) w.updaters.clear();
+        if (hooks & kHookLateUpdate) w.lateUpdaters.clear();
         std::vector<Component*> ordered;
-        for (auto* c : w.components)
-            if (dead(c)) ordered.push_back(c);
+        size_t keptComponents = 0;
+        for (auto* c : w.components) {
+            if (dead(c)) {
+                ordered.push_back(c);
+                continue;
+            }
+            w.components[keptComponents++] = c;
+            if (c->bucket_->dirty) c->bucket_->members.push_back(c);
+            if (const uint8_t h = c->hooks_ & hooks) {
+                if (h & kHookFixedUpdate) w.fixedUpdaters.push_back(c);
+                if (h & kHookUpdate) w.updaters.push_back(c);
+                if (h & kHookLateUpdate) w.lateUpdaters.push_back(c);
+            }
+        }
+        w.components.resize(keptComponents);
+        for (auto& b : w.buckets) b->dirty = false;
 
         for (auto* c : ordered) {
             if (c->enabledCalled_) {
@@ -493,25 +525,11 @@ void Engine::RunDestroys() {
         for (auto& inv : w.invokes)
             if (!inv.dead && dead(inv.owner)) inv.dead = true;
 
-        std::erase_if(w.components, dead);
         std::erase_if(w.pendingStart, dead);
         std::erase_if(w.pendingWake, dead);
-        uint8_t hooks = 0;
-        for (auto* c : ordered) {
-            hooks |= c->hooks_;
-            c->bucket_->dirty = true;
-        }
-        if (hooks & kHookFixedUpdate) std::erase_if(w.fixedUpdaters, dead);
-        if (hooks & kHookUpdate) std::erase_if(w.updaters, dead);
-        if (hooks & kHookLateUpdate) std::erase_if(w.lateUpdaters, dead);
-        for (auto& b : w.buckets) {
-            if (!b->dirty) continue;
-            std::erase_if(b->members, dead);
-            b->dirty = false;
-        }
 
         // Lone components leave their objects.
-        for (auto* c : ordered) {
+        for (auto* c : lone) {
             GameObject& go = c->gameObject();
             if (dead(&go)) continue;
             auto& comps = const_cast<std::vector<std::shared_ptr<Component>>&>(go.components());
