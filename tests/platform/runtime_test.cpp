@@ -136,6 +136,33 @@ TEST_F(RuntimeTest, DestroyingAComponentKeepsItsObject) {
     EXPECT_NE(GameObject::Find("a"), nullptr);
 }
 
+// What survives a destroy among its own kind keeps its place: it is still found by type and
+// updated, in creation order, and an object that lost one component keeps the others.
+TEST_F(RuntimeTest, SurvivorsOfADestroyKeepTheirOrder) {
+    std::vector<Tracer*> made;
+    for (const char* id : {"a", "b", "c", "d", "e"})
+        made.push_back(GameObject::Create(id)->AddComponent<Tracer>(id));
+    auto* extra = made[0]->gameObject().AddComponent<Tracer>("a2");
+    RunFrames(1);
+    Destroy(&made[1]->gameObject());
+    Destroy(extra);
+    Destroy(made[3]);
+    trace.clear();
+    RunFrames(1);
+    EXPECT_EQ(std::vector<std::string>(trace.end() - 6, trace.end()),
+              (std::vector<std::string>{"b.OnDisable", "d.OnDisable", "a2.OnDisable", "b.OnDestroy",
+                                        "d.OnDestroy", "a2.OnDestroy"}));
+    EXPECT_EQ(FindObjectsOfType<Tracer>(), (std::vector<Tracer*>{made[0], made[2], made[4]}));
+    EXPECT_EQ(made[0]->gameObject().GetComponents<Tracer>(), std::vector<Tracer*>{made[0]});
+    EXPECT_NE(GameObject::Find("d"), nullptr);
+    trace.clear();
+    RunFrames(1);
+    std::vector<std::string> updates;
+    for (auto& line : trace)
+        if (line.ends_with(".Update")) updates.push_back(line);
+    EXPECT_EQ(updates, (std::vector<std::string>{"a.Update", "c.Update", "e.Update"}));
+}
+
 struct Waiter : Component {
     std::vector<std::string> done;
     Routine Game() {
@@ -437,6 +464,18 @@ TEST_F(RuntimeTest, TweensAreKilledAndFoundByIdAndTargetInCreationOrder) {
     EXPECT_EQ(Tweens::Kill(one), 2);
     EXPECT_FALSE(Tweens::IsTweening(one));
     EXPECT_TRUE(Tweens::IsTweening(two));
+
+    // An id given back to a tween counts it once; among many ids each finds its own tween.
+    value(5).SetId("p").SetId("q").SetId("p");
+    EXPECT_EQ(Tweens::Kill("p", true), 1);
+    EXPECT_EQ(completed.back(), 5);
+    for (int i = 0; i < 500; ++i) value(100 + i).SetId("many " + std::to_string(i));
+    EXPECT_EQ(Tweens::Kill("many 7", true), 1);
+    EXPECT_EQ(completed.back(), 107);
+    EXPECT_FALSE(Tweens::IsTweening("many 7"));
+    EXPECT_TRUE(Tweens::IsTweening("many 0"));
+    EXPECT_TRUE(Tweens::IsTweening("many 499"));
+    EXPECT_EQ(Tweens::Kill("many"), 0);
 
     // Many short tweens come and go; the ids stay right afterwards.
     for (int i = 0; i < 300; ++i) Tweens::Value(0, 1, 0.1f, [](float) {}).SetId("short");
