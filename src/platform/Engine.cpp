@@ -93,6 +93,11 @@ struct World {
     std::vector<Component*> scratch;  // per-phase snapshot, reused to keep steps allocation-free
     std::vector<Component*> pendingStart;
     std::vector<Component*> starting;  // the pending list being started; swapped, never freed
+    // The first `pendingWaiting` of pendingStart were found waiting (inactive, disabled or not
+    // awake) when last looked at, and nothing has been switched on since (`mayStart` false):
+    // they would wait again, so the start pass looks only at the entries after them.
+    size_t pendingWaiting = 0;
+    bool mayStart = false;
     std::vector<Object*> pendingDestroy;
 
     int buildDepth = 0;
@@ -361,6 +366,7 @@ void Engine::ComponentsOfType(const std::type_info& query, bool (*is)(Component*
 // Runs Awake and OnEnable (or OnDisable) on every component below obj whose state changed.
 void Engine::ObjectActivationChanged(GameObject* obj, bool nowActive) {
     World& w = W();
+    if (nowActive) w.mayStart = true;  // a waiting component below may start now
     std::vector<Component*> switchedOff;
     std::vector<GameObject*> stack{obj};
     while (!stack.empty()) {
@@ -399,6 +405,7 @@ void Engine::ObjectActivationChanged(GameObject* obj, bool nowActive) {
 }
 
 void Engine::ComponentEnabledChanged(Component* c, bool nowEnabled) {
+    if (nowEnabled) W().mayStart = true;
     if (!c->gameObject().activeInHierarchy() || !c->awoken_) return;
     if (nowEnabled && !c->enabledCalled_) {
         c->enabledCalled_ = true;
@@ -525,6 +532,10 @@ void Engine::RunDestroys() {
         for (auto& inv : w.invokes)
             if (!inv.dead && dead(inv.owner)) inv.dead = true;
 
+        const auto waitingEnd =
+            w.pendingStart.begin() + static_cast<std::ptrdiff_t>(w.pendingWaiting);
+        w.pendingWaiting -=
+            static_cast<size_t>(std::count_if(w.pendingStart.begin(), waitingEnd, dead));
         std::erase_if(w.pendingStart, dead);
         std::erase_if(w.pendingWake, dead);
 
@@ -859,14 +870,21 @@ void Engine::Step() {
     w.frameHooks.Invoke();
     SceneManager::PumpAsync();
 
-    // Start, once, before a component's first Update.
-    if (!w.pendingStart.empty()) {
+    // Start, once, before a component's first Update. Those still waiting since the last pass
+    // are skipped while nothing has been switched on; they keep their place in the list.
+    if (w.mayStart) w.pendingWaiting = 0;
+    if (w.pendingStart.size() > w.pendingWaiting) {
+        w.mayStart = false;  // what a Start switches on is seen by the next pass
         auto& pending = w.starting;
-        pending.swap(w.pendingStart);
+        const auto waiting = static_cast<std::ptrdiff_t>(w.pendingWaiting);
+        pending.assign(w.pendingStart.begin() + waiting, w.pendingStart.end());
+        w.pendingStart.resize(w.pendingWaiting);
         for (auto* c : pending) {
             if (c->IsDestroying()) continue;
             if (!c->isActiveAndEnabled() || !c->awoken_) {
-                w.pendingStart.push_back(c);  // starts once it is active
+                // starts once it is active; still in the waiting run when nothing was added
+                if (w.pendingStart.size() == w.pendingWaiting) ++w.pendingWaiting;
+                w.pendingStart.push_back(c);
                 continue;
             }
             if (!c->started_) {

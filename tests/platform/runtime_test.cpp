@@ -110,6 +110,63 @@ TEST_F(RuntimeTest, InactiveObjectWakesWhenActivated) {
     EXPECT_EQ(trace, (std::vector<std::string>{"c.OnDisable"}));
 }
 
+TEST_F(RuntimeTest, WaitingComponentsStartOnceSwitchedOnInCreationOrder) {
+    auto starts = [&] {
+        std::vector<std::string> out;
+        for (const auto& t : trace)
+            if (t.ends_with(".Start")) out.push_back(t);
+        trace.clear();
+        return out;
+    };
+    using List = std::vector<std::string>;
+    auto* off = GameObject::Create("off");
+    off->SetActive(false);
+    off->AddComponent<Tracer>("a");
+    auto* b = GameObject::Create("on")->AddComponent<Tracer>("b");
+    b->enabled(false);
+    auto* gone = GameObject::Create("gone");
+    gone->SetActive(false);
+    gone->AddComponent<Tracer>("g");
+    RunFrames(3);
+    EXPECT_EQ(starts(), List{});
+    GameObject::Create("late")->AddComponent<Tracer>("c");
+    RunFrames(1);
+    EXPECT_EQ(starts(), List{"c.Start"}) << "a newcomer starts while the others wait";
+    Destroy(gone);
+    RunFrames(2);
+    b->enabled(true);
+    off->SetActive(true);
+    RunFrames(1);
+    EXPECT_EQ(starts(), (List{"a.Start", "b.Start"}));
+    b->enabled(false);
+    b->enabled(true);
+    RunFrames(2);
+    EXPECT_EQ(starts(), List{}) << "Start runs once";
+
+    // Switched on by a Start: one listed after it starts in the same pass, one before it in the
+    // next frame's.
+    struct Switcher : Tracer {
+        std::vector<Ref<GameObject>> targets;
+        Switcher() : Tracer("s") {}
+        void Start() override {
+            Tracer::Start();
+            for (auto& t : targets) t->SetActive(true);
+        }
+    };
+    auto* before = GameObject::Create("before");
+    before->SetActive(false);
+    before->AddComponent<Tracer>("x");
+    auto* s = GameObject::Create("switch")->AddComponent<Switcher>();
+    auto* after = GameObject::Create("after");
+    after->SetActive(false);
+    after->AddComponent<Tracer>("y");
+    s->targets = {before, after};
+    RunFrames(1);
+    EXPECT_EQ(starts(), (List{"s.Start", "y.Start"}));
+    RunFrames(1);
+    EXPECT_EQ(starts(), List{"x.Start"});
+}
+
 TEST_F(RuntimeTest, HandlesTurnNullWhenDestroyed) {
     auto* go = GameObject::Create("a");
     auto* child = GameObject::Create("child", &go->transform());
