@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Log.h"
@@ -96,10 +98,38 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file)
     return clip;
 }
 
+namespace {
+// Files decoded so far, by path, with the size and time of the file they were read from.
+struct Decoded {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    std::shared_ptr<const AudioClip> clip;
+};
+std::unordered_map<std::string, Decoded>& DecodedFiles() {
+    static std::unordered_map<std::string, Decoded> files;
+    return files;
+}
+}  // namespace
+
+const ClassState AudioClip::classState([] { DecodedFiles().clear(); });
+
 std::shared_ptr<AudioClip> AudioClip::Load(std::string_view resourcePath) {
     auto file = Resources::Find(resourcePath, ".wav");
     if (!file) return nullptr;
-    return LoadWav(*file);
+    std::error_code sizeError, timeError;
+    const auto size = std::filesystem::file_size(*file, sizeError);
+    const auto written = std::filesystem::last_write_time(*file, timeError);
+    if (sizeError || timeError) return LoadWav(*file);
+    Decoded& known = DecodedFiles()[file->string()];
+    if (!known.clip || known.size != size || known.written != written) {
+        auto clip = LoadWav(*file);
+        if (!clip) {
+            DecodedFiles().erase(file->string());
+            return nullptr;
+        }
+        known = {size, written, std::move(clip)};
+    }
+    return std::make_shared<AudioClip>(*known.clip);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float seconds, int frequency) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ClassState.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 
@@ -35,11 +36,14 @@ class AudioClip {
     // error line when the file is missing or not a WAV the decoder understands.
     static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& file);
     // A clip from the assets by resource path without extension ("Sounds/click"), named by
-    // that path's last part; null (quietly) when there is no such WAV.
+    // that path's last part; null (quietly) when there is no such WAV. Each call gives a clip
+    // of its own; a file is decoded once (again when it changes) and copied after that.
     static std::shared_ptr<AudioClip> Load(std::string_view resourcePath);
     // A clip of `seconds` silence (tests and placeholders).
     static std::shared_ptr<AudioClip> Silence(std::string name, float seconds,
                                               int frequency = 22050);
+
+    static const ClassState classState;  // the decoded files
 };
 
 class AudioBackend;

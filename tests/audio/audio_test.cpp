@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "audio/AudioListenerTarget.h"
@@ -12,6 +13,7 @@
 #include "core/GarvoData.h"
 #include "platform/ClassState.h"
 #include "platform/PlayerPrefs.h"
+#include "platform/Resources.h"
 #include "testkit/Harness.h"
 
 namespace wy {
@@ -274,6 +276,32 @@ TEST_F(AudioTest, WavFilesDecodeAndBadFilesAreRefused) {
     std::ofstream(bad) << "RIFF....not a wave";
     EXPECT_EQ(AudioClip::LoadWav(bad), nullptr);
     EXPECT_TRUE(log.ContainsPart("[Audio] cannot read"));
+}
+
+TEST_F(AudioTest, EachLoadGivesItsOwnClipAndAChangedFileIsDecodedAgain) {
+    auto first = AudioClip::Load("Sounds/click");
+    ASSERT_TRUE(first);
+    first->name = "Sounds/click";  // as the music manager renames what it plays
+    first->samples.clear();
+    auto second = AudioClip::Load("Sounds/click");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->name, "click");
+    EXPECT_NEAR(second->length(), 0.06f, 0.002f);
+
+    const auto sounds = Resources::Root() / "Sounds";
+    const auto folder = dataDir.path() / "assets";
+    std::filesystem::create_directories(folder / "Sounds");
+    std::filesystem::copy_file(sounds / "click.wav", folder / "Sounds" / "tone.wav");
+    Resources::SetRoot(folder);
+    auto before = AudioClip::Load("Sounds/tone");
+    std::filesystem::copy_file(sounds / "fanfare.wav", folder / "Sounds" / "tone.wav",
+                               std::filesystem::copy_options::overwrite_existing);
+    auto after = AudioClip::Load("Sounds/tone");
+    Resources::ResetRoot();
+    ASSERT_TRUE(before && after);
+    EXPECT_NEAR(before->length(), 0.06f, 0.002f);
+    EXPECT_GT(after->length(), 0.5f) << "the rewritten file is read again";
 }
 
 TEST_F(AudioTest, SoundFXPlaysOnlyWhenAudibleAndIdle) {
