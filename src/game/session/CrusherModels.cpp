@@ -1,6 +1,8 @@
 #include "game/session/CrusherModels.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "game/session/LevelPhysics.h"
 #include "platform/Log.h"
@@ -36,12 +38,30 @@ void BuildNode(const nlohmann::json& node, GameObject& obj, bool colliders) {
             BuildNode(c, *child, colliders);
         }
 }
+
+// Models parsed so far, by assets folder and name; a missing or malformed one is tried (and
+// logged) again each time.
+std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>>& ParsedModels() {
+    static std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> models;
+    return models;
+}
+
+std::shared_ptr<const nlohmann::json> ModelJson(const std::string& model) {
+    const std::string key = Resources::Root().string() + '\n' + model;
+    auto& parsed = ParsedModels();
+    if (auto it = parsed.find(key); it != parsed.end()) return it->second;
+    auto json = Resources::LoadJson(model);
+    if (!json || !json->is_object()) return nullptr;
+    return parsed[key] = std::make_shared<const nlohmann::json>(std::move(*json));
+}
 }  // namespace
+
+const ClassState CrusherModels::classState([] { ParsedModels().clear(); });
 
 GameObject* CrusherModels::Create(const std::string& model, Vector3 position, Quaternion rotation,
                                   Transform* parent, bool withColliders) {
-    auto json = Resources::LoadJson(model);
-    if (!json || !json->is_object()) {
+    auto json = ModelJson(model);
+    if (!json) {
         Log::Errorf("[Crusher] model \"{}\" is missing or malformed", model);
         return nullptr;
     }
