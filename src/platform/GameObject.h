@@ -39,20 +39,21 @@ class Object : public std::enable_shared_from_this<Object> {
     bool doomed_ = false;  // collected by the destroy pass now running
 };
 
-// A handle that never dangles: it reads as null once its object has been destroyed.
+// A handle that never dangles: it reads as null once its object has been destroyed. Reading it
+// checks that the object lives and gives the pointer kept with it, without taking a reference.
 template <typename T>
 class Ref {
   public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) {
+    Ref(T* p) : raw_(p) {
         if (p) ptr_ = std::static_pointer_cast<T>(static_cast<Object*>(p)->shared_from_this());
     }
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    Ref(const Ref<U>& o) : ptr_(std::static_pointer_cast<T>(o.lock())) {}
-    explicit Ref(std::weak_ptr<T> w) : ptr_(std::move(w)) {}
+    Ref(const Ref<U>& o) : Ref(std::weak_ptr<T>(std::static_pointer_cast<T>(o.lock()))) {}
+    explicit Ref(std::weak_ptr<T> w) : ptr_(std::move(w)), raw_(ptr_.lock().get()) {}
 
-    T* get() const { return ptr_.lock().get(); }
+    T* get() const { return ptr_.expired() ? nullptr : raw_; }
     std::shared_ptr<T> lock() const { return ptr_.lock(); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
@@ -60,10 +61,14 @@ class Ref {
     bool operator==(std::nullptr_t) const { return ptr_.expired(); }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
-    void reset() { ptr_.reset(); }
+    void reset() {
+        ptr_.reset();
+        raw_ = nullptr;
+    }
 
   private:
     std::weak_ptr<T> ptr_;
+    T* raw_ = nullptr;  // the object ptr_ refers to, read only while ptr_ has not expired
 };
 
 class Transform {
