@@ -215,6 +215,21 @@ std::string Format::Number(double value, std::string_view pattern, Rounding roun
 }
 
 std::string Format::Number(float value, std::string_view pattern, Rounding rounding) {
+    // Whole numbers ("0", the speed read-out's pattern every time its figure changes) are written
+    // directly where taking the value to 7 digits first cannot move it across a half: below 10^4
+    // that step moves it by 5e-4 at most. Either rounding then gives the nearest whole number.
+    if (pattern == "0" && std::isfinite(value)) {
+        const double magnitude = std::fabs(static_cast<double>(value));
+        const double fraction = magnitude - std::floor(magnitude);
+        if (magnitude < 1e4 && std::fabs(fraction - 0.5) > 1e-3) {
+            const auto whole = static_cast<int>(std::floor(magnitude + 0.5));
+            char buf[8];
+            char* at = buf;
+            if (whole != 0 && std::signbit(value)) *at++ = '-';
+            at = std::to_chars(at, buf + sizeof buf, whole).ptr;
+            return std::string(buf, at);
+        }
+    }
     return NumberWithPrecision(value, pattern, rounding, 7);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/Log.h"
 
@@ -83,6 +84,29 @@ TEST(FormatTest, FloatPatternsUseSevenDigits) {
     EXPECT_EQ(Format::Fixed(2.5f, 0, Even), "2");
     EXPECT_EQ(Format::Fixed(1.0 / 3, 2), "0.33");
     EXPECT_EQ(Format::Fixed(-1.0 / 3, 0), "0");
+}
+
+TEST(FormatTest, WholeNumberFloatsMatchTheGeneralRounding) {
+    // The whole-number pattern has a shortcut for floats; the general path (Fixed with no
+    // decimals) is the reference, across the range, at and beside every kind of half.
+    std::vector<float> values{0.0f,    -0.0f,   1e-8f,   -1e-8f,   0.4995f,  0.5005f,   -0.4999f,
+                              9999.4f, 9999.5f, 9999.6f, 10000.4f, 10000.5f, 123456.5f, 16777216.f};
+    for (int k = -100000; k <= 100000; k += 7) values.push_back(static_cast<float>(k) * 0.0131f);
+    for (float half : {0.5f, 1.5f, 2.5f, 3.5f, 10.5f, 99.5f, 511.5f, 4095.5f, 9998.5f})
+        for (float v : {half, -half}) {
+            float below = v, above = v;
+            for (int i = 0; i < 40; ++i) {
+                below = std::nextafter(below, -1e9f);
+                above = std::nextafter(above, 1e9f);
+                values.insert(values.end(), {below, above});
+            }
+        }
+    for (float v : values)
+        for (Rounding r : {Away, Even})
+            ASSERT_EQ(Format::Number(v, "0", r), Format::Fixed(v, 0, r)) << v;
+    EXPECT_EQ(Format::Number(2.4999998f, "0"), "3") << "7 digits read it as 2.500000";
+    EXPECT_EQ(Format::Number(-0.3f, "0"), "0");
+    EXPECT_EQ(Format::Number(-0.7f, "0"), "-1");
 }
 
 TEST(FormatTest, UnsupportedPatternIsLoggedAndFallsBack) {
