@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -57,9 +56,13 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file)
         Log::Error("[Audio] cannot read " + file.string() + ": " + why);
         return nullptr;
     };
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return fail("the file cannot be opened");
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto end = in.tellg();
+    std::vector<uint8_t> bytes(end > 0 ? static_cast<size_t>(end) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return fail("not a WAVE file");
