@@ -369,13 +369,16 @@ void Engine::ObjectActivationChanged(GameObject* obj, bool nowActive) {
     if (nowActive) w.mayStart = true;  // a waiting component below may start now
     std::vector<Component*> switchedOff;
     std::vector<GameObject*> stack{obj};
+    // One object's components as they were before its callbacks ran, reused along the walk
+    // (what is destroyed meanwhile is released only by the destroy pass).
+    std::vector<Component*> comps;
     while (!stack.empty()) {
         GameObject* go = stack.back();
         stack.pop_back();
         if (go->activeInHierarchy() != nowActive) continue;
-        auto comps = go->components();
-        for (auto& sp : comps) {
-            Component* c = sp.get();
+        comps.clear();
+        for (const auto& sp : go->components()) comps.push_back(sp.get());
+        for (Component* c : comps) {
             if (c->IsDestroying()) continue;
             if (nowActive) {
                 if (w.buildDepth > 0 &&
