@@ -1,8 +1,9 @@
 #pragma once
-// Libraries only some runs use (the window and audio device, the HTTP client) are opened the
-// first time the game calls into them, not when the program starts: a headless run never
-// loads them. The game's calls go to forwarders of the same names (SdlOnDemand.cpp,
-// sdk/CurlOnDemand.cpp), which open the library and look the real function up once. A library
+// Libraries only some runs use (the window and audio device, GL ES and EGL, fonts, the HTTP
+// client) are opened the first time the game calls into them, not when the program starts: a
+// headless run never loads them. The game's calls go to forwarders of the same names
+// (SdlOnDemand.cpp, sdk/CurlOnDemand.cpp, render/GlOnDemand.cpp, render/ui/FontsOnDemand.cpp),
+// which open the library and look the real function up once. A library
 // that cannot be opened is logged once; its functions then answer as failed (null, -1, zero).
 // A new function of such a library needs its forwarder: the link names any that is missing.
 

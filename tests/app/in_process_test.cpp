@@ -1,9 +1,13 @@
 // The game run inside the test process: two runs play the same game (nothing one run leaves in
 // class-wide state changes the next; the test harness and the balance lab rely on it), and a
-// headless run never loads the window and audio library or the HTTP client.
+// headless run never loads the window and audio library, the drawing and font libraries or the
+// HTTP client.
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <epoxy/egl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -32,10 +36,35 @@ nlohmann::json ReadJson(const std::string& file) {
 nlohmann::json PlayOnce(const test::TempDir& dir, const std::string& name) {
     const std::string data = dir.str() + "/" + name;
     const std::string summary = data + ".json";
-    EXPECT_EQ(RunGame({"--headless", "--autoplay", "--levels", "1-2", "--data-dir", data, "--summary",
-                   summary, "--log-level", "off"}),
+    EXPECT_EQ(RunGame({"--headless", "--autoplay", "--levels", "1-2", "--data-dir", data,
+                       "--summary", summary, "--log-level", "off"}),
               0);
     return ReadJson(summary);
+}
+
+bool Loaded(const char* library) {
+    void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+// First in the file: a run that draws (the screenshot below) loads the drawing libraries into
+// the process for good.
+TEST(InProcess, AHeadlessRunLoadsNoWindowDrawingOrHttpLibraryUntilOneIsCalled) {
+    test::TempDir dir;
+    ASSERT_TRUE(PlayOnce(dir, "run").is_object());
+    for (const char* library : {"libSDL2-2.0.so.0", "libcurl.so.4", "libepoxy.so.0", "libEGL.so.1",
+                                "libfreetype.so.6", "libharfbuzz.so.0", "libfontconfig.so.1"})
+        EXPECT_FALSE(Loaded(library)) << library;
+    // The first call opens each.
+    ASSERT_NE(SDL_GetError(), nullptr);
+    EXPECT_TRUE(Loaded("libSDL2-2.0.so.0"));
+    eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    EXPECT_TRUE(Loaded("libepoxy.so.0"));
+    FT_Library fonts = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&fonts), 0);
+    EXPECT_TRUE(Loaded("libfreetype.so.6"));
+    FT_Done_FreeType(fonts);
 }
 
 TEST(InProcess, ASecondRunPlaysTheSameGame) {
@@ -56,29 +85,14 @@ TEST(InProcess, ASecondRunPlaysTheSameGame) {
 TEST(InProcess, ARunLaysItsInterfaceOutForTheScreenItDraws) {
     test::TempDir dir;
     const std::string dump = dir.str() + "/ui.json";
-    ASSERT_EQ(RunGame({"--headless", "--frames", "5", "--screenshot", dir.str() + "/shot.png", "--size",
-                   "300x620", "--dump-ui", dump, "--data-dir", dir.str() + "/data",
-                   "--log-level", "off"}),
+    ASSERT_EQ(RunGame({"--headless", "--frames", "5", "--screenshot", dir.str() + "/shot.png",
+                       "--size", "300x620", "--dump-ui", dump, "--data-dir", dir.str() + "/data",
+                       "--log-level", "off"}),
               0);
     const auto tree = ReadJson(dump);
     ASSERT_TRUE(tree.is_object());
     EXPECT_EQ(tree["screen"]["w"], 300);
     EXPECT_EQ(tree["screen"]["h"], 620);
-}
-
-bool Loaded(const char* library) {
-    void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
-    if (handle) dlclose(handle);
-    return handle != nullptr;
-}
-
-TEST(InProcess, AHeadlessRunLoadsTheWindowLibraryAndTheHttpClientOnlyWhenCalled) {
-    test::TempDir dir;
-    ASSERT_TRUE(PlayOnce(dir, "run").is_object());
-    EXPECT_FALSE(Loaded("libSDL2-2.0.so.0"));
-    EXPECT_FALSE(Loaded("libcurl.so.4"));
-    ASSERT_NE(SDL_GetError(), nullptr);  // the first call opens it
-    EXPECT_TRUE(Loaded("libSDL2-2.0.so.0"));
 }
 
 }  // namespace
