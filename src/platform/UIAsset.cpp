@@ -90,9 +90,14 @@ const std::set<std::string, std::less<>>& NodeKeys() {
     return keys;
 }
 
+// How many includes deep an asset may be parsed: an asset included from this depth fails.
+constexpr int kDeepestInclude = 9;
+
 struct Parser {
     std::string file;
     int includeDepth = 0;
+    // The longest chain of includes below this asset (0 when it includes nothing).
+    int includeHeight = 0;
 
     [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
         throw UIAssetError(file + ": element " + (path.empty() ? "(root)" : path) + ": " + what);
@@ -169,9 +174,8 @@ struct Parser {
         if (auto it = j.find("include"); it != j.end()) {
             const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
             if (!it->is_string()) Fail(path, "include must name an asset");
-            if (includeDepth > 8) Fail(path, "includes nest too deeply");
-            Parser inner{UIAssets::FileName(it->get<std::string>()), includeDepth + 1};
-            n = inner.Root(it->get<std::string>());
+            if (includeDepth + 1 > kDeepestInclude) Fail(path, "includes nest too deeply");
+            n = Included(it->get<std::string>());
         }
         Apply(n, j, parentPath);
         return n;
@@ -294,6 +298,11 @@ struct Parser {
         }
         out.push_back(Node(c, path));
     }
+
+    // An included asset: parsed once and copied for every element that includes it. Its parse
+    // here, one level down, would fail where its own includes nest too deeply from here; then
+    // it is parsed again, to fail as it would have.
+    UINode Included(const std::string& name);
 
     UINode Root(std::string_view name) {
         auto found = Resources::Find("UI/" + std::string(name), ".json");
@@ -536,14 +545,47 @@ struct Builder {
     }
 };
 
+struct Parsed {
+    UINode node;
+    int includeHeight = 0;
+};
+
 struct Cache {
     std::mutex mutex;
-    std::map<std::string, std::unique_ptr<UINode>, std::less<>> nodes;
+    std::map<std::string, std::unique_ptr<Parsed>, std::less<>> nodes;
 };
 
 Cache& TheCache() {
     static Cache c;
     return c;
+}
+
+const Parsed* Cached(std::string_view name) {
+    auto& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    auto it = c.nodes.find(name);
+    return it == c.nodes.end() ? nullptr : it->second.get();
+}
+
+const Parsed& Keep(std::string_view name, UINode node, int includeHeight) {
+    auto& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    auto [it, _] = c.nodes.emplace(
+        std::string(name), std::make_unique<Parsed>(Parsed{std::move(node), includeHeight}));
+    return *it->second;
+}
+
+UINode Parser::Included(const std::string& name) {
+    const int depth = includeDepth + 1;
+    if (const Parsed* done = Cached(name); done && depth + done->includeHeight <= kDeepestInclude) {
+        includeHeight = std::max(includeHeight, 1 + done->includeHeight);
+        return done->node;
+    }
+    Parser inner{UIAssets::FileName(name), depth};
+    UINode node = inner.Root(name);
+    includeHeight = std::max(includeHeight, 1 + inner.includeHeight);
+    Keep(name, node, inner.includeHeight);
+    return node;
 }
 
 }  // namespace
@@ -553,16 +595,10 @@ std::string UIAssets::FileName(std::string_view name) {
 }
 
 const UINode& UIAssets::Load(std::string_view name) {
-    auto& c = TheCache();
-    {
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.nodes.find(name); it != c.nodes.end()) return *it->second;
-    }
+    if (const Parsed* done = Cached(name)) return done->node;
     Parser parser{FileName(name)};
-    auto node = std::make_unique<UINode>(parser.Root(name));
-    std::lock_guard lock(c.mutex);
-    auto [it, _] = c.nodes.emplace(std::string(name), std::move(node));
-    return *it->second;
+    UINode node = parser.Root(name);
+    return Keep(name, std::move(node), parser.includeHeight).node;
 }
 
 GameObject* UIAssets::Instantiate(std::string_view name, Transform* parent) {
@@ -586,7 +622,8 @@ std::vector<std::string> UIAssets::List() {
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-        auto rel = std::filesystem::relative(it->path(), root, ec).replace_extension();
+        // The iterator's paths start with the root: no need to resolve links to cut it off.
+        auto rel = it->path().lexically_relative(root).replace_extension();
         out.push_back(rel.generic_string());
     }
     std::sort(out.begin(), out.end());

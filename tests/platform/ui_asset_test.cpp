@@ -128,10 +128,49 @@ TEST_F(UIAssetTest, BadAssetsAreRefusedWithTheFileTheElementAndWhy) {
          "UI/Bad.json: element A/Button: set names Icon, which it does not hold"},
         {R"({"name": "A", "scroll": {"content": "Content"}})",
          "UI/Bad.json: element A: scroll.content names Content, which it does not hold"},
+        {R"({"name": "A", "children": [{"name": "B", "include": "Bad"}]})",
+         "UI/Bad.json: element A/B: includes nest too deeply"},
     };
     for (const auto& c : cases) {
         const std::string got = ErrorOf("Bad", c.text);
         EXPECT_EQ(got.substr(0, std::string(c.message).size()), c.message) << got;
+    }
+}
+
+// An included asset is parsed once; every element that includes it gets its own copy, and the
+// nesting limit counts from the asset being loaded, whichever asset came first.
+TEST_F(UIAssetTest, EachIncludeIsItsOwnCopyAndNestingIsCountedFromTheLoadedAsset) {
+    WriteFile(assets.path(), "UI/Two.json", R"({
+      "name": "Two", "children": [
+        {"name": "A", "include": "Widgets/Button", "set": {"Label": {"text": {"value": "A"}}}},
+        {"name": "B", "include": "Widgets/Button"}]})");
+    auto* root = UIAssets::Instantiate("Two", nullptr);
+    const UIView v("Two", *root);
+    EXPECT_EQ(v.Get<Text>("A/Label")->text, "A");
+    EXPECT_EQ(v.Get<Text>("B/Label")->text, "") << "the change to A is not B's";
+    EXPECT_EQ(UIAssets::Load("Widgets/Button").children.at(0).parts.at("text").at("value"), "")
+        << "nor the widget's";
+
+    // L0 includes L1 ... includes L10, which includes nothing: L0 is one level too deep, L1
+    // fits, whether or not L1 and what it includes were loaded before.
+    for (int k = 0; k <= 10; ++k)
+        WriteFile(assets.path(), "UI/L" + std::to_string(k) + ".json",
+                  k == 10 ? std::string(R"({"name": "L"})")
+                          : R"({"name": "L", "children": [{"name": "C", "include": "L)" +
+                                std::to_string(k + 1) + "\"}]}");
+    for (const bool deepFirst : {false, true}) {
+        UIAssets::Reset();
+        if (deepFirst) {
+            EXPECT_NO_THROW(UIAssets::Load("L1"));  // L1 ... L10 parsed and kept
+        }
+        try {
+            UIAssets::Load("L0");
+            ADD_FAILURE() << "L0 nests ten includes deep";
+        } catch (const UIAssetError& e) {
+            EXPECT_EQ(std::string(e.what()), "UI/L9.json: element L/C: includes nest too deeply")
+                << deepFirst;
+        }
+        EXPECT_NO_THROW(UIAssets::Load("L1"));
     }
 }
 
