@@ -90,6 +90,23 @@ const std::set<std::string, std::less<>>& NodeKeys() {
     return keys;
 }
 
+// The schema of a component kind; null for any other key.
+const Schema* PartSchema(std::string_view kind) {
+    const auto& parts = Parts();
+    auto it = parts.find(kind);
+    return it == parts.end() ? nullptr : &it->second;
+}
+
+// Whether a kind has fields naming elements inside its own (checked once the children exist).
+bool HasPathFields(const Schema& schema) {
+    return std::any_of(schema.begin(), schema.end(),
+                       [](const auto& field) { return field.second.type == T::Path; });
+}
+
+const std::string& Str(const json& v) {
+    return v.get_ref<const std::string&>();
+}
+
 // How many includes deep an asset may be parsed: an asset included from this depth fails.
 constexpr int kDeepestInclude = 9;
 
@@ -110,8 +127,8 @@ struct Parser {
         return {v[0].get<float>(), v[1].get<float>()};
     }
 
-    void CheckField(const Field& f, const json& v, const std::string& path,
-                    const std::string& what) const {
+    void CheckField(const Field& f, const json& v, const std::string& path, std::string_view kind,
+                    std::string_view key) const {
         bool ok = true;
         switch (f.type) {
             case T::Number:
@@ -131,16 +148,18 @@ struct Parser {
                 ok = ParseColor(v).has_value();
                 break;
             case T::Enum:
-                ok = v.is_string() && std::find(f.values.begin(), f.values.end(),
-                                                v.get<std::string>()) != f.values.end();
+                ok = v.is_string() &&
+                     std::find(f.values.begin(), f.values.end(), Str(v)) != f.values.end();
                 break;
         }
-        if (!ok) Fail(path, what + " has a value of the wrong kind");
+        if (!ok)
+            Fail(path,
+                 std::string(kind) + "." + std::string(key) + " has a value of the wrong kind");
     }
 
     void ParseAnchor(const json& v, UINode& n, const std::string& path) const {
         if (v.is_string()) {
-            const auto s = v.get<std::string>();
+            const std::string& s = Str(v);
             // Named edges and corners; "stretch" fills the parent.
             static const std::map<std::string, std::pair<Vector2, Vector2>> named{
                 {"stretch", {{0, 0}, {1, 1}}},      {"center", {{0.5f, 0.5f}, {0.5f, 0.5f}}},
@@ -181,84 +200,94 @@ struct Parser {
         return n;
     }
 
-    // Lays the fields of `j` over `n` (an included element, or a fresh one).
+    // Lays the fields of `j` over `n` (an included element, or a fresh one). The keys of an
+    // object come in sorted order, the order of Parts() too, so one pass over them checks and
+    // merges the components in the order their errors are reported in.
     void Apply(UINode& n, const json& j, const std::string& parentPath) {
         if (!j.is_object()) Fail(parentPath, "an element must be an object");
-        if (auto it = j.find("name"); it != j.end()) {
-            if (!it->is_string()) Fail(parentPath, "name must be a text");
-            n.name = *it;
+        const auto& fields = j.get_ref<const json::object_t&>();
+        auto field = [&](std::string_view key) -> const json* {
+            auto it = fields.find(key);
+            return it == fields.end() ? nullptr : &it->second;
+        };
+        if (const json* v = field("name")) {
+            if (!v->is_string()) Fail(parentPath, "name must be a text");
+            n.name = Str(*v);
         }
         const std::string path = parentPath.empty() ? n.name : parentPath + "/" + n.name;
         if (n.name.empty()) Fail(path, "has no name");
         if (n.name.find('/') != std::string::npos) Fail(path, "a name cannot hold /");
-        const bool stretchDefault = j.contains("anchor") && j["anchor"] == "stretch";
-        if (stretchDefault && !j.contains("size")) n.size = {0, 0};
-        for (auto& [key, value] : j.items()) {
-            if (Parts().count(key)) continue;
-            if (!NodeKeys().count(key)) Fail(path, "unknown field " + key);
+        const json* anchor = field("anchor");
+        const bool stretchDefault = anchor && anchor->is_string() && Str(*anchor) == "stretch";
+        if (stretchDefault && !field("size")) n.size = {0, 0};
+        for (const auto& [key, value] : fields) {
+            if (!PartSchema(key) && !NodeKeys().count(key)) Fail(path, "unknown field " + key);
         }
-        if (auto it = j.find("active"); it != j.end()) {
-            if (!it->is_boolean()) Fail(path, "active must be true or false");
-            n.active = *it;
+        if (const json* v = field("active")) {
+            if (!v->is_boolean()) Fail(path, "active must be true or false");
+            n.active = v->get<bool>();
         }
-        if (auto it = j.find("anchor"); it != j.end()) ParseAnchor(*it, n, path);
-        if (auto it = j.find("pivot"); it != j.end()) n.pivot = Vec2(*it, path, "pivot");
-        if (auto it = j.find("pos"); it != j.end()) n.pos = Vec2(*it, path, "pos");
-        if (auto it = j.find("size"); it != j.end()) n.size = Vec2(*it, path, "size");
-        if (auto it = j.find("scale"); it != j.end()) {
-            const Vector2 sc = Vec2(*it, path, "scale");
+        if (anchor) ParseAnchor(*anchor, n, path);
+        if (const json* v = field("pivot")) n.pivot = Vec2(*v, path, "pivot");
+        if (const json* v = field("pos")) n.pos = Vec2(*v, path, "pos");
+        if (const json* v = field("size")) n.size = Vec2(*v, path, "size");
+        if (const json* v = field("scale")) {
+            const Vector2 sc = Vec2(*v, path, "scale");
             n.scale = {sc.x, sc.y, 1};
         }
-        for (const auto& [kind, schema] : Parts()) {
-            auto it = j.find(kind);
-            if (it == j.end()) continue;
-            if (it->is_boolean()) {
-                if (*it) {
-                    if (!n.parts.count(kind)) n.parts[kind] = json::object();
-                } else {
+        for (const auto& [kind, value] : fields) {
+            const Schema* schema = PartSchema(kind);
+            if (!schema) continue;
+            if (value.is_boolean()) {
+                if (value.get<bool>())
+                    n.parts.try_emplace(kind, json::object());
+                else
                     n.parts.erase(kind);
-                }
                 continue;
             }
-            if (!it->is_object()) Fail(path, kind + " must be an object or true");
-            json merged = n.parts.count(kind) ? n.parts[kind] : json::object();
-            for (auto& [k, v] : it->items()) {
-                auto f = schema.find(k);
-                if (f == schema.end()) Fail(path, kind + " has an unknown field " + k);
-                CheckField(f->second, v, path, kind + "." + k);
+            if (!value.is_object()) Fail(path, kind + " must be an object or true");
+            // Merged in place: an element that fails is thrown away whole.
+            json& merged = n.parts[kind];
+            if (!merged.is_object()) merged = json::object();
+            for (const auto& [k, v] : value.get_ref<const json::object_t&>()) {
+                auto f = schema->find(k);
+                if (f == schema->end()) Fail(path, kind + " has an unknown field " + k);
+                CheckField(f->second, v, path, kind, k);
                 // A key replaces a literal and the other way round.
                 if (kind == "text" && k == "key") merged.erase("value");
                 if (kind == "text" && k == "value") merged.erase("key");
                 merged[k] = v;
             }
-            n.parts[kind] = std::move(merged);
         }
-        if (auto it = j.find("children"); it != j.end()) {
-            if (!it->is_array()) Fail(path, "children must be a list");
-            for (const auto& c : *it) Children(c, path, n.children);
+        if (const json* v = field("children")) {
+            if (!v->is_array()) Fail(path, "children must be a list");
+            n.children.reserve(n.children.size() + v->size());
+            for (const auto& c : *v) Children(c, path, n.children);
         }
         // "set" changes elements inside an included one: {"Label": {"text": {"key": ...}}}.
-        if (auto it = j.find("set"); it != j.end()) {
-            if (!it->is_object()) Fail(path, "set must be an object of paths");
-            for (auto& [sub, fields] : it->items()) {
+        if (const json* v = field("set")) {
+            if (!v->is_object()) Fail(path, "set must be an object of paths");
+            for (auto& [sub, subFields] : v->items()) {
                 UINode* target = Find(n, sub);
                 if (!target) Fail(path, "set names " + sub + ", which it does not hold");
                 const auto cut = sub.rfind('/');
-                Apply(*target, fields,
+                Apply(*target, subFields,
                       path + (cut == std::string::npos ? "" : "/" + sub.substr(0, cut)));
             }
         }
-        std::set<std::string> seen;
-        for (const auto& c : n.children)
-            if (!seen.insert(c.name).second)
-                Fail(path + "/" + c.name, "has a sibling of that name");
+        for (size_t c = 1; c < n.children.size(); ++c) {
+            for (size_t before = 0; before < c; ++before)
+                if (n.children[before].name == n.children[c].name)
+                    Fail(path + "/" + n.children[c].name, "has a sibling of that name");
+        }
         // Paths to its own elements (a scroll view's content, a toggle's check mark...).
         for (const auto& [kind, part] : n.parts) {
+            const Schema& schema = *PartSchema(kind);
+            if (!HasPathFields(schema)) continue;
             for (auto& [k, v] : part.items()) {
-                if (Parts().at(kind).at(k).type != T::Path) continue;
-                if (!Find(n, v.get<std::string>()))
-                    Fail(path, kind + "." + k + " names " + v.get<std::string>() +
-                                   ", which it does not hold");
+                if (schema.at(k).type != T::Path) continue;
+                if (!Find(n, Str(v)))
+                    Fail(path, kind + "." + k + " names " + Str(v) + ", which it does not hold");
             }
         }
     }
@@ -325,7 +354,7 @@ std::optional<Color> Parser::ParseColor(const json& v) {
         return Color{c[0], c[1], c[2], c[3]};
     }
     if (!v.is_string()) return std::nullopt;
-    const std::string s = v.get<std::string>();
+    const std::string& s = Str(v);
     if (s.size() != 7 && s.size() != 9) return std::nullopt;
     if (s[0] != '#') return std::nullopt;
     float c[4] = {1, 1, 1, 1};
