@@ -1,7 +1,7 @@
 // The game run inside the test process: two runs play the same game (nothing one run leaves in
 // class-wide state changes the next; the test harness and the balance lab rely on it), and a
-// headless run never loads the window and audio library, the drawing and font libraries or the
-// HTTP client.
+// headless run never loads the window and audio library, the drawing, font and image libraries
+// or the HTTP client.
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -53,8 +53,9 @@ bool Loaded(const char* library) {
 TEST(InProcess, AHeadlessRunLoadsNoWindowDrawingOrHttpLibraryUntilOneIsCalled) {
     test::TempDir dir;
     ASSERT_TRUE(PlayOnce(dir, "run").is_object());
-    for (const char* library : {"libSDL2-2.0.so.0", "libcurl.so.4", "libepoxy.so.0", "libEGL.so.1",
-                                "libfreetype.so.6", "libharfbuzz.so.0", "libfontconfig.so.1"})
+    for (const char* library :
+         {"libSDL2-2.0.so.0", "libcurl.so.4", "libepoxy.so.0", "libEGL.so.1", "libfreetype.so.6",
+          "libharfbuzz.so.0", "libfontconfig.so.1", "libstb.so.0"})
         EXPECT_FALSE(Loaded(library)) << library;
     // The first call opens each.
     ASSERT_NE(SDL_GetError(), nullptr);
