@@ -1,12 +1,14 @@
 // Start-up of the game program: from spawning `wreckyard --headless` to the end of its first
 // frame (the log line it writes then), with a fresh data directory (a first launch) and with the
 // directory of an earlier run (every later launch). The time includes loading the program and
-// its libraries, which in-process timers cannot see.
+// its libraries, which in-process timers cannot see. BM_StartupToExit times the same launches
+// until the program has exited after its one frame.
 //
-// WY_STARTUP_REFERENCE=/path/to/an/older/wreckyard adds the same two runs of that program, so a
+// WY_STARTUP_REFERENCE=/path/to/an/older/wreckyard adds the same runs of that program, so a
 // change is measured as a ratio within one run (`--benchmark_enable_random_interleaving=true`
-// with repetitions interleaves them). Put the older program as deep under this source tree as
-// the game's own (build/src/ref/wreckyard), so both find the assets the same way.
+// with repetitions interleaves them); a build older than the first-frame log line is timed to
+// its exit only. Put the older program as deep under a source tree as the game's own
+// (build/src/ref/wreckyard), so both find their assets the same way.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,11 +29,17 @@ namespace {
 const std::filesystem::path kSource = WY_SOURCE_DIR;
 const std::string kGame = WY_GAME_BINARY;
 
-// Runs the game for one frame; returns the seconds until it reported its first frame, or a
-// negative number when it never did.
-double FirstFrameSeconds(const std::string& game, const std::filesystem::path& dataDir) {
+struct Launch {
+    double firstFrame =
+        -1;            // seconds until it reported its first frame; negative when it never did
+    double exit = -1;  // seconds until it exited; negative when it failed
+};
+
+// Runs the game for one frame and times it.
+Launch RunOneFrame(const std::string& game, const std::filesystem::path& dataDir) {
+    Launch launch;
     int out[2];
-    if (pipe(out) != 0) return -1;
+    if (pipe(out) != 0) return launch;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
@@ -47,61 +55,73 @@ double FirstFrameSeconds(const std::string& game, const std::filesystem::path& d
     const int rc = posix_spawn(&pid, game.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    double seconds = -1;
+    const auto since = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     if (rc == 0) {
         FILE* in = fdopen(out[0], "r");
         char line[4096];
         while (in && std::fgets(line, sizeof line, in)) {
-            if (seconds < 0 && std::string(line).find("[App] First frame") != std::string::npos)
-                seconds =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (launch.firstFrame < 0 &&
+                std::string(line).find("[App] First frame") != std::string::npos)
+                launch.firstFrame = since();
         }
         if (in) std::fclose(in);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) seconds = -1;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            launch.exit = since();
+        else
+            launch.firstFrame = -1;
     } else {
         close(out[0]);
     }
-    return seconds;
+    return launch;
 }
 
-void StartupToFirstFrame(benchmark::State& state, const std::string& game) {
+// Times launches of `game` until its first frame or, with `toExit`, until it has exited (which
+// an older build that does not report its first frame can be timed by too).
+void Startup(benchmark::State& state, const std::string& game, bool toExit) {
     const bool firstLaunch = state.range(0) == 1;
     std::filesystem::current_path(kSource);  // the game reads its assets from here
     const auto dir = std::filesystem::temp_directory_path() / "wy-bench-startup";
     std::filesystem::remove_all(dir);
-    if (!firstLaunch) FirstFrameSeconds(game, dir);  // an earlier run left its files
+    if (!firstLaunch) RunOneFrame(game, dir);  // an earlier run left its files
     for (auto _ : state) {
         if (firstLaunch) {
             state.PauseTiming();
             std::filesystem::remove_all(dir);
             state.ResumeTiming();
         }
-        const double s = FirstFrameSeconds(game, dir);
+        const Launch launch = RunOneFrame(game, dir);
+        const double s = toExit ? launch.exit : launch.firstFrame;
         if (s < 0) {
-            state.SkipWithError("the game did not report its first frame");
+            state.SkipWithError(toExit ? "the game failed"
+                                       : "the game did not report its first frame");
             break;
         }
         state.SetIterationTime(s);
     }
     std::filesystem::remove_all(dir);
 }
-void Register(const char* name, const std::string& game) {
-    benchmark::RegisterBenchmark(name, StartupToFirstFrame, game)
-        ->ArgName("first_launch")
-        ->Arg(1)
-        ->Arg(0)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+void Register(const std::string& suffix, const std::string& game) {
+    for (const bool toExit : {false, true})
+        benchmark::RegisterBenchmark(
+            (std::string(toExit ? "BM_StartupToExit" : "BM_StartupToFirstFrame") + suffix).c_str(),
+            Startup, game, toExit)
+            ->ArgName("first_launch")
+            ->Arg(1)
+            ->Arg(0)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Register("BM_StartupToFirstFrame", kGame);
+    Register("", kGame);
     if (const char* reference = std::getenv("WY_STARTUP_REFERENCE"); reference && *reference)
-        Register("BM_StartupToFirstFrame_Reference", reference);
+        Register("_Reference", reference);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
