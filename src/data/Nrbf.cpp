@@ -614,38 +614,116 @@ Document Read(std::span<const uint8_t> bytes, const Limits& limits) {
 
 // --- Writer ----------------------------------------------------------------------------------
 
+namespace {
+uint64_t Mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+uint64_t HashOf(const std::pair<const void*, const void*>& k) {
+    return Mix(reinterpret_cast<uintptr_t>(k.first) * 0x9e3779b97f4a7c15ull ^
+               reinterpret_cast<uintptr_t>(k.second));
+}
+uint64_t HashOf(std::string_view s) {
+    return Mix(std::hash<std::string_view>()(s));
+}
+// The table grows past 4 entries in 5 slots.
+size_t SlotsFor(size_t entries) {
+    return std::bit_ceil(std::max<size_t>(16, entries + entries / 4 + 1));
+}
+}  // namespace
+
+template <class K>
+void Writer::IdTable<K>::Reserve(size_t n) {
+    entries_.reserve(n);
+    if (SlotsFor(n) > slots_.size()) Rehash(SlotsFor(n));
+}
+
+template <class K>
+void Writer::IdTable<K>::Rehash(size_t slots) {
+    slots_.assign(slots, Slot{});
+    const size_t mask = slots - 1;
+    for (size_t e = 0; e < entries_.size(); ++e) {
+        const uint64_t h = HashOf(entries_[e].first);
+        size_t i = static_cast<size_t>(h) & mask;
+        while (slots_[i].entry != 0) i = (i + 1) & mask;
+        slots_[i] = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(e + 1)};
+    }
+}
+
+template <class K>
+int32_t Writer::IdTable<K>::Emplace(const K& key, uint64_t h, int32_t id, bool& inserted) {
+    if (SlotsFor(entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(2 * entries_.size() + 1));
+    const auto tag = static_cast<uint32_t>(h >> 32);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.entry == 0) {
+            entries_.emplace_back(key, id);
+            slot = {tag, static_cast<uint32_t>(entries_.size())};
+            inserted = true;
+            return id;
+        }
+        if (slot.tag == tag && entries_[slot.entry - 1].first == key) {
+            inserted = false;
+            return entries_[slot.entry - 1].second;
+        }
+    }
+}
+
+void Writer::Reserve(size_t objects, size_t texts) {
+    ids_.Reserve(objects);
+    strings_.Reserve(texts);
+}
+
+void Writer::Grow(size_t n) {
+    const size_t used = static_cast<size_t>(cur_ - out_.data());
+    out_.resize(std::max(used + n, 2 * out_.size()));
+    cur_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+}
+
 void Writer::Raw32(int32_t v) {
+    Room(4);
     const auto u = static_cast<uint32_t>(v);
-    out_.push_back(static_cast<uint8_t>(u));
-    out_.push_back(static_cast<uint8_t>(u >> 8));
-    out_.push_back(static_cast<uint8_t>(u >> 16));
-    out_.push_back(static_cast<uint8_t>(u >> 24));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(cur_, &u, 4);
+    } else {
+        cur_[0] = static_cast<uint8_t>(u);
+        cur_[1] = static_cast<uint8_t>(u >> 8);
+        cur_[2] = static_cast<uint8_t>(u >> 16);
+        cur_[3] = static_cast<uint8_t>(u >> 24);
+    }
+    cur_ += 4;
 }
 
 void Writer::Lps(std::string_view s) {
+    Room(5 + s.size());
     auto n = static_cast<uint32_t>(s.size());
     while (n >= 0x80) {
-        out_.push_back(static_cast<uint8_t>(n | 0x80));
+        *cur_++ = static_cast<uint8_t>(n | 0x80);
         n >>= 7;
     }
-    out_.push_back(static_cast<uint8_t>(n));
-    out_.insert(out_.end(), s.begin(), s.end());
+    *cur_++ = static_cast<uint8_t>(n);
+    if (!s.empty()) std::memcpy(cur_, s.data(), s.size());
+    cur_ += s.size();
 }
 
 // The standard formatter counts one id per lookup of a reference object (unless it is the
 // object looked up just before) and gives a new object the count at its first lookup.
 int32_t Writer::NextId(const void* a, const void* b, bool& isNew) {
-    const std::pair<const void*, const void*> key{a, b};
+    const Key key{a, b};
     if (key == previous_ && a != nullptr) {
         isNew = false;
         return previousId_;
     }
-    const int32_t candidate = currentId_++;
-    auto [it, inserted] = ids_.emplace(key, candidate);
-    isNew = inserted;
+    const int32_t id = ids_.Emplace(key, HashOf(key), currentId_++, isNew);
     previous_ = key;
-    previousId_ = it->second;
-    return it->second;
+    previousId_ = id;
+    return id;
 }
 
 int32_t Writer::LibraryId(std::string_view library) {
@@ -668,15 +746,15 @@ void Writer::EnsureLibraries(const ClassDesc& cls) {
 }
 
 void Writer::ClassHeader(int32_t id, const ClassDesc& cls) {
-    auto known = metadata_.find(&cls);
-    if (known != metadata_.end()) {
+    for (const auto& [known, metadataId] : metadata_) {
+        if (known != &cls) continue;
         Byte(static_cast<uint8_t>(RecordType::ClassWithId));
         Raw32(id);
-        Raw32(known->second);
+        Raw32(metadataId);
         return;
     }
     EnsureLibraries(cls);
-    metadata_.emplace(&cls, id);
+    metadata_.emplace_back(&cls, id);
     const bool system = cls.library.empty();
     Byte(static_cast<uint8_t>(system ? RecordType::SystemClassWithMembersAndTypes
                                      : RecordType::ClassWithMembersAndTypes));
@@ -708,6 +786,19 @@ void Writer::ClassHeader(int32_t id, const ClassDesc& cls) {
 void Writer::WriteRoot(const void* root, const ClassDesc& cls, Fn fn) {
     bool isNew = false;
     const int32_t rootId = NextId(root, &cls, isNew);
+    // Written through the cursor into room made ahead; cut to what was written at the end,
+    // also when a callback throws.
+    const size_t start = out_.size();
+    out_.resize(std::max(out_.capacity(), start + 4096));
+    cur_ = out_.data() + start;
+    end_ = out_.data() + out_.size();
+    struct Cut {
+        Writer& w;
+        ~Cut() {
+            w.out_.resize(static_cast<size_t>(w.cur_ - w.out_.data()));
+            w.cur_ = w.end_ = nullptr;
+        }
+    } cut{*this};
     Byte(static_cast<uint8_t>(RecordType::SerializedStreamHeader));
     Raw32(rootId);
     Raw32(-1);
@@ -785,24 +876,27 @@ void Writer::String(const std::optional<std::string>& v) {
 
 void Writer::String(std::string_view v) {
     FlushNulls();
-    // Equal texts are one string object, written once and referred to afterwards.
-    auto [it, inserted] = strings_.try_emplace(v, 0);
-    if (!inserted && previous_ == std::pair<const void*, const void*>{&it->first, &strings_}) {
+    // Equal texts are one string object, written once and referred to afterwards. A text is
+    // known by its id, which no other text or object has.
+    bool inserted = false;
+    const int32_t id = strings_.Emplace(v, HashOf(v), currentId_, inserted);
+    const Key key{reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(id))),
+                  &strings_};
+    if (!inserted && previous_ == key) {
         Byte(static_cast<uint8_t>(RecordType::MemberReference));
         Raw32(previousId_);
         return;
     }
-    const int32_t candidate = currentId_++;
-    if (inserted) it->second = candidate;
-    previous_ = {&it->first, &strings_};
-    previousId_ = it->second;
-    if (it->second == candidate) {
+    ++currentId_;  // the lookup counts, as a new text's id
+    previous_ = key;
+    previousId_ = id;
+    if (inserted) {
         Byte(static_cast<uint8_t>(RecordType::BinaryObjectString));
-        Raw32(candidate);
+        Raw32(id);
         Lps(v);
     } else {
         Byte(static_cast<uint8_t>(RecordType::MemberReference));
-        Raw32(it->second);
+        Raw32(id);
     }
 }
 

@@ -258,13 +258,11 @@ class Writer {
 
     explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
 
-    // Room for about `objects` objects and `texts` distinct texts, so the tables never rehash.
-    void Reserve(size_t objects, size_t texts) {
-        ids_.reserve(objects);
-        strings_.reserve(texts);
-    }
+    // Room for about `objects` objects and `texts` distinct texts, so the tables never grow.
+    void Reserve(size_t objects, size_t texts);
 
-    // Writes the whole stream: header, the root, every object it reaches, message end.
+    // Writes the whole stream: header, the root, every object it reaches, message end. The
+    // bytes are appended to the vector given to the constructor.
     void WriteRoot(const void* root, const ClassDesc& cls, Fn fn);
 
     // Member values (or array elements), in order.
@@ -292,10 +290,27 @@ class Writer {
         bool isArray;
         int32_t length;
     };
-    struct KeyHash {
-        size_t operator()(const std::pair<const void*, const void*>& k) const {
-            return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
-        }
+    using Key = std::pair<const void*, const void*>;
+
+    // Keys to ids in one open-addressed table of small slots (a hash tag and the entry's place),
+    // the entries in a dense list in insertion order: no allocation per entry, and a lookup of
+    // a new key reads one slot.
+    template <class K>
+    class IdTable {
+      public:
+        void Reserve(size_t n);
+        // The id stored for `key` (whose hash is `h`), or, when there is none, stores `id` and
+        // returns it with `inserted` set.
+        int32_t Emplace(const K& key, uint64_t h, int32_t id, bool& inserted);
+
+      private:
+        struct Slot {
+            uint32_t tag = 0;
+            uint32_t entry = 0;  // index + 1, or 0 for an empty slot
+        };
+        void Rehash(size_t slots);
+        std::vector<Slot> slots_;
+        std::vector<std::pair<K, int32_t>> entries_;
     };
 
     int32_t NextId(const void* a, const void* b, bool& isNew);
@@ -303,19 +318,31 @@ class Writer {
     void EnsureLibraries(const ClassDesc& cls);
     void ClassHeader(int32_t id, const ClassDesc& cls);
     void FlushNulls();
-    void Byte(uint8_t b) { out_.push_back(b); }
+    // Room for `n` more bytes at cur_.
+    void Room(size_t n) {
+        if (static_cast<size_t>(end_ - cur_) < n) Grow(n);
+    }
+    void Grow(size_t n);
+    void Byte(uint8_t b) {
+        Room(1);
+        *cur_++ = b;
+    }
     void Raw32(int32_t v);
     void Lps(std::string_view s);
 
     std::vector<uint8_t>& out_;
+    // The output is written through a cursor into out_, sized ahead and cut to what was
+    // written when the stream ends.
+    uint8_t* cur_ = nullptr;
+    uint8_t* end_ = nullptr;
     int32_t currentId_ = 1;
-    std::pair<const void*, const void*> previous_{nullptr, nullptr};
+    Key previous_{nullptr, nullptr};
     int32_t previousId_ = 0;
-    std::unordered_map<std::pair<const void*, const void*>, int32_t, KeyHash> ids_;
+    IdTable<Key> ids_;
     // Keyed by views of the texts being written, which outlive the writer's run.
-    std::unordered_map<std::string_view, int32_t> strings_;
+    IdTable<std::string_view> strings_;
     std::unordered_map<std::string_view, int32_t> libraries_;
-    std::unordered_map<const ClassDesc*, int32_t> metadata_;
+    std::vector<std::pair<const ClassDesc*, int32_t>> metadata_;
     std::vector<Pending> queue_;
     size_t queueHead_ = 0;
     int32_t pendingNulls_ = 0;
