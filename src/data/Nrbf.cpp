@@ -4,14 +4,58 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace wy::nrbf {
 
 float Value::AsSingle() const {
-    return std::bit_cast<float>(static_cast<uint32_t>(bits));
+    return std::bit_cast<float>(lo);
 }
 double Value::AsDouble() const {
-    return std::bit_cast<double>(bits);
+    return std::bit_cast<double>(Bits());
+}
+
+namespace {
+constexpr size_t kHugePage = 2u << 20;
+constexpr size_t kMappedPool = 4u << 20;  // pools from this size on are mapped on their own
+size_t HugePages(size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+}  // namespace
+
+void* PoolAllocate(size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kMappedPool) {
+        // Mapped with a huge page to spare, then trimmed to start on a huge-page boundary.
+        const size_t body = HugePages(bytes);
+        const size_t length = body + kHugePage;
+        void* mapped =
+            mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        const auto start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+        if (aligned > start) munmap(mapped, aligned - start);
+        if (const size_t tail = length - (aligned - start) - body; tail > 0)
+            munmap(reinterpret_cast<void*>(aligned + body), tail);
+        madvise(reinterpret_cast<void*>(aligned), body, MADV_HUGEPAGE);  // a hint only
+        return reinterpret_cast<void*>(aligned);
+    }
+#endif
+    return ::operator new(bytes);
+}
+
+void PoolFree(void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kMappedPool) {
+        munmap(p, HugePages(bytes));
+        return;
+    }
+#endif
+    ::operator delete(p);
 }
 
 namespace {
@@ -20,19 +64,41 @@ uint64_t Magnitude(int32_t id) {
 }
 }  // namespace
 
+// An id the table reaches goes there, any other into the map. Each time a table has doubled,
+// the ids of the map it now reaches move over to it, so that below `covered` an id is found (or
+// known to be missing) by its slot alone.
 bool IdIndex::Insert(int32_t id, uint32_t index) {
     const uint64_t slot = Magnitude(id);
     auto& table = TableFor(id);
-    if (slot < table.size() && table[slot] != 0) return false;
+    uint64_t& covered = id > 0 ? positiveCovered_ : negativeCovered_;
+    if (id != 0 && slot < covered) {
+        if (table[slot] != 0) return false;
+        table[slot] = index + 1;
+        ++count_;
+        return true;
+    }
+    if (id != 0 && slot < table.size() && table[slot] != 0) return false;
     if (!others_.empty() && others_.count(id)) return false;
     ++count_;
-    const uint64_t cap = 4 * static_cast<uint64_t>(count_) + 64;
-    if (id != 0 && slot < cap) {
-        if (slot >= table.size())
-            table.resize(std::min(cap, std::max<uint64_t>(slot + 1, 2 * table.size())));
-        table[slot] = index + 1;
-    } else {
+    const uint64_t cap = 4 * static_cast<uint64_t>(count_) + 4096;
+    if (id == 0 || slot >= cap) {
         others_.emplace(id, index);
+        return true;
+    }
+    if (slot >= table.size())
+        table.resize(std::min(cap, std::max<uint64_t>(slot + 1, 2 * table.size())));
+    table[slot] = index + 1;
+    if (table.size() >= 2 * covered) {
+        for (auto it = others_.begin(); it != others_.end();) {
+            if (it->first != 0 && (it->first > 0) == (id > 0) &&
+                Magnitude(it->first) < table.size()) {
+                table[Magnitude(it->first)] = it->second + 1;
+                it = others_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        covered = table.size();
     }
     return true;
 }
@@ -40,7 +106,8 @@ bool IdIndex::Insert(int32_t id, uint32_t index) {
 uint32_t IdIndex::Find(int32_t id) const {
     const uint64_t slot = Magnitude(id);
     const auto& table = id > 0 ? positive_ : negative_;
-    if (slot < table.size() && table[slot] != 0) return table[slot] - 1;
+    if (id != 0 && slot < table.size() && table[slot] != 0) return table[slot] - 1;
+    if (id != 0 && slot < (id > 0 ? positiveCovered_ : negativeCovered_)) return kNone;
     if (others_.empty()) return kNone;
     auto it = others_.find(id);
     return it == others_.end() ? kNone : it->second;
@@ -52,8 +119,8 @@ const Object* Document::Find(int32_t id) const {
 }
 
 const Object* Document::Resolve(const Value& value) const {
-    if (value.kind == Value::Kind::Object) return &objects[static_cast<size_t>(value.target)];
-    if (value.kind == Value::Kind::Reference) return Find(value.target);
+    if (value.kind == Value::Kind::Object) return &objects[value.lo];
+    if (value.kind == Value::Kind::Reference) return Find(value.Target());
     return nullptr;
 }
 
@@ -145,13 +212,15 @@ class Parser {
         : p_(bytes.data()), n_(bytes.size()), limits_(limits), budget_(limits.BuildBudget(n_)) {}
 
     Document Run() {
-        if (n_ > limits_.maxBytes)
+        // Texts are kept as 32-bit offsets into the stream.
+        if (n_ > limits_.maxBytes || n_ > UINT32_MAX)
             Fail("stream of " + std::to_string(n_) + " bytes exceeds the size limit");
         // Room for as many objects and values as the budget allows, so the pools never move
         // (a moving pool briefly holds two copies).
         doc_.objects.reserve(
             std::min(limits_.maxObjects, budget_.limit() / (sizeof(Object) + kMapEntry)));
         doc_.values.reserve(std::min(limits_.maxTotalValues, budget_.limit() / sizeof(Value)));
+        doc_.stream = p_;
         if (U8() != static_cast<uint8_t>(RecordType::SerializedStreamHeader))
             Fail("stream does not start with a serialization header", 0);
         doc_.rootId = I32();
@@ -211,21 +280,30 @@ class Parser {
         Need(k);
         uint64_t v = 0;
         if constexpr (std::endian::native == std::endian::little) {
-            switch (k) {  // fixed sizes, so each copy is one load
+            // Each size loads into a variable of its width, so that the value stays in a
+            // register (a narrow copy into a wider variable goes through memory and stalls).
+            const uint8_t* at = p_ + pos_;
+            switch (k) {
                 case 1:
-                    v = p_[pos_];
+                    v = *at;
                     break;
-                case 2:
-                    std::memcpy(&v, p_ + pos_, 2);
+                case 2: {
+                    uint16_t x;
+                    std::memcpy(&x, at, 2);
+                    v = x;
                     break;
-                case 4:
-                    std::memcpy(&v, p_ + pos_, 4);
+                }
+                case 4: {
+                    uint32_t x;
+                    std::memcpy(&x, at, 4);
+                    v = x;
                     break;
+                }
                 case 8:
-                    std::memcpy(&v, p_ + pos_, 8);
+                    std::memcpy(&v, at, 8);
                     break;
                 default:
-                    std::memcpy(&v, p_ + pos_, k);
+                    for (size_t i = 0; i < k; ++i) v |= static_cast<uint64_t>(at[i]) << (8 * i);
             }
         } else {
             for (size_t i = 0; i < k; ++i) v |= static_cast<uint64_t>(p_[pos_ + i]) << (8 * i);
@@ -259,12 +337,12 @@ class Parser {
         return s;
     }
 
-    Value Primitive(PrimitiveType t) {
-        Value v;
-        v.kind = Value::Kind::Primitive;
-        v.type = t;
+    // Reads a primitive into `v`, which may be a slot of the value pool: the fields are stored
+    // in place, never assembled in a temporary and copied (which stalls the loads).
+    void Primitive(PrimitiveType t, Value& v) {
+        uint64_t bits = 0;
         if (const size_t size = PrimitiveSize(t); size > 0) {
-            v.bits = LE(size);
+            bits = LE(size);
         } else if (t == PrimitiveType::Char) {
             const size_t at = pos_;
             const uint8_t c = U8();
@@ -278,13 +356,15 @@ class Parser {
             if (!ValidUtf8(p_ + at, len)) Fail("bad character value", at);
             uint32_t cp = len == 1 ? c : (c & (0x7F >> len));
             for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p_[pos_++] & 0x3F);
-            v.bits = cp;
+            bits = cp;
         } else if (t == PrimitiveType::Decimal) {
             Charge(sizeof(std::string_view), pos_);
             doc_.decimals.push_back(Lps());
-            v.bits = doc_.decimals.size() - 1;
+            bits = doc_.decimals.size() - 1;
         }
-        return v;
+        v.Bits(bits);
+        v.kind = Value::Kind::Primitive;
+        v.type = t;
     }
 
     MemberType TypeInfo(BinaryType b) {
@@ -347,7 +427,9 @@ class Parser {
                 const int32_t id = I32();
                 const std::string_view text = Lps();
                 const uint32_t index = NewObject(id, Object::Kind::String, at);
-                doc_.objects[index].text = text;
+                doc_.objects[index].firstValue =
+                    static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(text.data()) - p_);
+                doc_.objects[index].classIndex = static_cast<uint32_t>(text.size());
                 return index;
             }
             case RecordType::ClassWithId: {
@@ -472,6 +554,8 @@ class Parser {
     uint32_t Slots(size_t count, size_t at) {
         CountValues(count, at);
         const size_t first = doc_.values.size();
+        // The budget keeps the pool within its reservation, so slots handed out stay put.
+        if (count > doc_.values.capacity() - first) Fail("too many values", at);
         doc_.values.resize(first + count);
         return static_cast<uint32_t>(first);
     }
@@ -488,17 +572,17 @@ class Parser {
         doc_.objects[index].valueCount = static_cast<uint32_t>(length);
         if (element.binary == BinaryType::Primitive) {
             for (size_t i = 0; i < length; ++i)
-                doc_.values[first + i] = Primitive(element.primitive);
+                Primitive(element.primitive, doc_.values[first + i]);
         } else {
             size_t filled = 0;
             while (filled < length) {
                 size_t nulls = 0;
-                Value v = ValueRecord(depth + 1, &nulls);
+                ValueRecord(depth + 1, &nulls, doc_.values[first + filled]);
                 if (nulls > 0) {
                     if (nulls > length - filled) Fail("null run past the end of an array");
                     filled += nulls;  // the slots already hold nulls
                 } else {
-                    doc_.values[first + filled++] = v;
+                    ++filled;
                 }
             }
         }
@@ -516,42 +600,45 @@ class Parser {
         for (size_t i = 0; i < count; ++i) {
             // The class table may grow while members are read; look the type up each time.
             const MemberType* type = typed ? &doc_.classes[classIndex].memberTypes[i] : nullptr;
-            const Value v = type && type->binary == BinaryType::Primitive
-                                ? Primitive(type->primitive)
-                                : ValueRecord(depth + 1, nullptr);
-            doc_.values[first + i] = v;
+            Value& slot = doc_.values[first + i];
+            if (type && type->binary == BinaryType::Primitive)
+                Primitive(type->primitive, slot);
+            else
+                ValueRecord(depth + 1, nullptr, slot);
         }
         return index;
     }
 
-    // One value record: a member or an array element. Null runs are allowed only where
-    // `nulls` is given (array elements).
-    Value ValueRecord(uint32_t depth, size_t* nulls) {
+    // One value record, a member or an array element, into `v`: a slot of the value pool, which
+    // never moves (it is reserved for as many values as the budget allows) and holds a null.
+    // Null runs are allowed only where `nulls` is given (array elements).
+    void ValueRecord(uint32_t depth, size_t* nulls, Value& v) {
         for (;;) {
             const size_t at = pos_;
             const uint8_t type = U8();
-            Value v;
             switch (static_cast<RecordType>(type)) {
                 case RecordType::ObjectNull:
-                    return v;
+                    return;
                 case RecordType::ObjectNullMultiple256:
                 case RecordType::ObjectNullMultiple: {
                     if (!nulls) Fail("null run outside an array", at);
                     const size_t k = type == 13 ? U8() : static_cast<size_t>(Count("null count"));
                     if (k == 0) Fail("empty null run", at);
                     *nulls = k;
-                    return v;
+                    return;
                 }
-                case RecordType::MemberReference:
-                    v.kind = Value::Kind::Reference;
-                    v.target = I32();
+                case RecordType::MemberReference: {
+                    const int32_t id = I32();
                     Charge(sizeof(references_[0]), at);
-                    references_.push_back({v.target, at});
-                    return v;
+                    references_.push_back({id, at});
+                    v.Target(id);
+                    v.kind = Value::Kind::Reference;
+                    return;
+                }
                 case RecordType::MemberPrimitiveTyped: {
                     const uint8_t t = U8();
                     if (!ValidPrimitive(t)) Fail("bad primitive type " + std::to_string(t), at);
-                    return Primitive(static_cast<PrimitiveType>(t));
+                    return Primitive(static_cast<PrimitiveType>(t), v);
                 }
                 case RecordType::BinaryLibrary:
                     Library();
@@ -565,11 +652,12 @@ class Parser {
                 case RecordType::BinaryArray:
                 case RecordType::ArraySinglePrimitive:
                 case RecordType::ArraySingleObject:
-                case RecordType::ArraySingleString:
+                case RecordType::ArraySingleString: {
+                    const uint32_t index = Referenceable(static_cast<RecordType>(type), depth);
+                    v.lo = index;
                     v.kind = Value::Kind::Object;
-                    v.target =
-                        static_cast<int32_t>(Referenceable(static_cast<RecordType>(type), depth));
-                    return v;
+                    return;
+                }
                 default:
                     Fail("record type " + std::to_string(type) + " not allowed as a value", at);
             }

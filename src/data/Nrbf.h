@@ -137,16 +137,26 @@ class FormatError : public std::runtime_error {
 
 struct Value {
     enum class Kind : uint8_t { Null, Primitive, Object, Reference };
-    // Widest first, so that a value takes 16 bytes.
-    uint64_t bits = 0;   // Primitive: the value's little-endian bits (Char: code point)
-    int32_t target = 0;  // Object: index in Document::objects; Reference: object id
+    // Two words and two tags, so that a value takes 12 bytes. Primitive: the value's
+    // little-endian bits, low word first (Char: code point); Object (index in
+    // Document::objects) and Reference (object id): the low word.
+    uint32_t lo = 0;
+    uint32_t hi = 0;
     Kind kind = Kind::Null;
     PrimitiveType type = PrimitiveType::None;
 
+    uint64_t Bits() const { return static_cast<uint64_t>(hi) << 32 | lo; }
+    void Bits(uint64_t bits) {
+        lo = static_cast<uint32_t>(bits);
+        hi = static_cast<uint32_t>(bits >> 32);
+    }
+    int32_t Target() const { return static_cast<int32_t>(lo); }
+    void Target(int32_t target) { lo = static_cast<uint32_t>(target); }
+
     bool IsNull() const { return kind == Kind::Null; }
-    bool AsBool() const { return bits != 0; }
-    int32_t AsInt32() const { return static_cast<int32_t>(static_cast<uint32_t>(bits)); }
-    int64_t AsInt64() const { return static_cast<int64_t>(bits); }
+    bool AsBool() const { return lo != 0; }
+    int32_t AsInt32() const { return static_cast<int32_t>(lo); }
+    int64_t AsInt64() const { return static_cast<int64_t>(Bits()); }
     float AsSingle() const;
     double AsDouble() const;
 };
@@ -159,16 +169,19 @@ struct ClassInfo {
     std::vector<MemberType> memberTypes;  // empty when the record carries no type information
 };
 
+// 20 bytes: a stream of a hundred thousand records holds close to a million of them.
 struct Object {
     enum class Kind : uint8_t { Class, Array, String };
     Kind kind = Kind::Class;
     ArrayShape shape = ArrayShape::Single;  // Array
     RecordType arrayRecord = RecordType::BinaryArray;
     int32_t id = 0;
-    uint32_t classIndex = 0;  // Class: index in Document::classes; Array: in Document::arrays
-    uint32_t firstValue = 0;  // members of a class or elements of an array, in Document::values
-    uint32_t valueCount = 0;
-    std::string_view text;  // String
+    // Class: index in Document::classes; Array: in Document::arrays; String: the text's length.
+    uint32_t classIndex = 0;
+    // Members of a class or elements of an array, in Document::values; String: the text's
+    // offset in the stream (Document::Text).
+    uint32_t firstValue = 0;
+    uint32_t valueCount = 0;  // String: 0
 };
 
 // Shape details of an array record.
@@ -180,7 +193,7 @@ struct ArrayInfo {
 
 // Object ids to indices. The standard formatter hands out small ids in order (positive for
 // objects, negative for values written in place); those live in tables indexed by the id, no
-// larger than four slots per entry, and any other id in a map.
+// larger than four slots per entry (and a fixed allowance), and any other id in a map.
 class IdIndex {
   public:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -194,18 +207,41 @@ class IdIndex {
 
     std::vector<uint32_t> positive_, negative_;  // index + 1, or 0 for none
     std::unordered_map<int32_t, uint32_t> others_;
+    uint64_t positiveCovered_ = 0, negativeCovered_ = 0;  // no id of the map lies below
     size_t count_ = 0;
+};
+
+// Storage for the document's pools. Pools of several megabytes are mapped on their own and,
+// where the system offers it, backed by huge pages: a save of a hundred thousand records fills
+// tens of megabytes of records and values, and faulting those in one small page at a time costs
+// as much as parsing the stream. Smaller pools come from the ordinary heap.
+void* PoolAllocate(size_t bytes);
+void PoolFree(void* p, size_t bytes);
+
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { PoolFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const {
+        return true;
+    }
 };
 
 // A parsed stream. Names and texts are views into the bytes it was read from, which must
 // outlive it.
 struct Document {
+    const uint8_t* stream = nullptr;  // the bytes read
     int32_t rootId = 0;
     int32_t headerId = 0;
-    std::vector<Object> objects;
+    std::vector<Object, PoolAllocator<Object>> objects;
     std::vector<ClassInfo> classes;
     std::vector<ArrayInfo> arrays;
-    std::vector<Value> values;
+    std::vector<Value, PoolAllocator<Value>> values;
     IdIndex byId;
     std::unordered_map<int32_t, std::string_view> libraries;
     std::vector<std::string_view> decimals;  // Decimal primitive texts; Value::bits indexes them
@@ -215,7 +251,13 @@ struct Document {
     Budget budget{0};
 
     std::span<const Value> ValuesOf(const Object& o) const {
+        if (o.valueCount == 0) return {};
         return {values.data() + o.firstValue, o.valueCount};
+    }
+    // A string object's text (a view into the stream), empty for other objects.
+    std::string_view Text(const Object& o) const {
+        if (o.kind != Object::Kind::String) return {};
+        return {reinterpret_cast<const char*>(stream) + o.firstValue, o.classIndex};
     }
     const ArrayInfo& ArrayOf(const Object& o) const { return arrays[o.classIndex]; }
 

@@ -480,7 +480,7 @@ class Binder {
         const nrbf::Object* root = doc_.Root();
         nrbf::Value v;
         v.kind = nrbf::Value::Kind::Object;
-        v.target = static_cast<int32_t>(root - doc_.objects.data());
+        v.lo = static_cast<uint32_t>(root - doc_.objects.data());
         auto data = BindObject<GameData>(v, Where{nullptr, "root", 0});
         if (!data) Bad("root is null");
         return data;
@@ -613,8 +613,9 @@ struct ReadVisitor {
         }
         const nrbf::Object* s = b.doc_.Resolve(*v);
         if (!s || s->kind != nrbf::Object::Kind::String) Bad(label.str() + ": expected a string");
-        if (s->text.size() > kInlineText) b.Charge(s->text.size() + 1, label);
-        f = std::string(s->text);
+        const std::string_view text = b.doc_.Text(*s);
+        if (text.size() > kInlineText) b.Charge(text.size() + 1, label);
+        f = std::string(text);
     }
     void Enum(const char* n, CurrencyType& f) {
         Where label;
@@ -759,7 +760,7 @@ class JsonDump {
             out_ += "null";
             return;
         }
-        if (o->kind == nrbf::Object::Kind::String) return Text(o->text);
+        if (o->kind == nrbf::Object::Kind::String) return Text(doc_.Text(*o));
         const auto values = doc_.ValuesOf(*o);
         if (o->kind == nrbf::Object::Kind::Array) {
             out_ += '[';
@@ -896,13 +897,13 @@ class JsonDump {
             case PrimitiveType::UInt16:
             case PrimitiveType::UInt32:
             case PrimitiveType::UInt64:
-                Number(v.bits);
+                Number(v.Bits());
                 break;
             case PrimitiveType::SByte:
-                Number(static_cast<int8_t>(v.bits));
+                Number(static_cast<int8_t>(v.lo));
                 break;
             case PrimitiveType::Int16:
-                Number(static_cast<int16_t>(v.bits));
+                Number(static_cast<int16_t>(v.lo));
                 break;
             case PrimitiveType::Int32:
                 Number(v.AsInt32());
@@ -996,7 +997,7 @@ void SaveGraph::DumpJson(std::span<const uint8_t> bytes, std::ostream& out,
         JsonDump dump(doc, out, limits.BuildBudget(doc.endOffset));
         nrbf::Value root;
         root.kind = nrbf::Value::Kind::Object;
-        root.target = static_cast<int32_t>(doc.Root() - doc.objects.data());
+        root.lo = static_cast<uint32_t>(doc.Root() - doc.objects.data());
         dump.Value(root);
         dump.Flush();
     } catch (const nrbf::FormatError& e) {

@@ -214,9 +214,9 @@ TEST(NrbfReader, TakesEveryRecordKindInAnyOrder) {
     EXPECT_EQ(ints[2].AsInt32(), 3);
     const auto texts = doc.ValuesOf(*doc.Resolve(v[4]));
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(doc.Resolve(texts[0])->text, "x");
+    EXPECT_EQ(doc.Text(*doc.Resolve(texts[0])), "x");
     EXPECT_TRUE(texts[1].IsNull() && texts[2].IsNull());
-    EXPECT_EQ(doc.Resolve(texts[3])->text, "x");  // the same string, by reference
+    EXPECT_EQ(doc.Text(*doc.Resolve(texts[3])), "x");  // the same string, by reference
     const auto grid = doc.ValuesOf(*doc.Resolve(v[5]));
     ASSERT_EQ(grid.size(), 4u);
     EXPECT_TRUE(grid[2].IsNull());
@@ -241,10 +241,10 @@ TEST(NrbfReader, FindsObjectsByAnyIdAndEachIdOnce) {
     const auto doc = nrbf::Read(s.b);
     for (int32_t id : ids) {
         ASSERT_NE(doc.Find(id), nullptr) << id;
-        EXPECT_EQ(doc.Find(id)->text, "t" + std::to_string(id));
+        EXPECT_EQ(doc.Text(*doc.Find(id)), "t" + std::to_string(id));
     }
-    EXPECT_EQ(doc.Find(59)->text, "t59");
-    EXPECT_EQ(doc.Find(250)->text, "t250");
+    EXPECT_EQ(doc.Text(*doc.Find(59)), "t59");
+    EXPECT_EQ(doc.Text(*doc.Find(250)), "t250");
     for (int32_t missing : {2, 60, 199, -4, 0x7ffffffe}) EXPECT_EQ(doc.Find(missing), nullptr);
     for (int32_t id : {200, 0x7fffffff, INT32_MIN, 3, -5, 250}) {
         Stream again = twice;
