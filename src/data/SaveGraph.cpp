@@ -472,8 +472,10 @@ struct Where {
 class Binder {
   public:
     explicit Binder(const nrbf::Document& doc) : doc_(doc), budget_(doc.budget) {
-        Charge(doc.objects.size() * sizeof(uint32_t), Where{nullptr, "root", 0});
+        Charge(doc.objects.size() * sizeof(uint32_t) + doc.classes.size() * sizeof(known_[0]),
+               Where{nullptr, "root", 0});
         memo_.assign(doc.objects.size(), 0);
+        known_.assign(doc.classes.size(), {});
     }
 
     std::shared_ptr<GameData> Root() {
@@ -506,8 +508,13 @@ class Binder {
     const std::vector<int>& Layout(const nrbf::Object& o, const ClassDesc& desc,
                                    const Where& where) {
         auto key = std::make_pair(o.classIndex, &desc);
+        if (lastLayout_ && key == lastLayoutKey_) return *lastLayout_;  // a list's items
         auto it = layouts_.find(key);
-        if (it != layouts_.end()) return it->second;
+        if (it != layouts_.end()) {
+            lastLayoutKey_ = key;
+            lastLayout_ = &it->second;
+            return it->second;
+        }
         Charge(kMapEntry + desc.members.size() * (sizeof(int) + kMapEntry), where);
         const auto& info = doc_.ClassOf(o);
         // The usual case: the stream lists the members in our order.
@@ -555,6 +562,10 @@ class Binder {
     std::vector<uint32_t> memo_;
     std::vector<Entry> bound_;
     std::unordered_map<std::pair<uint32_t, const ClassDesc*>, std::vector<int>, PairHash> layouts_;
+    std::pair<uint32_t, const ClassDesc*> lastLayoutKey_{0, nullptr};
+    const std::vector<int>* lastLayout_ = nullptr;  // a node of layouts_, which stays put
+    // For each class of the stream, the static name and library it was last found to be.
+    mutable std::vector<std::pair<std::string_view, std::string_view>> known_;
 
     std::string ClassLabel(const nrbf::Object& o) const {
         const auto& info = doc_.ClassOf(o);
@@ -565,6 +576,17 @@ class Binder {
     bool IsClass(const nrbf::Object& o, std::string_view name, std::string_view lib) const {
         const auto& info = doc_.ClassOf(o);
         return info.name == name && info.library == lib;
+    }
+    // IsClass for a name and library of static storage, remembered by their addresses, so that
+    // the records of a long list are not compared letter by letter each time.
+    bool IsStaticClass(const nrbf::Object& o, std::string_view name, std::string_view lib) const {
+        auto& known = known_[o.classIndex];
+        if (known.first.data() == name.data() && known.first.size() == name.size() &&
+            known.second.data() == lib.data() && known.second.size() == lib.size())
+            return true;
+        if (!IsClass(o, name, lib)) return false;
+        known = {name, lib};
+        return true;
     }
     uint32_t IndexOf(const nrbf::Object& o) const {
         return static_cast<uint32_t>(&o - doc_.objects.data());
@@ -615,14 +637,15 @@ struct ReadVisitor {
         if (!s || s->kind != nrbf::Object::Kind::String) Bad(label.str() + ": expected a string");
         const std::string_view text = b.doc_.Text(*s);
         if (text.size() > kInlineText) b.Charge(text.size() + 1, label);
-        f = std::string(text);
+        f.emplace(text);
     }
     void Enum(const char* n, CurrencyType& f) {
         Where label;
         const nrbf::Value* v = Take(n, label);
         if (!v) return;
         const nrbf::Object* e = b.doc_.Resolve(*v);
-        if (!e || e->kind != nrbf::Object::Kind::Class || !b.IsClass(*e, "CurrencyType", kBase))
+        if (!e || e->kind != nrbf::Object::Kind::Class ||
+            !b.IsStaticClass(*e, "CurrencyType", kBase))
             Bad(label.str() + ": expected a CurrencyType");
         const auto& info = b.doc_.ClassOf(*e);
         const auto values = b.doc_.ValuesOf(*e);
@@ -669,17 +692,18 @@ std::shared_ptr<T> Make(Binder& b, const nrbf::Object& o, const Where& where) {
 
 template <class T>
 std::shared_ptr<T> BindAs(Binder& b, const nrbf::Object& o, const Where& where) {
-    if (!b.IsClass(o, Wire<T>::kName, Wire<T>::Library()))
+    if (!b.IsStaticClass(o, Wire<T>::kName, Wire<T>::Library()))
         Bad(where.str() + ": expected " + Wire<T>::kName + ", found " + b.ClassLabel(o));
     return Make<T>(b, o, where);
 }
 
 template <>
 std::shared_ptr<ItemData> BindAs<ItemData>(Binder& b, const nrbf::Object& o, const Where& where) {
-    if (b.IsClass(o, "ItemData", kBase)) return Make<ItemData>(b, o, where);
-    if (b.IsClass(o, "StageData", kGame)) return Make<StageData>(b, o, where);
-    if (b.IsClass(o, "StageLevelData", kGame)) return Make<StageLevelData>(b, o, where);
-    if (b.IsClass(o, "VehicleData", kGame)) return Make<VehicleData>(b, o, where);
+    if (b.IsStaticClass(o, Wire<ItemData>::kName, kBase)) return Make<ItemData>(b, o, where);
+    if (b.IsStaticClass(o, Wire<StageData>::kName, kGame)) return Make<StageData>(b, o, where);
+    if (b.IsStaticClass(o, Wire<StageLevelData>::kName, kGame))
+        return Make<StageLevelData>(b, o, where);
+    if (b.IsStaticClass(o, Wire<VehicleData>::kName, kGame)) return Make<VehicleData>(b, o, where);
     Bad(where.str() + ": expected ItemData, found " + b.ClassLabel(o));
 }
 
