@@ -21,15 +21,14 @@ double Value::AsDouble() const {
 
 namespace {
 constexpr size_t kHugePage = 2u << 20;
-constexpr size_t kMappedPool = 4u << 20;  // pools from this size on are mapped on their own
 size_t HugePages(size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 }  // namespace
 
-void* PoolAllocate(size_t bytes) {
+void* PoolAllocate(size_t bytes, [[maybe_unused]] size_t mappedFrom) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kMappedPool) {
+    if (bytes >= mappedFrom) {
         // Mapped with a huge page to spare, then trimmed to start on a huge-page boundary.
         const size_t body = HugePages(bytes);
         const size_t length = body + kHugePage;
@@ -48,9 +47,9 @@ void* PoolAllocate(size_t bytes) {
     return ::operator new(bytes);
 }
 
-void PoolFree(void* p, size_t bytes) {
+void PoolFree(void* p, [[maybe_unused]] size_t bytes, [[maybe_unused]] size_t mappedFrom) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kMappedPool) {
+    if (bytes >= mappedFrom) {
         munmap(p, HugePages(bytes));
         return;
     }
@@ -690,7 +689,7 @@ class Parser {
     size_t totalValues_ = 0;
     Document doc_;
     IdIndex classOfObject_;
-    std::vector<std::pair<int32_t, size_t>> references_;
+    std::vector<std::pair<int32_t, size_t>, PoolAllocator<std::pair<int32_t, size_t>>> references_;
     std::vector<int32_t> libraryRefs_;
 };
 

@@ -191,6 +191,38 @@ struct ArrayInfo {
     MemberType elementType;
 };
 
+// Storage for the reader's pools and tables. Those of megabytes are mapped on their own and,
+// where the system offers it, backed by huge pages: a save of a hundred thousand records fills
+// tens of megabytes of records and values, and faulting those in one small page at a time costs
+// as much as parsing the stream. Smaller ones come from the ordinary heap, and so do pools
+// reserved ahead below `Mapped` bytes: they are mostly left untouched, and a huge page is
+// cleared whole when first touched.
+void* PoolAllocate(size_t bytes, size_t mappedFrom);
+void PoolFree(void* p, size_t bytes, size_t mappedFrom);
+
+// For tables and lists grown to the size they need.
+constexpr size_t kMappedTable = 2u << 20;
+// For the pools reserved ahead for as much as the stream's budget allows.
+constexpr size_t kMappedPool = 8u << 20;
+
+template <class T, size_t Mapped = kMappedTable>
+struct PoolAllocator {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = PoolAllocator<U, Mapped>;
+    };
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U, Mapped>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T), Mapped)); }
+    void deallocate(T* p, size_t n) { PoolFree(p, n * sizeof(T), Mapped); }
+    template <class U>
+    bool operator==(const PoolAllocator<U, Mapped>&) const {
+        return true;
+    }
+};
+
 // Object ids to indices. The standard formatter hands out small ids in order (positive for
 // objects, negative for values written in place); those live in tables indexed by the id, no
 // larger than four slots per entry (and a fixed allowance), and any other id in a map.
@@ -203,33 +235,13 @@ class IdIndex {
     uint32_t Find(int32_t id) const;
 
   private:
-    std::vector<uint32_t>& TableFor(int32_t id) { return id > 0 ? positive_ : negative_; }
+    using Table = std::vector<uint32_t, PoolAllocator<uint32_t>>;
+    Table& TableFor(int32_t id) { return id > 0 ? positive_ : negative_; }
 
-    std::vector<uint32_t> positive_, negative_;  // index + 1, or 0 for none
+    Table positive_, negative_;  // index + 1, or 0 for none
     std::unordered_map<int32_t, uint32_t> others_;
     uint64_t positiveCovered_ = 0, negativeCovered_ = 0;  // no id of the map lies below
     size_t count_ = 0;
-};
-
-// Storage for the document's pools. Pools of several megabytes are mapped on their own and,
-// where the system offers it, backed by huge pages: a save of a hundred thousand records fills
-// tens of megabytes of records and values, and faulting those in one small page at a time costs
-// as much as parsing the stream. Smaller pools come from the ordinary heap.
-void* PoolAllocate(size_t bytes);
-void PoolFree(void* p, size_t bytes);
-
-template <class T>
-struct PoolAllocator {
-    using value_type = T;
-    PoolAllocator() = default;
-    template <class U>
-    PoolAllocator(const PoolAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) { PoolFree(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const PoolAllocator<U>&) const {
-        return true;
-    }
 };
 
 // A parsed stream. Names and texts are views into the bytes it was read from, which must
@@ -238,10 +250,10 @@ struct Document {
     const uint8_t* stream = nullptr;  // the bytes read
     int32_t rootId = 0;
     int32_t headerId = 0;
-    std::vector<Object, PoolAllocator<Object>> objects;
+    std::vector<Object, PoolAllocator<Object, kMappedPool>> objects;
     std::vector<ClassInfo> classes;
     std::vector<ArrayInfo> arrays;
-    std::vector<Value, PoolAllocator<Value>> values;
+    std::vector<Value, PoolAllocator<Value, kMappedPool>> values;
     IdIndex byId;
     std::unordered_map<int32_t, std::string_view> libraries;
     std::vector<std::string_view> decimals;  // Decimal primitive texts; Value::bits indexes them

@@ -559,8 +559,8 @@ class Binder {
             return std::hash<const void*>()(k.second) ^ (k.first * 2654435761u);
         }
     };
-    std::vector<uint32_t> memo_;
-    std::vector<Entry> bound_;
+    std::vector<uint32_t, nrbf::PoolAllocator<uint32_t>> memo_;
+    std::vector<Entry, nrbf::PoolAllocator<Entry>> bound_;
     std::unordered_map<std::pair<uint32_t, const ClassDesc*>, std::vector<int>, PairHash> layouts_;
     std::pair<uint32_t, const ClassDesc*> lastLayoutKey_{0, nullptr};
     const std::vector<int>* lastLayout_ = nullptr;  // a node of layouts_, which stays put
