@@ -363,8 +363,8 @@ class Writer {
             uint32_t entry = 0;  // index + 1, or 0 for an empty slot
         };
         void Rehash(size_t slots);
-        std::vector<Slot> slots_;
-        std::vector<std::pair<K, int32_t>> entries_;
+        std::vector<Slot, PoolAllocator<Slot>> slots_;
+        std::vector<std::pair<K, int32_t>, PoolAllocator<std::pair<K, int32_t>>> entries_;
     };
 
     int32_t NextId(const void* a, const void* b, bool& isNew);
@@ -397,7 +397,7 @@ class Writer {
     IdTable<std::string_view> strings_;
     std::unordered_map<std::string_view, int32_t> libraries_;
     std::vector<std::pair<const ClassDesc*, int32_t>> metadata_;
-    std::vector<Pending> queue_;
+    std::vector<Pending, PoolAllocator<Pending>> queue_;
     size_t queueHead_ = 0;
     int32_t pendingNulls_ = 0;
     bool inArray_ = false;
