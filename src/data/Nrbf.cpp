@@ -730,33 +730,58 @@ void Writer::IdTable<K>::Reserve(size_t n) {
 }
 
 template <class K>
+void Writer::IdTable<K>::Place(size_t e) {
+    const uint64_t h = entries_[e].hash;
+    const size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>(h) & mask;
+    while (slots_[i].entry != 0) i = (i + 1) & mask;
+    slots_[i] = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(e + 1)};
+}
+
+template <class K>
 void Writer::IdTable<K>::Rehash(size_t slots) {
     slots_.assign(slots, Slot{});
-    const size_t mask = slots - 1;
-    for (size_t e = 0; e < entries_.size(); ++e) {
-        const uint64_t h = HashOf(entries_[e].first);
-        size_t i = static_cast<size_t>(h) & mask;
-        while (slots_[i].entry != 0) i = (i + 1) & mask;
-        slots_[i] = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(e + 1)};
+    for (size_t e = 0; e < entries_.size(); ++e) Place(e);
+    placed_ = entries_.size();
+}
+
+template <class K>
+void Writer::IdTable<K>::PlaceAppended() {
+    constexpr size_t kAhead = 8;
+    const size_t n = entries_.size();
+    const size_t mask = slots_.size() - 1;
+    for (size_t e = placed_; e < n; ++e) {
+        if (e + kAhead < n)
+            __builtin_prefetch(&slots_[static_cast<size_t>(entries_[e + kAhead].hash) & mask], 1);
+        Place(e);
     }
+    placed_ = n;
+}
+
+template <class K>
+void Writer::IdTable<K>::Append(const K& key, uint64_t h, int32_t id) {
+    if (SlotsFor(entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(2 * entries_.size() + 1));
+    entries_.push_back({key, h, id});
 }
 
 template <class K>
 int32_t Writer::IdTable<K>::Emplace(const K& key, uint64_t h, int32_t id, bool& inserted) {
     if (SlotsFor(entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(2 * entries_.size() + 1));
+    if (placed_ < entries_.size()) PlaceAppended();
     const auto tag = static_cast<uint32_t>(h >> 32);
     const size_t mask = slots_.size() - 1;
     for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
         if (slot.entry == 0) {
-            entries_.emplace_back(key, id);
+            entries_.push_back({key, h, id});
             slot = {tag, static_cast<uint32_t>(entries_.size())};
+            placed_ = entries_.size();
             inserted = true;
             return id;
         }
-        if (slot.tag == tag && entries_[slot.entry - 1].first == key) {
+        if (slot.tag == tag && entries_[slot.entry - 1].key == key) {
             inserted = false;
-            return entries_[slot.entry - 1].second;
+            return entries_[slot.entry - 1].id;
         }
     }
 }
@@ -764,6 +789,9 @@ int32_t Writer::IdTable<K>::Emplace(const K& key, uint64_t h, int32_t id, bool& 
 void Writer::Reserve(size_t objects, size_t texts) {
     ids_.Reserve(objects);
     strings_.Reserve(texts);
+    // About eight bits a text: one in thirty new texts looks like one seen before. Made only
+    // before the first text, as it must hold every text written.
+    if (strings_.size() == 0) seen_.assign(std::bit_ceil(std::max<size_t>(8, texts / 8)), 0);
 }
 
 void Writer::Grow(size_t n) {
@@ -965,8 +993,19 @@ void Writer::String(std::string_view v) {
     FlushNulls();
     // Equal texts are one string object, written once and referred to afterwards. A text is
     // known by its id, which no other text or object has.
+    const uint64_t h = HashOf(v);
     bool inserted = false;
-    const int32_t id = strings_.Emplace(v, HashOf(v), currentId_, inserted);
+    int32_t id;
+    uint64_t* word = seen_.empty() ? nullptr : &seen_[(h >> 40) & (seen_.size() - 1)];
+    const uint64_t bits = (uint64_t{1} << (h & 63)) | (uint64_t{1} << ((h >> 6) & 63));
+    if (word && (*word & bits) != bits) {
+        *word |= bits;
+        strings_.Append(v, h, currentId_);
+        id = currentId_;
+        inserted = true;
+    } else {
+        id = strings_.Emplace(v, h, currentId_, inserted);
+    }
     const Key key{reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(id))),
                   &strings_};
     if (!inserted && previous_ == key) {

@@ -356,15 +356,27 @@ class Writer {
         // The id stored for `key` (whose hash is `h`), or, when there is none, stores `id` and
         // returns it with `inserted` set.
         int32_t Emplace(const K& key, uint64_t h, int32_t id, bool& inserted);
+        // Stores a key known to be new. Its slot is filled at the next Emplace, with those of
+        // every key appended before it, in one pass that fetches the slots ahead.
+        void Append(const K& key, uint64_t h, int32_t id);
+        size_t size() const { return entries_.size(); }
 
       private:
         struct Slot {
             uint32_t tag = 0;
             uint32_t entry = 0;  // index + 1, or 0 for an empty slot
         };
+        struct Entry {
+            K key;
+            uint64_t hash;
+            int32_t id;
+        };
         void Rehash(size_t slots);
+        void Place(size_t entry);
+        void PlaceAppended();
         std::vector<Slot, PoolAllocator<Slot>> slots_;
-        std::vector<std::pair<K, int32_t>, PoolAllocator<std::pair<K, int32_t>>> entries_;
+        std::vector<Entry, PoolAllocator<Entry>> entries_;
+        size_t placed_ = 0;  // entries with a slot
     };
 
     int32_t NextId(const void* a, const void* b, bool& isNew);
@@ -395,6 +407,9 @@ class Writer {
     IdTable<Key> ids_;
     // Keyed by views of the texts being written, which outlive the writer's run.
     IdTable<std::string_view> strings_;
+    // Which texts may have been written: two bits of each text's hash, in one word. A text
+    // never seen is new without a look into the table, which is too large for the caches.
+    std::vector<uint64_t, PoolAllocator<uint64_t>> seen_;
     std::unordered_map<std::string_view, int32_t> libraries_;
     std::vector<std::pair<const ClassDesc*, int32_t>> metadata_;
     std::vector<Pending, PoolAllocator<Pending>> queue_;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,6 +100,36 @@ TEST(SaveGraph, ListBookkeepingAndNullEntriesRoundTrip) {
     EXPECT_EQ(loaded->wheelDatas->items[299]->id, "w5");
     EXPECT_EQ(loaded->paintDatas->capacity, 600);
     EXPECT_EQ(loaded->stageDatas, nullptr);
+}
+
+// Equal texts are one string object however far apart they are written, in a save large
+// enough that the writer's text table is far from the caches.
+TEST(SaveGraph, EqualTextsOfALargeSaveAreWrittenOnce) {
+    GameData data;
+    const int items = 20000;
+    for (int i = 0; i < items; ++i) {
+        auto item = std::make_shared<ItemData>();
+        item->id = fmt::format("wheel_{}", i);
+        item->name = fmt::format("Wheel {}", i % 1000);                        // each 20 times
+        item->description = fmt::format("A wheel, kind {}", (i * 7919) % 61);  // out of order
+        data.wheelDatas->Add(item);
+    }
+    const auto texts = [](const Bytes& file) {
+        const auto doc = nrbf::Read(file, nrbf::Limits{.maxBytes = 64u << 20});
+        std::map<std::string, int> strings;
+        for (const auto& o : doc.objects)
+            if (o.kind == nrbf::Object::Kind::String) ++strings[std::string(doc.Text(o))];
+        return strings;
+    };
+    const Bytes file = SaveGraph::Write(data);
+    const auto strings = texts(file);
+    // The profile's and the configuration's own texts, and ours.
+    EXPECT_EQ(strings.size(), texts(SaveGraph::Write(GameData())).size() + items + 1000 + 61);
+    for (const auto& [text, count] : strings) EXPECT_EQ(count, 1) << text;
+    auto loaded = SaveGraph::Read(file, nrbf::Limits{.maxBytes = 64u << 20});
+    EXPECT_EQ(loaded->wheelDatas->items[12345]->name, "Wheel 345");
+    EXPECT_EQ(loaded->wheelDatas->items[12345]->description,
+              data.wheelDatas->items[12345]->description);
 }
 
 TEST(SaveGraph, TruncatedStreamsFailCleanly) {
