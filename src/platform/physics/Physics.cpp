@@ -241,8 +241,8 @@ void Collider::Unbind() {
 }
 
 void Collider::PreStep() {
-    // What has not moved since the last step costs only this check.
-    const uint64_t stamp = transform().changeStamp();
+    // What has not moved since the last step costs only this check (the transform read inline).
+    const uint64_t stamp = gameObject().transform().changeStamp();
     if (stamp == seenStamp_ && center == seenCenter_) return;
     seenStamp_ = stamp;
     seenCenter_ = center;

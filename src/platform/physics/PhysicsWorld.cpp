@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/ExactRay.h"
 #include "platform/physics/RaycastCar.h"
@@ -56,31 +58,28 @@ class PairCache : public btHashedOverlappingPairCache {
     }
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
         // In the order of the pair array, as the walk does.
-        std::vector<btBroadphasePair*> pairs;
-        if (auto it = partners_.find(proxy); it != partners_.end())
-            for (auto* other : it->second)
-                if (auto* pair = findPair(proxy, other)) pairs.push_back(pair);
-        std::sort(pairs.begin(), pairs.end());
-        for (auto* pair : pairs) cleanOverlappingPair(*pair, dispatcher);
+        FindPairs(proxy);
+        for (int index : found_)
+            cleanOverlappingPair(getOverlappingPairArrayPtr()[index], dispatcher);
     }
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
                                                btDispatcher* dispatcher) override {
-        // Always the pair nearest the front next: removing one moves the last pair into its
-        // place, which the walk then looks at again.
-        for (;;) {
-            auto it = partners_.find(proxy);
-            if (it == partners_.end()) return;
-            btBroadphasePair* first = nullptr;
-            for (auto* other : it->second) {
-                auto* pair = findPair(proxy, other);
-                if (pair && (!first || pair < first)) first = pair;
-            }
-            if (!first) {
-                partners_.erase(it);
-                return;
-            }
-            removeOverlappingPair(first->m_pProxy0, first->m_pProxy1, dispatcher);
+        // The walk removes the pair nearest the front next; removing one moves the last pair
+        // into its place, which the walk then looks at again. The last pair is the proxy's
+        // own when its place is the last of the proxy's, and then stays the nearest.
+        FindPairs(proxy);
+        size_t front = 0, back = found_.size();
+        while (front < back) {
+            const int index = found_[front];
+            const int last = getNumOverlappingPairs() - 1;
+            if (found_[back - 1] == last && index != last)
+                --back;
+            else
+                ++front;
+            const btBroadphasePair& pair = getOverlappingPairArrayPtr()[index];
+            removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
         }
+        partners_.erase(proxy);
     }
 
   private:
@@ -90,14 +89,104 @@ class PairCache : public btHashedOverlappingPairCache {
         it->second.erase(to);
         if (it->second.empty()) partners_.erase(it);
     }
+    // The places in the pair array of the proxy's pairs, in order.
+    void FindPairs(btBroadphaseProxy* proxy) {
+        found_.clear();
+        auto it = partners_.find(proxy);
+        if (it == partners_.end()) return;
+        const btBroadphasePair* first = getOverlappingPairArrayPtr();
+        for (auto* other : it->second)
+            if (auto* pair = findPair(proxy, other))
+                found_.push_back(static_cast<int>(pair - first));
+        std::sort(found_.begin(), found_.end());
+    }
     std::unordered_map<const btBroadphaseProxy*, std::unordered_set<btBroadphaseProxy*>> partners_;
+    std::vector<int> found_;
+};
+
+// Bullet's island passes visit every collision object before and after joining the bodies that
+// touch. A static object only ever gets the same tags there (no island, no solver body); they
+// are set when it comes into the world, and these passes skip it.
+class IslandManager : public btSimulationIslandManager {
+  public:
+    explicit IslandManager(const std::vector<uint8_t>& fixed) : fixed_(fixed) {}
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+        const auto& objects = world->getCollisionObjectArray();
+        if (fixed_.size() != static_cast<size_t>(objects.size()))
+            return btSimulationIslandManager::updateActivationState(world, dispatcher);
+        int index = 0;
+        for (int i = 0; i < objects.size(); ++i) {
+            if (fixed_[static_cast<size_t>(i)]) continue;
+            btCollisionObject* o = objects[i];
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1);
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, world);
+    }
+    void storeIslandActivationState(btCollisionWorld* world) override {
+        const auto& objects = world->getCollisionObjectArray();
+        if (fixed_.size() != static_cast<size_t>(objects.size()))
+            return btSimulationIslandManager::storeIslandActivationState(world);
+        int index = 0;
+        for (int i = 0; i < objects.size(); ++i) {
+            if (fixed_[static_cast<size_t>(i)]) continue;
+            btCollisionObject* o = objects[i];
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = i;
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+    // What both passes leave on a static object.
+    static void SetFixedTags(btCollisionObject* o) {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+        o->setHitFraction(1);
+    }
+
+  private:
+    const std::vector<uint8_t>& fixed_;
 };
 
 // Bullet takes a body out of its list of moving bodies by a linear search; this world keeps
-// each one's place, and swaps it out exactly as the search would.
+// each one's place (in the body's second user index), and swaps it out exactly as the search
+// would. It also knows, place for place in its object array, which objects are static: they
+// never wake, so the passes over every object (kinematic states, boxes, islands) skip them.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
   public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islandManager = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager(fixed_);
+    }
+    void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
+                            int mask = btBroadphaseProxy::AllFilter ^
+                                       btBroadphaseProxy::StaticFilter) override {
+        btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+        const int i = object->getWorldArrayIndex();
+        if (fixed_.size() + 1 != static_cast<size_t>(m_collisionObjects.size()) ||
+            i != m_collisionObjects.size() - 1) {
+            Reclassify();
+            return;
+        }
+        fixed_.push_back(Fixed(object));
+        if (fixed_.back()) IslandManager::SetFixedTags(object);
+    }
+    void removeCollisionObject(btCollisionObject* object) override {
+        if (auto* body = btRigidBody::upcast(object))
+            removeRigidBody(body);
+        else
+            RemoveObject(object);
+    }
     void addRigidBody(btRigidBody* body) override {
         const int before = m_nonStaticRigidBodies.size();
         btDiscreteDynamicsWorld::addRigidBody(body);
@@ -109,22 +198,92 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
         Track(body, before);
     }
     void removeRigidBody(btRigidBody* body) override {
-        if (auto it = slots_.find(body); it != slots_.end()) {
-            const int i = it->second;
-            const int last = m_nonStaticRigidBodies.size() - 1;
-            slots_.erase(it);
+        const int i = body->getUserIndex2();
+        const int last = m_nonStaticRigidBodies.size() - 1;
+        if (i >= 0 && i <= last && m_nonStaticRigidBodies[i] == body) {
             m_nonStaticRigidBodies.swap(i, last);
             m_nonStaticRigidBodies.pop_back();
-            if (i != last) slots_[m_nonStaticRigidBodies[i]] = i;
+            if (i != last) m_nonStaticRigidBodies[i]->setUserIndex2(i);
         }
-        btCollisionWorld::removeCollisionObject(body);
+        body->setUserIndex2(kUntracked);
+        RemoveObject(body);
+    }
+
+  protected:
+    // As Bullet's, but a body that slept through the last step too is left alone: its velocity
+    // is zero, so damping changes nothing and the pose it would predict is the one it predicted
+    // then. Asleep, the step changes it only by zeroing its two velocities; anything else (a
+    // teleport, a velocity set) shows in its revision, and it is predicted again.
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject()) continue;
+            const bool still = body->getActivationState() == ISLAND_SLEEPING &&
+                               body->getLinearVelocity().isZero() &&
+                               body->getAngularVelocity().isZero();
+            const int revision = body->getUpdateRevisionInternal();
+            if (still && body->getUserIndex3() == revision - kRevisionsWhileAsleep) {
+                body->setUserIndex3(revision);
+                continue;
+            }
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+            body->setUserIndex3(still ? revision : kNotPredictedAsleep);
+        }
+    }
+
+    void saveKinematicState(btScalar dt) override {
+        if (fixed_.size() != static_cast<size_t>(m_collisionObjects.size()))
+            return btDiscreteDynamicsWorld::saveKinematicState(dt);
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            if (fixed_[static_cast<size_t>(i)]) continue;
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(dt);
+        }
+    }
+
+  public:
+    void updateAabbs() override {
+        if (fixed_.size() != static_cast<size_t>(m_collisionObjects.size()))
+            return btDiscreteDynamicsWorld::updateAabbs();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            if (fixed_[static_cast<size_t>(i)]) continue;
+            btCollisionObject* o = m_collisionObjects[i];
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
     }
 
   private:
+    // What a step's end adds to a sleeping body's revision: its velocities set to zero.
+    static constexpr int kRevisionsWhileAsleep = 2;
+    static constexpr int kNotPredictedAsleep = -1000;
+    static constexpr int kUntracked = -1;
     void Track(btRigidBody* body, int before) {
-        if (m_nonStaticRigidBodies.size() > before) slots_[body] = before;
+        body->setUserIndex2(m_nonStaticRigidBodies.size() > before ? before : kUntracked);
     }
-    std::unordered_map<const btRigidBody*, int> slots_;
+    static bool Fixed(const btCollisionObject* o) { return o->isStaticObject(); }
+    // Bullet swaps the last object into the place of the one it takes out.
+    void RemoveObject(btCollisionObject* object) {
+        const int i = object->getWorldArrayIndex();
+        btCollisionWorld::removeCollisionObject(object);
+        const int n = m_collisionObjects.size();
+        if (fixed_.size() != static_cast<size_t>(n) + 1 || i < 0 || i > n ||
+            (i < n && m_collisionObjects[i]->getWorldArrayIndex() != i)) {
+            Reclassify();
+            return;
+        }
+        fixed_[static_cast<size_t>(i)] = fixed_.back();
+        fixed_.pop_back();
+    }
+    void Reclassify() {
+        fixed_.resize(static_cast<size_t>(m_collisionObjects.size()));
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            fixed_[static_cast<size_t>(i)] = Fixed(m_collisionObjects[i]);
+            if (fixed_[static_cast<size_t>(i)]) IslandManager::SetFixedTags(m_collisionObjects[i]);
+        }
+    }
+    std::vector<uint8_t> fixed_;  // per place in the object array: a static object
 };
 
 struct TriggerEntry {
@@ -148,6 +307,26 @@ struct ContactEntry {
     bool SameKey(const ContactEntry& x) const { return a == x.a && b == x.b; }
 };
 
+// A pair of bodies that touched in the last step.
+struct ContactKey {
+    uint64_t a, b;
+    Body* ba;
+    Body* bb;
+    bool Before(const ContactEntry& x) const { return a != x.a ? a < x.a : b < x.b; }
+    bool SameKey(const ContactEntry& x) const { return a == x.a && b == x.b; }
+};
+
+// Notes when a contact manifold goes, since a pair at rest can then lose its contact
+// without either body waking.
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void releaseManifold(btPersistentManifold* manifold) override {
+        released = true;
+        btCollisionDispatcher::releaseManifold(manifold);
+    }
+    bool released = false;
+};
+
 }  // namespace
 
 struct Body::Shapes {
@@ -157,7 +336,7 @@ struct Body::Shapes {
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     PairCache pairCache;
     btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
@@ -172,8 +351,9 @@ struct PhysicsWorld::Impl {
     uint64_t steps = 0;
 
     bool purge = false;  // bodies were removed: drop their overlaps before the next step
-    std::vector<TriggerEntry> trigPrev, trigCur;
-    std::vector<ContactEntry> conPrev, conCur;
+    std::vector<TriggerEntry> trigPrev, trigCur, trigNext;
+    std::vector<ContactKey> conPrev, conNext;
+    std::vector<ContactEntry> conCur;
     std::vector<TriggerEvent> trigEvents;
     std::vector<ContactEvent> conEvents;
 
@@ -318,6 +498,7 @@ void Body::AddToWorld() {
         object_->setDeactivationTime(0);
     }
     w.updateSingleAabb(object_);
+    wasAwake_ = kind_ != BodyKind::Static;
     inWorld_ = true;
     auto& movers = world_.impl_->movers;
     if (kind_ != BodyKind::Static && !sensor_) {
@@ -511,14 +692,17 @@ void PhysicsWorld::Step(float dt) {
             return e.sensor->removed() || e.other->removed();
         });
         std::erase_if(m.conPrev,
-                      [](const ContactEntry& e) { return e.ev.a->removed() || e.ev.b->removed(); });
+                      [](const ContactKey& e) { return e.ba->removed() || e.bb->removed(); });
         m.purge = false;
     }
     m.graveyard.clear();
     m.trigEvents.clear();
     m.conEvents.clear();
     if (!(dt > 0)) return;
-    for (auto* b : m.movers) b->prevVelocity_ = b->velocity();
+    for (auto* b : m.movers) {
+        b->prevVelocity_ = b->velocity();
+        b->wasAwake_ = b->awake();
+    }
     m.world.stepSimulation(dt, 0, dt);
     ++m.steps;
     m.Collect();
@@ -527,6 +711,14 @@ void PhysicsWorld::Step(float dt) {
 void PhysicsWorld::Impl::Collect() {
     trigCur.clear();
     conCur.clear();
+    // A pair whose bodies both slept through the step (or never move) kept its manifolds as
+    // they were: its overlaps and contacts are those of the last step, carried over unread.
+    // When a manifold went since the last step, every pair is read again.
+    const bool readAll = dispatcher.released;
+    dispatcher.released = false;
+    auto resting = [readAll](const Body* x, const Body* y) {
+        return !readAll && !x->wasAwake_ && !y->wasAwake_ && !x->awake() && !y->awake();
+    };
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
@@ -535,6 +727,7 @@ void PhysicsWorld::Impl::Collect() {
         Body* b0 = BodyOf(man->getBody0());
         Body* b1 = BodyOf(man->getBody1());
         if (!b0 || !b1 || b0->removed() || b1->removed()) continue;
+        if (resting(b0, b1)) continue;
         if (b0->sensor() || b1->sensor()) {
             int deepest = -1;
             float minD = 0;
@@ -619,39 +812,49 @@ void PhysicsWorld::Impl::Collect() {
     }
     conCur.resize(w);
 
-    // Differences against the last step: enters, exits and new contacts.
+    // Differences against the last step: enters, exits and new contacts. Pairs at rest are
+    // in neither list read this step; they stay as they were.
     {
+        trigNext.clear();
         size_t i = 0, j = 0;
         while (i < trigPrev.size() || j < trigCur.size()) {
             if (j == trigCur.size() || (i < trigPrev.size() && trigPrev[i] < trigCur[j])) {
-                trigEvents.push_back(
-                    {false, trigPrev[i].sensor, trigPrev[i].other, trigPrev[i].part});
-                ++i;
+                const TriggerEntry& p = trigPrev[i++];
+                if (resting(p.sensor, p.other))
+                    trigNext.push_back(p);
+                else
+                    trigEvents.push_back({false, p.sensor, p.other, p.part});
             } else if (i == trigPrev.size() || trigCur[j] < trigPrev[i]) {
                 trigEvents.push_back({true, trigCur[j].sensor, trigCur[j].other, trigCur[j].part});
-                ++j;
+                trigNext.push_back(trigCur[j++]);
             } else {
+                trigNext.push_back(trigCur[j]);
                 ++i;
                 ++j;
             }
         }
     }
     {
+        conNext.clear();
+        auto key = [](const ContactEntry& e) { return ContactKey{e.a, e.b, e.ev.a, e.ev.b}; };
         size_t i = 0, j = 0;
-        while (j < conCur.size()) {
-            if (i < conPrev.size() && conPrev[i] < conCur[j]) {
-                ++i;
+        while (i < conPrev.size() || j < conCur.size()) {
+            if (j == conCur.size() || (i < conPrev.size() && conPrev[i].Before(conCur[j]))) {
+                const ContactKey& p = conPrev[i++];
+                if (resting(p.ba, p.bb)) conNext.push_back(p);
             } else if (i < conPrev.size() && conPrev[i].SameKey(conCur[j])) {
+                conNext.push_back(key(conCur[j]));
                 ++i;
                 ++j;
             } else {
                 conEvents.push_back(conCur[j].ev);
+                conNext.push_back(key(conCur[j]));
                 ++j;
             }
         }
     }
-    std::swap(trigPrev, trigCur);
-    std::swap(conPrev, conCur);
+    std::swap(trigPrev, trigNext);
+    std::swap(conPrev, conNext);
 }
 
 const std::vector<TriggerEvent>& PhysicsWorld::triggerEvents() const {

@@ -143,6 +143,7 @@ class Body {
     bool inWorld_ = false;
     bool useGravity_ = true;
     bool neverSleep_ = false;
+    bool wasAwake_ = true;  // awake when the last step began (statics never are)
     float mass_ = 1;
     Vector3 prevVelocity_;
     btCollisionObject* object_ = nullptr;
