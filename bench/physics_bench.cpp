@@ -85,9 +85,11 @@ void BM_LevelPhysics(benchmark::State& state) {
 BENCHMARK(BM_LevelPhysics)->Unit(benchmark::kMillisecond);
 
 // A grid of boxes 4 m apart on a ground plate, so none touches another.
-std::vector<GameObject*> Grid(int n, bool dynamic) {
+std::vector<GameObject*> Grid(int n, bool dynamic, GameObject** ground = nullptr) {
     const int side = static_cast<int>(std::ceil(std::sqrt(n)));
-    Box({side * 2.0f, -0.5f, side * 2.0f}, {side * 4.0f + 8, 1, side * 4.0f + 8});
+    GameObject* plate =
+        Box({side * 2.0f, -0.5f, side * 2.0f}, {side * 4.0f + 8, 1, side * 4.0f + 8});
+    if (ground) *ground = plate;
     std::vector<GameObject*> out;
     for (int i = 0; i < n; ++i) {
         GameObject* go = Box({(i % side) * 4.0f, 0.5f, (i / side) * 4.0f}, {1, 1, 1});
@@ -106,10 +108,11 @@ void BM_StepWithStaticColliders(benchmark::State& state) {
     Engine::RunFrames(10);
     const bench::PerItem timer;
     for (auto _ : state) Engine::Step();
-    timer.Report(state, "ns_per_static", n);
+    if (n > 0) timer.Report(state, "ns_per_static", n);
     Engine::Shutdown();
 }
-BENCHMARK(BM_StepWithStaticColliders)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// With none, the step of the moving body alone: what the statics add is the difference.
+BENCHMARK(BM_StepWithStaticColliders)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // One fixed step with many bodies asleep on the ground.
 void BM_StepWithSleepingBodies(benchmark::State& state) {
@@ -119,10 +122,11 @@ void BM_StepWithSleepingBodies(benchmark::State& state) {
     Engine::RunFrames(300);  // they settle and fall asleep
     const bench::PerItem timer;
     for (auto _ : state) Engine::Step();
-    timer.Report(state, "ns_per_sleeper", n);
+    if (n > 0) timer.Report(state, "ns_per_sleeper", n);
     Engine::Shutdown();
 }
-BENCHMARK(BM_StepWithSleepingBodies)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// With none, a frame on the ground plate alone.
+BENCHMARK(BM_StepWithSleepingBodies)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Destroying N objects with a body each, all at once, as a scene change does.
 void BM_DestroyBodies(benchmark::State& state) {
@@ -140,6 +144,28 @@ void BM_DestroyBodies(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_DestroyBodies)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+
+// The same with the ground they rest on destroyed first: one body with N contacts goes.
+void BM_DestroyGroundFirst(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    bench::InFreshWorld(
+        state,
+        [n] {
+            GameObject* ground = nullptr;
+            auto objects = Grid(n, true, &ground);
+            objects.insert(objects.begin(), ground);
+            Engine::RunFrames(2);
+            return objects;
+        },
+        [](auto& objects) {
+            for (auto* go : objects) Destroy(go);
+            bench::FrameWithoutTime();
+        });
+}
+BENCHMARK(BM_DestroyGroundFirst)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond);
