@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/physics/Deformation.h"
 #include "platform/physics/FollowCamera.h"
@@ -110,6 +111,65 @@ TEST(PhysicsWorld, RemovedBodyEndsItsOverlapsSilently) {
         EXPECT_TRUE(w.triggerEvents().empty());
     }
     EXPECT_EQ(w.bodyCount(), 1u);
+}
+
+// A box asleep on the ground inside a static trigger: while nothing changes, its contact and
+// its overlap stand without events; the trigger moved away leaves it asleep, and the overlap
+// ends once when a ball landing on the box wakes it (reported once); the ground taken away
+// under many sleepers ends all their contacts silently.
+TEST(PhysicsWorld, PairsAtRestKeepTheirStateUntilSomethingChanges) {
+    PhysicsWorld w;
+    Body* ground = Ground(w);
+    BodyDesc t;
+    t.sensor = true;
+    t.shapes = {ShapeDesc::Box({2, 2, 2})};
+    Body* trigger = w.AddBody(t);
+    BodyDesc d;
+    d.kind = BodyKind::Dynamic;
+    d.shapes = {ShapeDesc::Box({0.5f, 0.5f, 0.5f})};
+    d.pose.position = {0, 0.5f, 0};
+    Body* box = w.AddBody(d);
+    std::vector<Body*> heap;
+    for (int i = 0; i < 30; ++i) {
+        d.pose.position = {static_cast<float>(i % 6) * 3 + 6, 0.5f, static_cast<float>(i / 6) * 3};
+        heap.push_back(w.AddBody(d));
+    }
+    int enters = 0, exits = 0, contacts = 0;
+    auto step = [&] {
+        w.Step(kDt);
+        for (const auto& e : w.triggerEvents()) {
+            EXPECT_EQ(e.sensor, trigger);
+            EXPECT_EQ(e.other, box);
+            (e.enter ? enters : exits)++;
+        }
+        contacts += static_cast<int>(w.contactEvents().size());
+    };
+    for (int i = 0; i < 240; ++i) step();
+    ASSERT_FALSE(box->awake());
+    ASSERT_EQ(enters, 1);
+    ASSERT_EQ(contacts, 31);  // every box on the ground, once
+
+    for (int i = 0; i < 120; ++i) step();
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(contacts, 31);
+
+    trigger->SetPose({{0, 0, -20}, {}});
+    for (int i = 0; i < 60; ++i) step();
+    EXPECT_FALSE(box->awake());
+    EXPECT_EQ(exits, 0);
+
+    Ball(w, {0, 3, 0}, {0, -6, 0});
+    for (int i = 0; i < 60; ++i) step();
+    EXPECT_TRUE(box->awake()) << "hit";
+    EXPECT_EQ(contacts, 32);  // the ball on the box
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(enters, 1);
+
+    w.RemoveBody(ground);
+    for (int i = 0; i < 3; ++i) step();
+    EXPECT_EQ(contacts, 32);
+    EXPECT_EQ(w.bodyCount(), 33u);
 }
 
 // The impulse a ball gets from hitting a wall at `speed`.
