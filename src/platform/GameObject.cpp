@@ -51,6 +51,30 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return {safe(r.x, localScale_.x), safe(r.y, localScale_.y), safe(r.z, localScale_.z)};
 }
 
+void Transform::AddWatch() {
+    ++watches_;
+    CountWatches(1);
+}
+
+void Transform::RemoveWatch() {
+    if (watches_ == 0) return;
+    --watches_;
+    CountWatches(-1);
+}
+
+void Transform::CountWatches(int delta) {
+    for (Transform* t = this; t; t = t->parent_)
+        t->subtreeWatches_ =
+            static_cast<uint32_t>(static_cast<int64_t>(t->subtreeWatches_) + delta);
+}
+
+void Transform::NotifyWatchers() {
+    if (!onWatchedChange) return;
+    if (watches_) onWatchedChange(*this);
+    for (auto* c : children_)
+        if (c->subtreeWatches_) c->NotifyWatchers();
+}
+
 void Transform::LookAt(Vector3 worldTarget, Vector3 up) {
     Vector3 d = worldTarget - position();
     if (d.sqrMagnitude() < 1e-12f) return;
@@ -64,11 +88,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     bool wasActive = owner_.activeInHierarchy();
     Vector3 wp = position();
     Quaternion wr = rotation();
+    const auto watched = static_cast<int>(subtreeWatches_);
     if (parent_) {
         auto& ch = parent_->children_;
         ch.erase(std::remove(ch.begin(), ch.end(), this), ch.end());
+        if (watched) parent_->CountWatches(-watched);
     }
     parent_ = parent;
+    if (parent_ && watched) parent_->CountWatches(watched);
     Touch();
     if (parent_) {
         parent_->children_.push_back(this);

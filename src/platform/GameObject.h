@@ -103,6 +103,13 @@ class Transform {
         return s;
     }
 
+    // A watcher (a collider holding a copy of the world pose) hears of every change of this
+    // transform's world pose, its own or an ancestor's, through `onWatchedChange`, so what never
+    // moves is never looked at.
+    void AddWatch();
+    void RemoveWatch();
+    static inline void (*onWatchedChange)(Transform&) = nullptr;
+
     Vector3 position() const;
     void position(Vector3 p);
     Quaternion rotation() const;
@@ -136,9 +143,16 @@ class Transform {
 
   private:
     friend class Engine;
-    void Touch() { stamp_ = ++changeClock_; }
+    void Touch() {
+        stamp_ = ++changeClock_;
+        if (subtreeWatches_) NotifyWatchers();
+    }
+    void NotifyWatchers();
+    void CountWatches(int delta);  // on this transform's ancestors and itself
     static inline uint64_t changeClock_ = 0;
     uint64_t stamp_ = 0;
+    uint32_t watches_ = 0;         // watchers of this transform
+    uint32_t subtreeWatches_ = 0;  // of this transform and those below it
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

@@ -90,7 +90,7 @@ void VehicleBridge::AddTriggerBox(GameObject& v) {
         center = c->vehicleTemplate()->chassisCenter;
     }
     auto* box = v.AddComponent<BoxCollider>(size, true);
-    box->center = center;
+    box->center(center);
     box->Refresh();
 }
 

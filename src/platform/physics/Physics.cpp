@@ -13,6 +13,8 @@ struct PhysicsRuntime {
     PhysicsWorld world;
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;  // those with a body of their own
+    std::vector<Collider*> moved;      // those whose pose may have changed since the last step
+    std::vector<Collider*> movedNow;
     Connection step;
 
     template <typename T>
@@ -32,12 +34,22 @@ struct PhysicsRuntime {
 
     void Step(float dt) {
         for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->PreStep();
-        for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->PreStep();
+        // Only colliders whose transform changed are looked at, in the order of the list.
+        movedNow.swap(moved);
+        std::sort(movedNow.begin(), movedNow.end(), [](const Collider* a, const Collider* b) {
+            return a->listIndex_ < b->listIndex_;
+        });
+        for (auto* c : movedNow) {
+            c->moved_ = false;
+            c->PreStep();
+        }
+        movedNow.clear();
         world.Step(dt);
         for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->PostStep();
         Dispatch();
     }
     void Dispatch();
+    static void Moved(Collider& c) { c.Moved(); }
 };
 
 namespace {
@@ -56,8 +68,15 @@ class PhysicsDriver : public Component {
     }
 };
 
+// A watched transform changed: its colliders with a body of their own look at it next step.
+void WatchedTransformChanged(Transform& t) {
+    for (const auto& c : t.gameObject().components())
+        if (auto* col = dynamic_cast<Collider*>(c.get())) PhysicsRuntime::Moved(*col);
+}
+
 std::shared_ptr<PhysicsRuntime> Runtime() {
     if (auto rt = g_runtime.lock()) return rt;
+    Transform::onWatchedChange = &WatchedTransformChanged;
     auto rt = std::make_shared<PhysicsRuntime>();
     std::weak_ptr<PhysicsRuntime> weak = rt;
     rt->step = Engine::AddFixedSystem([weak](float dt) {
@@ -169,7 +188,18 @@ void Collider::Refresh() {
 
 Pose Collider::WorldPose() const {
     const Transform& t = transform();
-    return {t.TransformPoint(center), t.rotation()};
+    return {t.TransformPoint(center_), t.rotation()};
+}
+
+void Collider::center(Vector3 value) {
+    center_ = value;
+    Moved();
+}
+
+void Collider::Moved() {
+    if (!body_ || moved_) return;
+    moved_ = true;
+    rt_->moved.push_back(this);
 }
 
 ShapeDesc Collider::ShapeIn(const Transform* frame) const {
@@ -224,12 +254,18 @@ void Collider::Bind() {
     body_ = rt_->world.AddBody(d);
     lastPose_ = d.pose;
     seenStamp_ = transform().changeStamp();
-    seenCenter_ = center;
+    seenCenter_ = center_;
     PhysicsRuntime::Add(rt_->colliders, this);
+    transform().AddWatch();
 }
 
 void Collider::Unbind() {
     if (body_) {
+        transform().RemoveWatch();
+        if (moved_) {
+            std::erase(rt_->moved, this);
+            moved_ = false;
+        }
         rt_->world.RemoveBody(body_);
         body_ = nullptr;
         PhysicsRuntime::Remove(rt_->colliders, this);
@@ -241,11 +277,12 @@ void Collider::Unbind() {
 }
 
 void Collider::PreStep() {
-    // What has not moved since the last step costs only this check (the transform read inline).
+    // Called only when the transform or the centre changed; a move back to the same pose is not
+    // passed on.
     const uint64_t stamp = gameObject().transform().changeStamp();
-    if (stamp == seenStamp_ && center == seenCenter_) return;
+    if (stamp == seenStamp_ && center_ == seenCenter_) return;
     seenStamp_ = stamp;
-    seenCenter_ = center;
+    seenCenter_ = center_;
     Pose p = WorldPose();
     if (p.position == lastPose_.position && p.rotation == lastPose_.rotation) return;
     if (body_->kind() == BodyKind::Kinematic)

@@ -49,7 +49,10 @@ struct Collision {
 
 class Collider : public Component, public PhysicsOwner {
   public:
-    Vector3 center;
+    // The shape's centre in the object's space; a trigger or a static solid follows a change at
+    // the next step, a part of a body at its next Refresh.
+    Vector3 center() const { return center_; }
+    void center(Vector3 value);
 
     bool isTrigger() const { return isTrigger_; }
     void isTrigger(bool value);
@@ -81,9 +84,12 @@ class Collider : public Component, public PhysicsOwner {
     void Bind();
     void Unbind();
     void PreStep();
+    void Moved();  // the world pose may have changed: looked at in the next step
 
+    Vector3 center_;
     bool isTrigger_ = false;
     bool live_ = false;
+    bool moved_ = false;  // in the runtime's list of colliders to look at
     Rigidbody* attached_ = nullptr;
     Body* body_ = nullptr;  // own body: a trigger or a static solid
     std::shared_ptr<PhysicsRuntime> rt_;

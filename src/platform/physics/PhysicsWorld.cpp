@@ -107,16 +107,28 @@ class PairCache : public btHashedOverlappingPairCache {
 // Bullet's island passes visit every collision object before and after joining the bodies that
 // touch. A static object only ever gets the same tags there (no island, no solver body); they
 // are set when it comes into the world, and these passes skip it.
+// Which places in the world's object array hold static objects, and the others in order: the
+// passes over every object visit these alone.
+struct Places {
+    std::vector<uint8_t> fixed;  // per place: a static object
+    std::vector<int> moving;     // the places of the others, ascending
+
+    void Mark(int i) { moving.insert(std::lower_bound(moving.begin(), moving.end(), i), i); }
+    void Unmark(int i) {
+        auto it = std::lower_bound(moving.begin(), moving.end(), i);
+        if (it != moving.end() && *it == i) moving.erase(it);
+    }
+};
+
 class IslandManager : public btSimulationIslandManager {
   public:
-    explicit IslandManager(const std::vector<uint8_t>& fixed) : fixed_(fixed) {}
+    explicit IslandManager(const Places& places) : places_(places) {}
     void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
         const auto& objects = world->getCollisionObjectArray();
-        if (fixed_.size() != static_cast<size_t>(objects.size()))
+        if (places_.fixed.size() != static_cast<size_t>(objects.size()))
             return btSimulationIslandManager::updateActivationState(world, dispatcher);
         int index = 0;
-        for (int i = 0; i < objects.size(); ++i) {
-            if (fixed_[static_cast<size_t>(i)]) continue;
+        for (int i : places_.moving) {
             btCollisionObject* o = objects[i];
             if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
             o->setCompanionId(-1);
@@ -127,11 +139,10 @@ class IslandManager : public btSimulationIslandManager {
     }
     void storeIslandActivationState(btCollisionWorld* world) override {
         const auto& objects = world->getCollisionObjectArray();
-        if (fixed_.size() != static_cast<size_t>(objects.size()))
+        if (places_.fixed.size() != static_cast<size_t>(objects.size()))
             return btSimulationIslandManager::storeIslandActivationState(world);
         int index = 0;
-        for (int i = 0; i < objects.size(); ++i) {
-            if (fixed_[static_cast<size_t>(i)]) continue;
+        for (int i : places_.moving) {
             btCollisionObject* o = objects[i];
             if (!o->isStaticOrKinematicObject()) {
                 o->setIslandTag(getUnionFind().find(index));
@@ -152,13 +163,14 @@ class IslandManager : public btSimulationIslandManager {
     }
 
   private:
-    const std::vector<uint8_t>& fixed_;
+    const Places& places_;
 };
 
 // Bullet takes a body out of its list of moving bodies by a linear search; this world keeps
 // each one's place (in the body's second user index), and swaps it out exactly as the search
 // would. It also knows, place for place in its object array, which objects are static: they
-// never wake, so the passes over every object (kinematic states, boxes, islands) skip them.
+// never wake, so the passes over every object (kinematic states, boxes, islands) visit only the
+// places of the others.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
   public:
     DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -166,20 +178,23 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
         m_islandManager->~btSimulationIslandManager();
         btAlignedFree(m_islandManager);
-        m_islandManager = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager(fixed_);
+        m_islandManager = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager(places_);
     }
     void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
                             int mask = btBroadphaseProxy::AllFilter ^
                                        btBroadphaseProxy::StaticFilter) override {
         btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
         const int i = object->getWorldArrayIndex();
-        if (fixed_.size() + 1 != static_cast<size_t>(m_collisionObjects.size()) ||
+        if (places_.fixed.size() + 1 != static_cast<size_t>(m_collisionObjects.size()) ||
             i != m_collisionObjects.size() - 1) {
             Reclassify();
             return;
         }
-        fixed_.push_back(Fixed(object));
-        if (fixed_.back()) IslandManager::SetFixedTags(object);
+        places_.fixed.push_back(Fixed(object));
+        if (places_.fixed.back())
+            IslandManager::SetFixedTags(object);
+        else
+            places_.moving.push_back(i);  // the last place
     }
     void removeCollisionObject(btCollisionObject* object) override {
         if (auto* body = btRigidBody::upcast(object))
@@ -233,10 +248,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     }
 
     void saveKinematicState(btScalar dt) override {
-        if (fixed_.size() != static_cast<size_t>(m_collisionObjects.size()))
+        if (places_.fixed.size() != static_cast<size_t>(m_collisionObjects.size()))
             return btDiscreteDynamicsWorld::saveKinematicState(dt);
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            if (fixed_[static_cast<size_t>(i)]) continue;
+        for (int i : places_.moving) {
             btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
             if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
                 body->saveKinematicState(dt);
@@ -245,10 +259,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
   public:
     void updateAabbs() override {
-        if (fixed_.size() != static_cast<size_t>(m_collisionObjects.size()))
+        if (places_.fixed.size() != static_cast<size_t>(m_collisionObjects.size()))
             return btDiscreteDynamicsWorld::updateAabbs();
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            if (fixed_[static_cast<size_t>(i)]) continue;
+        for (int i : places_.moving) {
             btCollisionObject* o = m_collisionObjects[i];
             if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
         }
@@ -268,22 +281,34 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
         const int i = object->getWorldArrayIndex();
         btCollisionWorld::removeCollisionObject(object);
         const int n = m_collisionObjects.size();
-        if (fixed_.size() != static_cast<size_t>(n) + 1 || i < 0 || i > n ||
+        auto& fixed = places_.fixed;
+        if (fixed.size() != static_cast<size_t>(n) + 1 || i < 0 || i > n ||
             (i < n && m_collisionObjects[i]->getWorldArrayIndex() != i)) {
             Reclassify();
             return;
         }
-        fixed_[static_cast<size_t>(i)] = fixed_.back();
-        fixed_.pop_back();
+        // The object at place n (the last) now stands at place i.
+        if (!fixed[static_cast<size_t>(i)]) places_.Unmark(i);
+        if (i < n && !fixed.back()) {
+            places_.Unmark(n);
+            places_.Mark(i);
+        }
+        fixed[static_cast<size_t>(i)] = fixed.back();
+        fixed.pop_back();
     }
     void Reclassify() {
-        fixed_.resize(static_cast<size_t>(m_collisionObjects.size()));
+        auto& fixed = places_.fixed;
+        fixed.resize(static_cast<size_t>(m_collisionObjects.size()));
+        places_.moving.clear();
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            fixed_[static_cast<size_t>(i)] = Fixed(m_collisionObjects[i]);
-            if (fixed_[static_cast<size_t>(i)]) IslandManager::SetFixedTags(m_collisionObjects[i]);
+            fixed[static_cast<size_t>(i)] = Fixed(m_collisionObjects[i]);
+            if (fixed[static_cast<size_t>(i)])
+                IslandManager::SetFixedTags(m_collisionObjects[i]);
+            else
+                places_.moving.push_back(i);
         }
     }
-    std::vector<uint8_t> fixed_;  // per place in the object array: a static object
+    Places places_;
 };
 
 struct TriggerEntry {

@@ -78,11 +78,23 @@ TEST_F(VehicleComponents, StaticCollidersFollowEveryMoveOfTheirTransformsAndCent
     rig->transform().position({0, 0, 10});  // an ancestor moves
     RunFrames(1);
     EXPECT_NEAR(hitsAt({0, 0, -20}), 9, 1e-3f);
-    box->center = {0, 0, 5};  // the shape moves within its object
+    box->center({0, 0, 5});  // the shape moves within its object
     RunFrames(1);
     EXPECT_NEAR(hitsAt({0, 0, -20}), 14, 1e-3f);
     RunFrames(5);  // and stays where it is when nothing moves
     EXPECT_NEAR(hitsAt({0, 0, -20}), 14, 1e-3f);
+    // Moved to another parent, it follows that one and no longer the first.
+    GameObject* other = GameObject::Create("Other");
+    other->transform().position({0, 0, 15});
+    wall->transform().SetParent(&other->transform(), false);
+    RunFrames(1);
+    EXPECT_NEAR(hitsAt({0, 0, -20}), 19, 1e-3f);
+    rig->transform().position({0, 0, -10});
+    RunFrames(1);
+    EXPECT_NEAR(hitsAt({0, 0, -20}), 19, 1e-3f);
+    other->transform().position({0, 0, 20});
+    RunFrames(1);
+    EXPECT_NEAR(hitsAt({0, 0, -20}), 24, 1e-3f);
 }
 
 TEST_F(VehicleComponents, SleepingBodyRestsWhereItFellAsleepAndWakesWhenMoved) {
@@ -199,7 +211,7 @@ TEST_F(VehicleComponents, TriggerSeesTheVehicleEnterOnceAndLeaveOnce) {
     VehicleController* car = Player();
     // The level gives the vehicle a box trigger of its own, tagged like the vehicle.
     auto* box = car->gameObject().AddComponent<BoxCollider>(Vector3{2, 1.5f, 4.4f}, true);
-    box->center = {0, 0.4f, 0};
+    box->center({0, 0.4f, 0});
     box->Refresh();
     auto* carProbe = car->gameObject().AddComponent<Probe>();
     car->throttleInput = 1;
