@@ -420,7 +420,7 @@ struct Renderer::Impl {
             } else if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
                 if (!r->isActiveAndEnabled()) return;
                 const Transform& t = r->transform();
-                if (auto* part = r->GetComponent<MeshPart>(); part && !part->mesh.indices.empty()) {
+                if (auto* part = r->GetComponent<MeshPart>(); part && !part->indices().empty()) {
                     AddPanel(*part, r->material);
                     return;
                 }
@@ -460,8 +460,8 @@ struct Renderer::Impl {
         Vector3 pos = t.position(), s = WorldScale(t);
         Quaternion q = t.rotation();
         Vector3 tint{m.color.r, m.color.g, m.color.b};
-        const auto& v = part.mesh.vertices;
-        const auto& idx = part.mesh.indices;
+        const auto& v = part.vertices();
+        const auto& idx = part.indices();
         for (size_t i = 0; i + 2 < idx.size(); i += 3) {
             if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) break;
             Vector3 w[3];

@@ -135,7 +135,7 @@ TEST_F(VehicleRenderTest, ADentMovesTheBodyNearTheBlowAndNothingFarFromIt) {
     RunFrames(2);
     MeshPart* panel = car->meshParts.back().get();
     ASSERT_NE(panel, nullptr);
-    std::vector<Vector3> before = panel->mesh.vertices;
+    std::vector<Vector3> before = panel->vertices();
     Texture2D a = Frame();
 
     Vector3 hit = car->transform().TransformPoint({0.75f, 0.25f, 2.0f});  // the nose, right
@@ -144,7 +144,7 @@ TEST_F(VehicleRenderTest, ADentMovesTheBodyNearTheBlowAndNothingFarFromIt) {
     int near = 0, far = 0;
     for (size_t i = 0; i < before.size(); ++i) {
         Vector3 world = panel->transform().TransformPoint(before[i]);
-        bool moved = !(panel->mesh.vertices[i] == before[i]);
+        bool moved = !(panel->vertices()[i] == before[i]);
         if (Vector3::Distance(world, hit) < radius * 0.5f) near += moved ? 1 : 0;
         if (Vector3::Distance(world, hit) >= radius) far += moved ? 1 : 0;
     }

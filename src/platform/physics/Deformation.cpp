@@ -1,7 +1,10 @@
 #include "platform/physics/Deformation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace wy {
 
@@ -31,6 +34,18 @@ MeshData MakeBoxMesh(Vector3 size, int n) {
                 m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1)});
             }
     }
+    return m;
+}
+
+std::shared_ptr<const MeshData> SharedBoxMesh(Vector3 size, int n) {
+    n = std::clamp(n, 1, 64);
+    // Vehicles come in a few dozen panel sizes: the meshes stay for the run.
+    // Keyed by the bits of the size, so any float (a NaN too) finds its own mesh.
+    using Key = std::tuple<uint32_t, uint32_t, uint32_t, int>;
+    static std::map<Key, std::shared_ptr<const MeshData>> made;
+    auto& m = made[{std::bit_cast<uint32_t>(size.x), std::bit_cast<uint32_t>(size.y),
+                    std::bit_cast<uint32_t>(size.z), n}];
+    if (!m) m = std::make_shared<const MeshData>(MakeBoxMesh(size, n));
     return m;
 }
 

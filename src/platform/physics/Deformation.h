@@ -3,6 +3,7 @@
 // further than a bound from where they were authored.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Math.h"
@@ -16,6 +17,8 @@ struct MeshData {
 
 // A box of the given size centred on the origin, each face split into n × n quads.
 MeshData MakeBoxMesh(Vector3 size, int subdivisions = 4);
+// The same, made once per size and subdivision and shared (it is never changed). Main thread.
+std::shared_ptr<const MeshData> SharedBoxMesh(Vector3 size, int subdivisions = 4);
 
 struct DentParams {
     float radius = 0.6f;  // vertices further than this from the impact stay put

@@ -25,7 +25,7 @@ GameObject* Child(GameObject& parent, const std::string& name, Vector3 localPosi
 // A deformable box panel and how it is drawn.
 MeshPart* AddMesh(GameObject& go, const VehicleBoxSpec& spec, Material material) {
     auto* m = go.AddComponent<MeshPart>();
-    m->SetMesh(MakeBoxMesh(spec.size, 4));
+    m->SetMesh(SharedBoxMesh(spec.size, 4));
     auto* r = go.AddComponent<MeshRenderer>();
     r->mesh = spec.mesh;
     r->size = spec.size;
@@ -110,10 +110,19 @@ Rigidbody* DetachablePart::Detach() {
     return rb;
 }
 
+const MeshData& MeshPart::Authored() const {
+    static const MeshData empty;
+    return authored_ ? *authored_ : empty;
+}
+
 int MeshPart::Dent(Vector3 worldPoint, Vector3 worldDirection, const DentParams& params) {
     Vector3 p = transform().InverseTransformPoint(worldPoint);
     Vector3 d = transform().rotation().Inverse() * worldDirection;
-    return wy::Dent(mesh.vertices, original, p, d, params);
+    if (!ownVertices_) {
+        dented_ = original();
+        ownVertices_ = true;
+    }
+    return wy::Dent(dented_, original(), p, d, params);
 }
 
 void MeshDeformer::Setup(const std::vector<MeshPart*>& meshes) {

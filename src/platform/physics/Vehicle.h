@@ -39,17 +39,29 @@ class DetachablePart : public Component {
     bool detached_ = false;
 };
 
-// A deformable mesh: the authored vertices and the dented ones, in the object's space.
+// A deformable mesh: the authored vertices and the dented ones, in the object's space. The
+// authored mesh may be shared with other parts (every panel of one size is the same box); a
+// part's first dent gives it vertices of its own, so a dent shows on its own mesh alone.
 class MeshPart : public Component {
   public:
-    MeshData mesh;
-    std::vector<Vector3> original;
-    void SetMesh(MeshData m) {
-        mesh = std::move(m);
-        original = mesh.vertices;
+    void SetMesh(MeshData m) { SetMesh(std::make_shared<const MeshData>(std::move(m))); }
+    void SetMesh(std::shared_ptr<const MeshData> m) {
+        authored_ = m ? std::move(m) : std::make_shared<const MeshData>();
+        dented_.clear();
+        ownVertices_ = false;
     }
+    // The vertices as they are now (dented or as authored), the triangles, the authored ones.
+    const std::vector<Vector3>& vertices() const { return ownVertices_ ? dented_ : original(); }
+    const std::vector<uint32_t>& indices() const { return Authored().indices; }
+    const std::vector<Vector3>& original() const { return Authored().vertices; }
     // Dents at a world point along a world direction; returns how many vertices moved.
     int Dent(Vector3 worldPoint, Vector3 worldDirection, const DentParams& params);
+
+  private:
+    const MeshData& Authored() const;
+    std::shared_ptr<const MeshData> authored_;
+    std::vector<Vector3> dented_;
+    bool ownVertices_ = false;  // dented_ holds the vertices
 };
 
 // Turns collisions into dents on a set of meshes, one collision at a time.

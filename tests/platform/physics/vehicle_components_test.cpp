@@ -273,10 +273,29 @@ TEST_F(VehicleComponents, CollisionFeedsTheDeformer) {
     EXPECT_GT(dents, 0);
     float most = 0;
     for (auto& m : car->meshParts)
-        for (size_t i = 0; i < m->mesh.vertices.size(); ++i)
-            most = std::max(most, (m->mesh.vertices[i] - m->original[i]).magnitude());
+        for (size_t i = 0; i < m->vertices().size(); ++i)
+            most = std::max(most, (m->vertices()[i] - m->original()[i]).magnitude());
     EXPECT_GT(most, 0.0f);
     EXPECT_LE(most, car->vehicleTemplate()->maxDeform + 1e-5f);
+}
+
+TEST_F(VehicleComponents, ADentShowsOnItsOwnVehicleAloneThoughPanelsOfOneSizeShareTheirMesh) {
+    auto tpl = TestTemplate(100);
+    VehicleController* a = SpawnVehicle(tpl, {0, 0.8f, 0}, {}, VehicleSpawnMode::Preview);
+    VehicleController* b = SpawnVehicle(tpl, {10, 0.8f, 0}, {}, VehicleSpawnMode::Preview);
+    ASSERT_FALSE(a->meshParts.empty());
+    ASSERT_EQ(a->meshParts.size(), b->meshParts.size());
+    MeshPart* pa = a->meshParts.back().get();
+    MeshPart* pb = b->meshParts.back().get();
+    const std::vector<Vector3> authored = pb->vertices();
+    ASSERT_FALSE(authored.empty());
+    Vector3 nose = pa->transform().TransformPoint(pa->original().front());
+    EXPECT_GT(pa->Dent(nose, pa->transform().forward() * -1.0f, {0.5f, 0.1f, 0.25f}), 0);
+    EXPECT_FALSE(pa->vertices() == pa->original());
+    EXPECT_EQ(pb->vertices(), authored) << "the other vehicle's panel is untouched";
+    EXPECT_EQ(pb->original(), authored);
+    EXPECT_EQ(pa->original(), authored) << "and so is what both were made from";
+    EXPECT_EQ(pa->indices(), pb->indices());
 }
 
 TEST_F(VehicleComponents, WheelsAndPartsBreakOffIntoFreeBodies) {
