@@ -51,14 +51,15 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return {safe(r.x, localScale_.x), safe(r.y, localScale_.y), safe(r.z, localScale_.z)};
 }
 
-void Transform::AddWatch() {
-    ++watches_;
+void Transform::AddWatch(Watcher* w) {
+    watchers_.push_back(w);
     CountWatches(1);
 }
 
-void Transform::RemoveWatch() {
-    if (watches_ == 0) return;
-    --watches_;
+void Transform::RemoveWatch(Watcher* w) {
+    auto it = std::find(watchers_.begin(), watchers_.end(), w);
+    if (it == watchers_.end()) return;
+    watchers_.erase(it);
     CountWatches(-1);
 }
 
@@ -69,8 +70,7 @@ void Transform::CountWatches(int delta) {
 }
 
 void Transform::NotifyWatchers() {
-    if (!onWatchedChange) return;
-    if (watches_) onWatchedChange(*this);
+    for (auto* w : watchers_) w->TransformChanged();
     for (auto* c : children_)
         if (c->subtreeWatches_) c->NotifyWatchers();
 }

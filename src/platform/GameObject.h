@@ -104,11 +104,16 @@ class Transform {
     }
 
     // A watcher (a collider holding a copy of the world pose) hears of every change of this
-    // transform's world pose, its own or an ancestor's, through `onWatchedChange`, so what never
-    // moves is never looked at.
-    void AddWatch();
-    void RemoveWatch();
-    static inline void (*onWatchedChange)(Transform&) = nullptr;
+    // transform's world pose, its own or an ancestor's, so what never moves is never looked at.
+    class Watcher {
+      public:
+        virtual void TransformChanged() = 0;
+
+      protected:
+        ~Watcher() = default;
+    };
+    void AddWatch(Watcher* w);
+    void RemoveWatch(Watcher* w);
 
     Vector3 position() const;
     void position(Vector3 p);
@@ -151,8 +156,8 @@ class Transform {
     void CountWatches(int delta);  // on this transform's ancestors and itself
     static inline uint64_t changeClock_ = 0;
     uint64_t stamp_ = 0;
-    uint32_t watches_ = 0;         // watchers of this transform
-    uint32_t subtreeWatches_ = 0;  // of this transform and those below it
+    std::vector<Watcher*> watchers_;
+    uint32_t subtreeWatches_ = 0;  // watchers of this transform and of those below it
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

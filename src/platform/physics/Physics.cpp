@@ -49,7 +49,6 @@ struct PhysicsRuntime {
         Dispatch();
     }
     void Dispatch();
-    static void Moved(Collider& c) { c.Moved(); }
 };
 
 namespace {
@@ -68,15 +67,8 @@ class PhysicsDriver : public Component {
     }
 };
 
-// A watched transform changed: its colliders with a body of their own look at it next step.
-void WatchedTransformChanged(Transform& t) {
-    for (const auto& c : t.gameObject().components())
-        if (auto* col = dynamic_cast<Collider*>(c.get())) PhysicsRuntime::Moved(*col);
-}
-
 std::shared_ptr<PhysicsRuntime> Runtime() {
     if (auto rt = g_runtime.lock()) return rt;
-    Transform::onWatchedChange = &WatchedTransformChanged;
     auto rt = std::make_shared<PhysicsRuntime>();
     std::weak_ptr<PhysicsRuntime> weak = rt;
     rt->step = Engine::AddFixedSystem([weak](float dt) {
@@ -256,12 +248,12 @@ void Collider::Bind() {
     seenStamp_ = transform().changeStamp();
     seenCenter_ = center_;
     PhysicsRuntime::Add(rt_->colliders, this);
-    transform().AddWatch();
+    transform().AddWatch(this);
 }
 
 void Collider::Unbind() {
     if (body_) {
-        transform().RemoveWatch();
+        transform().RemoveWatch(this);
         if (moved_) {
             std::erase(rt_->moved, this);
             moved_ = false;

@@ -47,7 +47,7 @@ struct Collision {
     std::array<ContactPoint, 4> contacts{};
 };
 
-class Collider : public Component, public PhysicsOwner {
+class Collider : public Component, public PhysicsOwner, private Transform::Watcher {
   public:
     // The shape's centre in the object's space; a trigger or a static solid follows a change at
     // the next step, a part of a body at its next Refresh.
@@ -84,6 +84,7 @@ class Collider : public Component, public PhysicsOwner {
     void Bind();
     void Unbind();
     void PreStep();
+    void TransformChanged() override { Moved(); }
     void Moved();  // the world pose may have changed: looked at in the next step
 
     Vector3 center_;
