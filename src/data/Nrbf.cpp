@@ -163,7 +163,7 @@ uint64_t Magnitude(int32_t id) {
 // An id the table reaches goes there, any other into the map. Each time a table has doubled,
 // the ids of the map it now reaches move over to it, so that below `covered` an id is found (or
 // known to be missing) by its slot alone.
-bool IdIndex::Insert(int32_t id, uint32_t index) {
+bool IdIndex::InsertOther(int32_t id, uint32_t index) {
     const uint64_t slot = Magnitude(id);
     auto& table = TableFor(id);
     uint64_t& covered = id > 0 ? positiveCovered_ : negativeCovered_;
@@ -693,14 +693,37 @@ class Parser {
         o.classIndex = classIndex;
         o.firstValue = first;
         o.valueCount = static_cast<uint32_t>(count);
+        // The class table may grow while members are read, but a class's member types stay
+        // where they are (a moved vector keeps its storage).
+        const MemberType* types = typed ? doc_.classes[classIndex].memberTypes.data() : nullptr;
+        Value* slots = doc_.values.data() + first;
         for (size_t i = 0; i < count; ++i) {
-            // The class table may grow while members are read; look the type up each time.
-            const MemberType* type = typed ? &doc_.classes[classIndex].memberTypes[i] : nullptr;
-            Value& slot = doc_.values[first + i];
-            if (type && type->binary == BinaryType::Primitive)
-                Primitive(type->primitive, slot);
-            else
+            Value& slot = slots[i];
+            if (!types || types[i].binary != BinaryType::Primitive) {
                 ValueRecord(depth + 1, nullptr, slot);
+                continue;
+            }
+            // The fixed sizes a save is made of, loaded here; the others by Primitive.
+            const PrimitiveType t = types[i].primitive;
+            switch (t) {
+                case PrimitiveType::Boolean:
+                    slot.lo = static_cast<uint32_t>(LE(1));
+                    slot.hi = 0;
+                    break;
+                case PrimitiveType::Int32:
+                case PrimitiveType::Single:
+                    slot.lo = static_cast<uint32_t>(LE(4));
+                    slot.hi = 0;
+                    break;
+                case PrimitiveType::Int64:
+                    slot.Bits(LE(8));
+                    break;
+                default:
+                    Primitive(t, slot);
+                    continue;
+            }
+            slot.kind = Value::Kind::Primitive;
+            slot.type = t;
         }
         return index;
     }

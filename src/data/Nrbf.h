@@ -240,11 +240,25 @@ class IdIndex {
   public:
     static constexpr uint32_t kNone = UINT32_MAX;
     // False, changing nothing, when the id is there already.
-    bool Insert(int32_t id, uint32_t index);
+    bool Insert(int32_t id, uint32_t index) {
+        // The usual case, inline: an id its table covers.
+        if (id > 0 && static_cast<uint64_t>(id) < positiveCovered_)
+            return InsertAt(positive_[static_cast<size_t>(id)], index);
+        if (id < 0 && static_cast<uint64_t>(-static_cast<int64_t>(id)) < negativeCovered_)
+            return InsertAt(negative_[static_cast<size_t>(-static_cast<int64_t>(id))], index);
+        return InsertOther(id, index);
+    }
     // The index, or kNone.
     uint32_t Find(int32_t id) const;
 
   private:
+    bool InsertAt(uint32_t& slot, uint32_t index) {
+        if (slot != 0) return false;
+        slot = index + 1;
+        ++count_;
+        return true;
+    }
+    bool InsertOther(int32_t id, uint32_t index);
     using Table = std::vector<uint32_t, PoolAllocator<uint32_t>>;
     Table& TableFor(int32_t id) { return id > 0 ? positive_ : negative_; }
 
