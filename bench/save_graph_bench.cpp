@@ -1,6 +1,6 @@
 // Save and load of the catalogues graph, by us and by the standard binary formatter under Mono
 // (C# classes from tests/data/interop, compiled into a temporary folder), with their ratio; then
-// a large save (a list of 100,000 items, about 13 MB) read and written against memcpy of the
+// a large save (a list of 100,000 items, about 16.6 MB) read and written against memcpy of the
 // same bytes in the same run, its cost curve from 1,000 items, and the formatter on it too.
 
 #include <benchmark/benchmark.h>
