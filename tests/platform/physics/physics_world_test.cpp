@@ -31,14 +31,19 @@ Body* Ball(PhysicsWorld& w, Vector3 at, Vector3 vel = {}, float mass = 1) {
     return b;
 }
 
-TEST(PhysicsWorld, BoxFallsAndRestsOnStaticGround) {
-    PhysicsWorld w;
-    Ground(w);
+// A dynamic unit box.
+Body* Box(PhysicsWorld& w, Vector3 at) {
     BodyDesc d;
     d.kind = BodyKind::Dynamic;
     d.shapes = {ShapeDesc::Box({0.5f, 0.5f, 0.5f})};
-    d.pose.position = {0, 3, 0};
-    Body* box = w.AddBody(d);
+    d.pose.position = at;
+    return w.AddBody(d);
+}
+
+TEST(PhysicsWorld, BoxFallsAndRestsOnStaticGround) {
+    PhysicsWorld w;
+    Ground(w);
+    Body* box = Box(w, {0, 3, 0});
     for (int i = 0; i < 180; ++i) w.Step(kDt);
     EXPECT_NEAR(box->pose().position.y, 0.5f, 0.05f);
     EXPECT_LT(box->velocity().magnitude(), 0.05f);
@@ -124,16 +129,11 @@ TEST(PhysicsWorld, PairsAtRestKeepTheirStateUntilSomethingChanges) {
     t.sensor = true;
     t.shapes = {ShapeDesc::Box({2, 2, 2})};
     Body* trigger = w.AddBody(t);
-    BodyDesc d;
-    d.kind = BodyKind::Dynamic;
-    d.shapes = {ShapeDesc::Box({0.5f, 0.5f, 0.5f})};
-    d.pose.position = {0, 0.5f, 0};
-    Body* box = w.AddBody(d);
+    Body* box = Box(w, {0, 0.5f, 0});
     std::vector<Body*> heap;
-    for (int i = 0; i < 30; ++i) {
-        d.pose.position = {static_cast<float>(i % 6) * 3 + 6, 0.5f, static_cast<float>(i / 6) * 3};
-        heap.push_back(w.AddBody(d));
-    }
+    for (int i = 0; i < 30; ++i)
+        heap.push_back(
+            Box(w, {static_cast<float>(i % 6) * 3 + 6, 0.5f, static_cast<float>(i / 6) * 3}));
     int enters = 0, exits = 0, contacts = 0;
     auto step = [&] {
         w.Step(kDt);
@@ -224,11 +224,7 @@ TEST(PhysicsWorld, KinematicBodyLiftsWhatRestsOnIt) {
     plate.kind = BodyKind::Kinematic;
     plate.shapes = {ShapeDesc::Box({2, 0.25f, 2})};
     Body* lift = w.AddBody(plate);
-    BodyDesc d;
-    d.kind = BodyKind::Dynamic;
-    d.shapes = {ShapeDesc::Box({0.5f, 0.5f, 0.5f})};
-    d.pose.position = {0, 0.8f, 0};
-    Body* box = w.AddBody(d);
+    Body* box = Box(w, {0, 0.8f, 0});
     for (int i = 0; i < 60; ++i) w.Step(kDt);
     for (int i = 1; i <= 120; ++i) {
         lift->MoveTo({{0, 2.0f * static_cast<float>(i) / 120.0f, 0}, {}});
