@@ -24,7 +24,7 @@ std::shared_ptr<const VehicleTemplate> BenchCar() {
     t.topSpeed = 110;
     for (float z : {1.3f, -1.3f})
         for (float x : {-0.8f, 0.8f}) {
-            VehicleWheelSpec w;
+            VehicleWheelDesc w;
             w.position = {x, -0.05f, z};
             w.steer = z > 0;
             w.drive = true;

@@ -120,7 +120,7 @@ class WindowContext : public Context {
         if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
 
-    bool Open(const WindowSpec& spec, std::string& error) {
+    bool Open(const WindowOptions& options, std::string& error) {
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("no display: ") + SDL_GetError();
@@ -132,16 +132,16 @@ class WindowContext : public Context {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene draws into its own targets
-        int w = std::max(spec.width, 16), h = std::max(spec.height, 16);
+        int w = std::max(options.width, 16), h = std::max(options.height, 16);
         SDL_Rect usable;
-        if (spec.fitToScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
+        if (options.fitToScreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
             (w > usable.w || h > usable.h)) {
             float s = std::min(static_cast<float>(usable.w) / w, static_cast<float>(usable.h) / h);
             w = std::max(16, static_cast<int>(w * s));
             h = std::max(16, static_cast<int>(h * s));
         }
         window_ = SDL_CreateWindow(
-            spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+            options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             error = std::string("the window could not be opened: ") + SDL_GetError();
@@ -156,7 +156,7 @@ class WindowContext : public Context {
             error = std::string("the OpenGL ES context cannot be made current: ") + SDL_GetError();
             return false;
         }
-        if (spec.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
+        if (options.vsync && SDL_GL_SetSwapInterval(1) != 0) SDL_GL_SetSwapInterval(0);
         return CheckVersion(renderer, error);
     }
 
@@ -179,9 +179,9 @@ std::unique_ptr<Context> CreateOffscreenContext(int width, int height, std::stri
     return c;
 }
 
-std::unique_ptr<Context> CreateWindowContext(const WindowSpec& spec, std::string& error) {
+std::unique_ptr<Context> CreateWindowContext(const WindowOptions& options, std::string& error) {
     auto c = std::make_unique<WindowContext>();
-    if (!c->Open(spec, error)) return nullptr;
+    if (!c->Open(options, error)) return nullptr;
     return c;
 }
 

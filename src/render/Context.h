@@ -26,7 +26,7 @@ class Context {
 // Null with `error` naming what failed (no EGL display, no ES 3.0 config, ...).
 std::unique_ptr<Context> CreateOffscreenContext(int width, int height, std::string& error);
 
-struct WindowSpec {
+struct WindowOptions {
     int width = 540;  // logical pixels
     int height = 1170;
     bool fitToScreen = true;  // shrink (keeping the shape) to the display's usable area
@@ -35,6 +35,6 @@ struct WindowSpec {
 };
 // Initialises SDL's video subsystem, opens a resizable high-DPI window and its GL ES 3.0
 // context. Null with `error` set when there is no display or no usable context.
-std::unique_ptr<Context> CreateWindowContext(const WindowSpec& spec, std::string& error);
+std::unique_ptr<Context> CreateWindowContext(const WindowOptions& options, std::string& error);
 
 }  // namespace wy::render

@@ -57,17 +57,17 @@ void ReadPixels(int width, int height, Texture2D& out) {
     }
 }
 
-std::unique_ptr<Display> Display::Open(const DisplaySpec& spec, std::string& error) {
+std::unique_ptr<Display> Display::Open(const DisplayOptions& options, std::string& error) {
     std::unique_ptr<Display> d(new Display());
-    if (spec.window) {
-        WindowSpec w;
-        w.width = spec.width;
-        w.height = spec.height;
-        w.fitToScreen = !spec.sizeGiven;
-        w.vsync = spec.vsync;
+    if (options.window) {
+        WindowOptions w;
+        w.width = options.width;
+        w.height = options.height;
+        w.fitToScreen = !options.sizeGiven;
+        w.vsync = options.vsync;
         d->context_ = CreateWindowContext(w, error);
     } else {
-        d->context_ = CreateOffscreenContext(spec.width, spec.height, error);
+        d->context_ = CreateOffscreenContext(options.width, options.height, error);
     }
     if (!d->context_) return nullptr;
     std::string shaderError;

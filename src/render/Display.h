@@ -16,7 +16,7 @@
 
 namespace wy::render {
 
-struct DisplaySpec {
+struct DisplayOptions {
     bool window = true;  // false: offscreen
     int width = 540;     // logical pixels (a window) or pixels (offscreen)
     int height = 1170;
@@ -28,7 +28,7 @@ class Display : public GraphicsDevice {
   public:
     // Opens the window or the offscreen context and the renderer; null with `error` naming what
     // failed.
-    static std::unique_ptr<Display> Open(const DisplaySpec& spec, std::string& error);
+    static std::unique_ptr<Display> Open(const DisplayOptions& options, std::string& error);
     static Display* Current();
     ~Display() override;
 

@@ -174,8 +174,8 @@ void main() {
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(uSunDir + v);
     float smoothness = vMat.x;
-    float spec = powApprox(max(dot(n, h), 0.0), mix(8.0, 128.0, smoothness)) * smoothness * 0.6;
-    vec3 c = vColor.rgb * (hemi + uSunColor * ndl * lit) + uSunColor * spec * lit * ndl;
+    float specular = powApprox(max(dot(n, h), 0.0), mix(8.0, 128.0, smoothness)) * smoothness * 0.6;
+    vec3 c = vColor.rgb * (hemi + uSunColor * ndl * lit) + uSunColor * specular * lit * ndl;
     c = mix(c, vColor.rgb, vMat.y);
     float fog = exp2(-length(uCamPos - vWorld) * uFogDensity);
     fragColor = vec4(mix(uFogColor, c, fog), vColor.a);

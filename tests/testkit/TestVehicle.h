@@ -22,7 +22,7 @@ inline std::shared_ptr<const VehicleTemplate> TestVehicleTemplate(
     t.paint = paint;
     for (float z : {1.3f, -1.3f})
         for (float x : {-0.8f, 0.8f}) {
-            VehicleWheelSpec w;
+            VehicleWheelDesc w;
             w.name = std::string(z > 0 ? "F" : "R") + (x < 0 ? "L" : "R");
             w.position = {x, -0.05f, z};
             w.steer = z > 0;

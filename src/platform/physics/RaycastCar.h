@@ -72,7 +72,7 @@ class RaycastCar {
     friend class PhysicsWorld;
     void WorldGone();
     struct Wheel {
-        VehicleWheelSpec desc;
+        VehicleWheelDesc desc;
         int btIndex = -1;
         Pose lastPose;
     };

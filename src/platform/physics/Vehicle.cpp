@@ -23,12 +23,12 @@ GameObject* Child(GameObject& parent, const std::string& name, Vector3 localPosi
 }
 
 // A deformable box panel and how it is drawn.
-MeshPart* AddMesh(GameObject& go, const VehicleBoxSpec& spec, Material material) {
+MeshPart* AddMesh(GameObject& go, const VehicleBoxDesc& box, Material material) {
     auto* m = go.AddComponent<MeshPart>();
-    m->SetMesh(SharedBoxMesh(spec.size, 4));
+    m->SetMesh(SharedBoxMesh(box.size, 4));
     auto* r = go.AddComponent<MeshRenderer>();
-    r->mesh = spec.mesh;
-    r->size = spec.size;
+    r->mesh = box.mesh;
+    r->size = box.size;
     r->material = material;
     return m;
 }

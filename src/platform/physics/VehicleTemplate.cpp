@@ -59,7 +59,7 @@ struct Reader {
         if (!j[key].is_string()) return Fail(std::string(key) + " must be a text");
         out = j[key].get<std::string>();
     }
-    void Box(const json& j, VehicleBoxSpec& b, const std::string& where) {
+    void Box(const json& j, VehicleBoxDesc& b, const std::string& where) {
         if (!j.is_object()) return Fail(where + " must be an object");
         Str(j, "name", b.name);
         Vec(j, "position", b.position, where);
@@ -68,11 +68,11 @@ struct Reader {
         Str(j, "mesh", b.mesh);
         if (b.name.empty()) b.name = where;
     }
-    void Boxes(const json& j, const char* key, std::vector<VehicleBoxSpec>& out) {
+    void Boxes(const json& j, const char* key, std::vector<VehicleBoxDesc>& out) {
         if (!j.contains(key)) return;
         if (!j[key].is_array()) return Fail(std::string(key) + " must be a list");
         for (size_t i = 0; i < j[key].size(); ++i) {
-            VehicleBoxSpec b;
+            VehicleBoxDesc b;
             Box(j[key][i], b, std::string(key) + "[" + std::to_string(i) + "]");
             out.push_back(b);
         }
@@ -137,7 +137,7 @@ std::optional<VehicleTemplate> VehicleTemplate::Parse(std::string_view text, std
             for (size_t i = 0; i < j["wheels"].size(); ++i) {
                 const auto& w = j["wheels"][i];
                 std::string where = "wheels[" + std::to_string(i) + "]";
-                VehicleWheelSpec s;
+                VehicleWheelDesc s;
                 if (!w.is_object()) {
                     r.Fail(where + " must be an object");
                     break;
@@ -207,13 +207,13 @@ std::optional<VehicleTemplate> VehicleTemplate::Parse(std::string_view text, std
         else
             for (size_t i = 0; i < j["armour"].size(); ++i) {
                 const auto& a = j["armour"][i];
-                VehicleArmourSpec desc;
+                VehicleArmourDesc desc;
                 desc.name = "Armour " + std::to_string(i + 1);
                 if (a.is_object()) {
                     r.Str(a, "name", desc.name);
                     if (a.contains("pieces") && a["pieces"].is_array()) {
                         for (size_t k = 0; k < a["pieces"].size(); ++k) {
-                            VehicleBoxSpec b;
+                            VehicleBoxDesc b;
                             r.Box(a["pieces"][k], b,
                                   "armour[" + std::to_string(i) + "].pieces[" + std::to_string(k) +
                                       "]");

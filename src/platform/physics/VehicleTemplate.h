@@ -13,7 +13,7 @@
 
 namespace wy {
 
-struct VehicleWheelSpec {
+struct VehicleWheelDesc {
     std::string name;
     Vector3 position;  // where the suspension is mounted
     float radius = 0.35f;
@@ -24,7 +24,7 @@ struct VehicleWheelSpec {
     bool handbrake = false;
 };
 
-struct VehicleSuspensionSpec {
+struct VehicleSuspensionDesc {
     float restLength = 0.3f;
     float travel = 0.2f;         // how far it may compress, metres
     float stiffness = 30;        // per unit of chassis mass
@@ -36,7 +36,7 @@ struct VehicleSuspensionSpec {
 };
 
 // A box on the body: a detachable part, an armour piece, or a deformable mesh.
-struct VehicleBoxSpec {
+struct VehicleBoxDesc {
     std::string name;
     Vector3 position;
     Vector3 size{1, 1, 1};
@@ -44,9 +44,9 @@ struct VehicleBoxSpec {
     std::string mesh = "cube";  // what it is drawn as (see MeshRenderer)
 };
 
-struct VehicleArmourSpec {
+struct VehicleArmourDesc {
     std::string name;
-    std::vector<VehicleBoxSpec> pieces;
+    std::vector<VehicleBoxDesc> pieces;
 };
 
 struct VehicleTemplate {
@@ -57,8 +57,8 @@ struct VehicleTemplate {
     float mass = 1200;
     float linearDrag = 0.05f;
     float angularDrag = 0.3f;
-    std::vector<VehicleWheelSpec> wheels;
-    VehicleSuspensionSpec suspension;
+    std::vector<VehicleWheelDesc> wheels;
+    VehicleSuspensionDesc suspension;
     float engineForce = 6000;    // newtons at the driven wheels, shared between them
     float reverseForce = 3000;   // newtons
     float reverseTopSpeed = 30;  // km/h
@@ -74,9 +74,9 @@ struct VehicleTemplate {
     float boostRefill = 10;  // reserve per second while not
     float boostTopSpeedFactor = 1.5f;
     float boostForceFactor = 2.0f;
-    std::vector<VehicleBoxSpec> parts;
-    std::vector<VehicleArmourSpec> armour;  // one per health upgrade level
-    std::vector<VehicleBoxSpec> meshes;     // deformable body panels
+    std::vector<VehicleBoxDesc> parts;
+    std::vector<VehicleArmourDesc> armour;  // one per health upgrade level
+    std::vector<VehicleBoxDesc> meshes;     // deformable body panels
     float deformRadius = 0.6f;
     float deformPerImpulse = 0.00002f;  // metres of dent per unit of impulse
     float maxDeform = 0.25f;            // metres a vertex may move from where it was authored

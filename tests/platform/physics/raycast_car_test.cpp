@@ -26,7 +26,7 @@ VehicleTemplate TestCar() {
     t.engineForce = 7000;
     for (float z : {1.3f, -1.3f})
         for (float x : {-0.8f, 0.8f}) {
-            VehicleWheelSpec w;
+            VehicleWheelDesc w;
             w.position = {x, -0.05f, z};
             w.steer = z > 0;
             w.drive = true;

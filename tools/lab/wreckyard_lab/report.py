@@ -301,8 +301,8 @@ def warnings_for(variant, runs, figures, levels):
     return out
 
 
-def _fmt(v, spec="{:.0f}"):
-    return "–" if v is None else spec.format(v)
+def _fmt(v, pattern="{:.0f}"):
+    return "–" if v is None else pattern.format(v)
 
 
 def glance_table(groups, figures):
