@@ -81,15 +81,14 @@ void LargeAgainstMemcpy(benchmark::State& state, bool read) {
     const auto bytes = wy::SaveGraph::Write(*data);
     std::vector<uint8_t> copy(bytes.size(), 1);
     double ours = 0, memory = 0;
-    // Written as the game saves: into the one buffer, again and again.
-    std::vector<uint8_t> written;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         std::shared_ptr<wy::GameData> back;
+        std::vector<uint8_t> written;
         if (read)
             back = wy::SaveGraph::Read(bytes, LargeLimits());
         else
-            wy::SaveGraph::Write(*data, written);
+            written = wy::SaveGraph::Write(*data);
         const auto t1 = Clock::now();
         std::memcpy(copy.data(), bytes.data(), bytes.size());
         benchmark::ClobberMemory();

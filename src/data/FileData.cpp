@@ -55,23 +55,6 @@ std::vector<uint8_t> ReadSave(const std::filesystem::path& path) {
     return ReadFileBytes(path, nrbf::Limits().maxBytes);
 }
 
-// The codec keeps the large pools of one read or write for the next; the game gives them back
-// when a load or save is done, so that it holds nothing of a large file between them.
-struct ReleasePools {
-    ~ReleasePools() { nrbf::ReleasePooledMemory(); }
-};
-
-// Each save is written into the same buffer. One of a real save's size (a few kilobytes) is
-// kept for the next; a larger one is let go.
-constexpr size_t kKeptSaveBuffer = 1u << 20;
-
-struct SaveBuffer {
-    std::vector<uint8_t>& bytes;
-    ~SaveBuffer() {
-        if (bytes.capacity() > kKeptSaveBuffer) std::vector<uint8_t>().swap(bytes);
-    }
-};
-
 }  // namespace
 
 std::filesystem::path FileData::Directory() {
@@ -98,7 +81,6 @@ void FileData::Save(const std::string& fileName, const GameData& data, const Err
                 // Not read in this run: make sure it is not something the player would lose.
                 lock.unlock();
                 try {
-                    const ReleasePools release;
                     SaveGraph::Read(ReadSave(path));
                 } catch (const std::exception&) {
                     unreadable = true;
@@ -110,13 +92,7 @@ void FileData::Save(const std::string& fileName, const GameData& data, const Err
                                          " could not be kept; not replacing it");
             gUnreadable.erase(path);
         }
-        {
-            thread_local std::vector<uint8_t> buffer;
-            const SaveBuffer keep{buffer};
-            const ReleasePools release;
-            SaveGraph::Write(data, buffer);
-            WriteFileAtomically(path, buffer);
-        }
+        WriteFileAtomically(path, SaveGraph::Write(data));
         {
             std::lock_guard lock(gMutex);
             gKnownGood.insert(path);
@@ -141,11 +117,7 @@ std::shared_ptr<GameData> FileData::Load(const std::string& fileName) {
             Log::Warning("[LoadData] Error " + fileName + " NOT found");
             return nullptr;
         }
-        std::shared_ptr<GameData> data;
-        {
-            const ReleasePools release;
-            data = SaveGraph::Read(ReadSave(path));
-        }
+        auto data = SaveGraph::Read(ReadSave(path));
         {
             std::lock_guard lock(gMutex);
             gKnownGood.insert(path);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
 
 #if defined(__linux__)
@@ -27,89 +26,11 @@ size_t HugePages(size_t bytes) {
 }
 }  // namespace
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-namespace {
-// Mapped pools given back, kept for the next read or write that asks for one of the same size,
-// so that a second large save finds its pages already there instead of having the kernel clear
-// them again. Bounded in number and in bytes; ReleasePooledMemory gives them all back.
-class MappedCache {
-  public:
-    static constexpr size_t kMaxRegions = 16;
-    static constexpr size_t kMaxBytes = 256u << 20;
-
-    void* Take(size_t length) {
-        std::lock_guard lock(mutex_);
-        for (size_t i = 0; i < count_; ++i) {
-            if (regions_[i].length != length) continue;
-            void* p = regions_[i].p;
-            bytes_ -= length;
-            regions_[i] = regions_[--count_];
-            return p;
-        }
-        return nullptr;
-    }
-    void Give(void* p, size_t length) {
-        Region evicted[kMaxRegions + 1];
-        size_t n = 0;
-        {
-            std::lock_guard lock(mutex_);
-            if (length > kMaxBytes) {
-                evicted[n++] = {p, length};
-            } else {
-                while (count_ > 0 && (count_ == kMaxRegions || bytes_ + length > kMaxBytes)) {
-                    evicted[n++] = regions_[0];  // the oldest
-                    bytes_ -= regions_[0].length;
-                    std::copy(regions_ + 1, regions_ + count_, regions_);
-                    --count_;
-                }
-                regions_[count_++] = {p, length};
-                bytes_ += length;
-            }
-        }
-        for (size_t i = 0; i < n; ++i) munmap(evicted[i].p, evicted[i].length);
-    }
-    void Release() {
-        Region all[kMaxRegions];
-        size_t n = 0;
-        {
-            std::lock_guard lock(mutex_);
-            n = count_;
-            std::copy(regions_, regions_ + count_, all);
-            count_ = 0;
-            bytes_ = 0;
-        }
-        for (size_t i = 0; i < n; ++i) munmap(all[i].p, all[i].length);
-    }
-    size_t Bytes() {
-        std::lock_guard lock(mutex_);
-        return bytes_;
-    }
-
-  private:
-    struct Region {
-        void* p = nullptr;
-        size_t length = 0;
-    };
-    std::mutex mutex_;
-    Region regions_[kMaxRegions];
-    size_t count_ = 0;
-    size_t bytes_ = 0;
-};
-
-MappedCache& Cache() {
-    static MappedCache* cache = new MappedCache;  // never destroyed: pools may outlive statics
-    return *cache;
-}
-}  // namespace
-#endif
-
-void* PoolAllocate(size_t bytes, [[maybe_unused]] size_t mappedFrom, [[maybe_unused]] bool keep) {
+void* PoolAllocate(size_t bytes, [[maybe_unused]] size_t mappedFrom) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (bytes >= mappedFrom) {
-        const size_t body = HugePages(bytes);
-        if (keep)
-            if (void* reused = Cache().Take(body)) return reused;
         // Mapped with a huge page to spare, then trimmed to start on a huge-page boundary.
+        const size_t body = HugePages(bytes);
         const size_t length = body + kHugePage;
         void* mapped =
             mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -126,32 +47,14 @@ void* PoolAllocate(size_t bytes, [[maybe_unused]] size_t mappedFrom, [[maybe_unu
     return ::operator new(bytes);
 }
 
-void PoolFree(void* p, [[maybe_unused]] size_t bytes, [[maybe_unused]] size_t mappedFrom,
-              [[maybe_unused]] bool keep) {
+void PoolFree(void* p, [[maybe_unused]] size_t bytes, [[maybe_unused]] size_t mappedFrom) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (bytes >= mappedFrom) {
-        if (keep)
-            Cache().Give(p, HugePages(bytes));
-        else
-            munmap(p, HugePages(bytes));
+        munmap(p, HugePages(bytes));
         return;
     }
 #endif
     ::operator delete(p);
-}
-
-void ReleasePooledMemory() {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    Cache().Release();
-#endif
-}
-
-size_t PooledBytes() {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    return Cache().Bytes();
-#else
-    return 0;
-#endif
 }
 
 namespace {
@@ -830,13 +733,9 @@ uint64_t Mix(uint64_t x) {
     x ^= x >> 33;
     return x;
 }
-// Keys are told apart by the object alone but for the rare object written as two classes, so
-// the hash takes the object only: a lookup can then be fetched ahead from the object alone.
-uint64_t HashOfObject(const void* object) {
-    return Mix(reinterpret_cast<uintptr_t>(object) * 0x9e3779b97f4a7c15ull);
-}
 uint64_t HashOf(const std::pair<const void*, const void*>& k) {
-    return HashOfObject(k.first);
+    return Mix(reinterpret_cast<uintptr_t>(k.first) * 0x9e3779b97f4a7c15ull ^
+               reinterpret_cast<uintptr_t>(k.second));
 }
 uint64_t HashOf(std::string_view s) {
     return Mix(std::hash<std::string_view>()(s));
@@ -885,8 +784,6 @@ void Writer::IdTable<K>::PlaceAppended() {
 template <class K>
 void Writer::IdTable<K>::Append(const K& key, uint64_t h, int32_t id) {
     if (SlotsFor(entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(2 * entries_.size() + 1));
-    // Fetched now, filled at the next Emplace: by then the slot is in the cache.
-    __builtin_prefetch(&slots_[static_cast<size_t>(h) & (slots_.size() - 1)], 1);
     entries_.push_back({key, h, id});
 }
 
@@ -922,9 +819,7 @@ void Writer::Reserve(size_t objects, size_t texts) {
 
 void Writer::Grow(size_t n) {
     const size_t used = static_cast<size_t>(cur_ - out_.data());
-    // The room reserved first, then twice as much.
-    out_.resize(used + n <= out_.capacity() ? out_.capacity()
-                                            : std::max(used + n, 2 * out_.size()));
+    out_.resize(std::max(used + n, 2 * out_.size()));
     cur_ = out_.data() + used;
     end_ = out_.data() + out_.size();
 }
@@ -1031,9 +926,8 @@ void Writer::WriteRoot(const void* root, const ClassDesc& cls, Fn fn) {
     const int32_t rootId = NextId(root, &cls, isNew);
     // Written through the cursor into room made ahead; cut to what was written at the end,
     // also when a callback throws.
-    // Replacing, the bytes of the last stream are written over without being cleared first.
-    const size_t start = replace_ ? 0 : out_.size();
-    out_.resize(std::max(replace_ ? out_.size() : out_.capacity(), start + 4096));
+    const size_t start = out_.size();
+    out_.resize(std::max(out_.capacity(), start + 4096));
     cur_ = out_.data() + start;
     end_ = out_.data() + out_.size();
     struct Cut {
@@ -1166,12 +1060,6 @@ void Writer::Object(const void* object, const ClassDesc& cls, Fn fn) {
     if (isNew) queue_.push_back({object, &cls, fn, id, false, 0});
     Byte(static_cast<uint8_t>(RecordType::MemberReference));
     Raw32(id);
-}
-
-void Writer::Expect(const void* object) {
-    if (!object) return;
-    __builtin_prefetch(object);
-    ids_.Prefetch(HashOfObject(object));
 }
 
 void Writer::ClassArray(const void* identity, const ClassDesc& elementClass, int32_t length,

@@ -197,38 +197,28 @@ struct ArrayInfo {
 // as much as parsing the stream. Smaller ones come from the ordinary heap, and so do pools
 // reserved ahead below `Mapped` bytes: they are mostly left untouched, and a huge page is
 // cleared whole when first touched.
-// A mapped pool given back with `keep` set is kept (up to a bound) for the next one of the same
-// size, so that reading or writing large saves one after another does not have the kernel clear
-// the same tens of megabytes each time; ReleasePooledMemory unmaps what is kept. A read keeps
-// only the pools it sizes once (its records and values, the binding's memo): a list that grows
-// gives back the room it left at once, so a read never holds more than it did. The writer,
-// which writes the game's own records, keeps its tables and its queue.
-void* PoolAllocate(size_t bytes, size_t mappedFrom, bool keep);
-void PoolFree(void* p, size_t bytes, size_t mappedFrom, bool keep);
-// Gives back the mapped pools kept for reuse. The game calls it after each load and save.
-void ReleasePooledMemory();
-// What the kept pools map, in bytes.
-size_t PooledBytes();
+void* PoolAllocate(size_t bytes, size_t mappedFrom);
+void PoolFree(void* p, size_t bytes, size_t mappedFrom);
 
 // For tables and lists grown to the size they need.
 constexpr size_t kMappedTable = 2u << 20;
 // For the pools reserved ahead for as much as the stream's budget allows.
 constexpr size_t kMappedPool = 8u << 20;
 
-template <class T, size_t Mapped = kMappedTable, bool Keep = false>
+template <class T, size_t Mapped = kMappedTable>
 struct PoolAllocator {
     using value_type = T;
     template <class U>
     struct rebind {
-        using other = PoolAllocator<U, Mapped, Keep>;
+        using other = PoolAllocator<U, Mapped>;
     };
     PoolAllocator() = default;
     template <class U>
-    PoolAllocator(const PoolAllocator<U, Mapped, Keep>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T), Mapped, Keep)); }
-    void deallocate(T* p, size_t n) { PoolFree(p, n * sizeof(T), Mapped, Keep); }
+    PoolAllocator(const PoolAllocator<U, Mapped>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(PoolAllocate(n * sizeof(T), Mapped)); }
+    void deallocate(T* p, size_t n) { PoolFree(p, n * sizeof(T), Mapped); }
     template <class U>
-    bool operator==(const PoolAllocator<U, Mapped, Keep>&) const {
+    bool operator==(const PoolAllocator<U, Mapped>&) const {
         return true;
     }
 };
@@ -274,10 +264,10 @@ struct Document {
     const uint8_t* stream = nullptr;  // the bytes read
     int32_t rootId = 0;
     int32_t headerId = 0;
-    std::vector<Object, PoolAllocator<Object, kMappedPool, true>> objects;
+    std::vector<Object, PoolAllocator<Object, kMappedPool>> objects;
     std::vector<ClassInfo> classes;
     std::vector<ArrayInfo> arrays;
-    std::vector<Value, PoolAllocator<Value, kMappedPool, true>> values;
+    std::vector<Value, PoolAllocator<Value, kMappedPool>> values;
     IdIndex byId;
     std::unordered_map<int32_t, std::string_view> libraries;
     std::vector<std::string_view> decimals;  // Decimal primitive texts; Value::bits indexes them
@@ -334,18 +324,13 @@ class Writer {
   public:
     using Fn = void (*)(Writer&, const void* object);
 
-    // Appends to `out`.
     explicit Writer(std::vector<uint8_t>& out) : out_(out) {}
-    // Replaces what `out` holds, reusing its room: bytes already there are written over, not
-    // cleared first.
-    struct Replace {};
-    Writer(std::vector<uint8_t>& out, Replace) : out_(out), replace_(true) {}
 
     // Room for about `objects` objects and `texts` distinct texts, so the tables never grow.
     void Reserve(size_t objects, size_t texts);
 
     // Writes the whole stream: header, the root, every object it reaches, message end. The
-    // bytes are appended to the vector given to the constructor (or replace what it held).
+    // bytes are appended to the vector given to the constructor.
     void WriteRoot(const void* root, const ClassDesc& cls, Fn fn);
 
     // Member values (or array elements), in order.
@@ -358,9 +343,6 @@ class Writer {
     void String(std::string_view v);
     // A reference-type object: written later, referenced here.
     void Object(const void* object, const ClassDesc& cls, Fn fn);
-    // A hint that `object` is passed to Object soon (a few calls on, in a list): fetches what
-    // its lookup will read, so that a long list does not wait on the memory for each item.
-    void Expect(const void* object);
     // An array of class instances with `length` slots; fn writes each slot (Null or Object).
     void ClassArray(const void* identity, const ClassDesc& elementClass, int32_t length,
                     const void* context, Fn fn);
@@ -388,11 +370,6 @@ class Writer {
         // The id stored for `key` (whose hash is `h`), or, when there is none, stores `id` and
         // returns it with `inserted` set.
         int32_t Emplace(const K& key, uint64_t h, int32_t id, bool& inserted);
-        // Fetches the first slot Emplace reads for a key whose hash is `h`.
-        void Prefetch(uint64_t h) const {
-            if (!slots_.empty())
-                __builtin_prefetch(&slots_[static_cast<size_t>(h) & (slots_.size() - 1)], 1);
-        }
         // Stores a key known to be new. Its slot is filled at the next Emplace, with those of
         // every key appended before it, in one pass that fetches the slots ahead.
         void Append(const K& key, uint64_t h, int32_t id);
@@ -411,8 +388,8 @@ class Writer {
         void Rehash(size_t slots);
         void Place(size_t entry);
         void PlaceAppended();
-        std::vector<Slot, PoolAllocator<Slot, kMappedTable, true>> slots_;
-        std::vector<Entry, PoolAllocator<Entry, kMappedTable, true>> entries_;
+        std::vector<Slot, PoolAllocator<Slot>> slots_;
+        std::vector<Entry, PoolAllocator<Entry>> entries_;
         size_t placed_ = 0;  // entries with a slot
     };
 
@@ -446,14 +423,13 @@ class Writer {
     IdTable<std::string_view> strings_;
     // Which texts may have been written: two bits of each text's hash, in one word. A text
     // never seen is new without a look into the table, which is too large for the caches.
-    std::vector<uint64_t, PoolAllocator<uint64_t, kMappedTable, true>> seen_;
+    std::vector<uint64_t, PoolAllocator<uint64_t>> seen_;
     std::unordered_map<std::string_view, int32_t> libraries_;
     std::vector<std::pair<const ClassDesc*, int32_t>> metadata_;
-    std::vector<Pending, PoolAllocator<Pending, kMappedTable, true>> queue_;
+    std::vector<Pending, PoolAllocator<Pending>> queue_;
     size_t queueHead_ = 0;
     int32_t pendingNulls_ = 0;
     bool inArray_ = false;
-    bool replace_ = false;
 };
 
 }  // namespace wy::nrbf

@@ -386,10 +386,7 @@ std::pair<const ClassDesc*, nrbf::Writer::Fn> Dynamic(const ItemData* item) {
 template <class T>
 void WriteItems(nrbf::Writer& w, const void* p) {
     const auto& list = *static_cast<const RecordList<T>*>(p);
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < list.items.size(); ++i) {
-        if (i + kAhead < list.items.size()) w.Expect(list.items[i + kAhead].get());
-        const auto& item = list.items[i];
+    for (const auto& item : list.items) {
         if (!item) {
             w.Null();
             continue;
@@ -562,8 +559,7 @@ class Binder {
             return std::hash<const void*>()(k.second) ^ (k.first * 2654435761u);
         }
     };
-    // Sized once, so kept for the next read; the records bound grow, so they are not.
-    std::vector<uint32_t, nrbf::PoolAllocator<uint32_t, nrbf::kMappedTable, true>> memo_;
+    std::vector<uint32_t, nrbf::PoolAllocator<uint32_t>> memo_;
     std::vector<Entry, nrbf::PoolAllocator<Entry>> bound_;
     std::unordered_map<std::pair<uint32_t, const ClassDesc*>, std::vector<int>, PairHash> layouts_;
     std::pair<uint32_t, const ClassDesc*> lastLayoutKey_{0, nullptr};
@@ -992,22 +988,18 @@ size_t Items(const std::shared_ptr<RecordList<T>>& list) {
 }  // namespace
 
 std::vector<uint8_t> SaveGraph::Write(const GameData& data) {
-    std::vector<uint8_t> out;
-    Write(data, out);
-    return out;
-}
-
-void SaveGraph::Write(const GameData& data, std::vector<uint8_t>& out) {
     size_t items = Items(data.stageDatas) + Items(data.vehicleDatas) + Items(data.wheelDatas) +
                    Items(data.paintDatas) + Items(data.characterDatas);
     if (data.stageDatas)
         for (const auto& stage : data.stageDatas->items)
             if (stage) items += Items(stage->saveLevels);
     // An item takes about 170 bytes and brings up to four texts of its own.
+    std::vector<uint8_t> out;
     out.reserve(16 * 1024 + 192 * items);
-    nrbf::Writer writer(out, nrbf::Writer::Replace{});
+    nrbf::Writer writer(out);
     writer.Reserve(items + 64, 4 * items + 64);
     writer.WriteRoot(&data, Desc<GameData>(), &WriteObject<GameData>);
+    return out;
 }
 
 std::shared_ptr<GameData> SaveGraph::Read(std::span<const uint8_t> bytes,

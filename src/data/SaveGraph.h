@@ -30,9 +30,6 @@ class SaveGraph {
         "Game, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
     static std::vector<uint8_t> Write(const GameData& data);
-    // The same bytes into `out`, replacing what it held and reusing its room: a caller that
-    // saves again and again keeps one buffer instead of filling fresh pages each time.
-    static void Write(const GameData& data, std::vector<uint8_t>& out);
     // Throws SaveFormatError (bad stream or a graph that is not a saved GameData).
     static std::shared_ptr<GameData> Read(std::span<const uint8_t> bytes,
                                           const nrbf::Limits& limits = {});

@@ -56,27 +56,6 @@ TEST_F(SaveFile, ASmallerGraphReplacesALargerOneCompletely) {
     EXPECT_EQ(test::ReadBytes(Path()), test::ReadBytes(test::VectorDir() / "default.gd"));
 }
 
-// The codec keeps the pools of a large read or write for the next; the game's loads and saves
-// give them back, so a large file leaves nothing held behind.
-TEST_F(SaveFile, ALargeSaveLeavesNoPooledMemoryBehind) {
-    GameData large;
-    for (int i = 0; i < 20000; ++i) {
-        auto item = std::make_shared<ItemData>();
-        item->id = "wheel_" + std::to_string(i);
-        large.wheelDatas->Add(item);
-    }
-    int errors = 0;
-    FileData::Save("slot", large, [&](const std::exception&) { ++errors; });
-    EXPECT_EQ(errors, 0);
-    EXPECT_EQ(nrbf::PooledBytes(), 0u);
-    ASSERT_NE(SaveGraph::Read(test::ReadBytes(Path())), nullptr);
-    ASSERT_GT(nrbf::PooledBytes(), 0u);
-    auto loaded = FileData::Load("slot");
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->wheelDatas->items.size(), 20000u);
-    EXPECT_EQ(nrbf::PooledBytes(), 0u);
-}
-
 TEST_F(SaveFile, FailedSavesReachTheCallback) {
     FileData::persistentDataPath = dir.path() / "missing" / "folder";
     std::string what;

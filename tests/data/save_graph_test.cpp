@@ -132,33 +132,6 @@ TEST(SaveGraph, EqualTextsOfALargeSaveAreWrittenOnce) {
               data.wheelDatas->items[12345]->description);
 }
 
-// Writing into a buffer that holds an earlier stream, and reading with the pools an earlier
-// read left (their memory not cleared), give what fresh ones give.
-TEST(SaveGraph, ReusedBuffersAndPoolsChangeNothing) {
-    GameData large;
-    for (int i = 0; i < 20000; ++i) {
-        auto item = std::make_shared<ItemData>();
-        item->id = fmt::format("wheel_{}", i);
-        item->index = i;
-        large.wheelDatas->Add(item);
-    }
-    const Bytes fresh = SaveGraph::Write(large);
-    Bytes buffer(fresh.size() + 12345, 0xAB);
-    SaveGraph::Write(GameData(), buffer);
-    EXPECT_TRUE(buffer == ReadBytes(VectorDir() / "default.gd"));
-    SaveGraph::Write(large, buffer);
-    EXPECT_TRUE(buffer == fresh);
-
-    const nrbf::Limits limits{.maxBytes = 64u << 20};
-    const auto first = SaveGraph::Read(fresh, limits);
-    EXPECT_GT(nrbf::PooledBytes(), 0u);  // kept for the next read
-    const auto second = SaveGraph::Read(fresh, limits);
-    EXPECT_TRUE(SaveGraph::Write(*second) == fresh);
-    EXPECT_EQ(second->wheelDatas->items[19999]->id, "wheel_19999");
-    nrbf::ReleasePooledMemory();
-    EXPECT_EQ(nrbf::PooledBytes(), 0u);
-}
-
 TEST(SaveGraph, TruncatedStreamsFailCleanly) {
     const Bytes file = ReadBytes(VectorDir() / "catalogues.gd");
     for (size_t n = 0; n < file.size(); ++n) {
