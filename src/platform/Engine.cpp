@@ -111,9 +111,11 @@ struct World {
     std::vector<RoutineEntry*> frameWaiters;  // by id
     std::vector<RoutineEntry*> endWaiters;    // by id
     TimerQueue gameTimers, realTimers;
-    size_t staleTimers = 0;             // queued for routines that are gone
-    std::vector<RoutineEntry*> visit;   // reused by each pass
-    std::vector<RoutineEntry*> toReap;  // dead, not yet destroyed
+    size_t staleTimers = 0;                // queued for routines that are gone
+    std::vector<RoutineEntry*> visit;      // reused by each pass
+    std::vector<RoutineEntry*> toReap;     // dead, not yet destroyed
+    std::vector<RoutineEntry*> reapNow;    // reused by ReapRoutines
+    std::vector<RoutineEntry*> dueTimers;  // reused by RunRoutines
     RoutineEntry* current = nullptr;
     unsigned long long nextRoutineId = 0;
     std::vector<InvokeEntry> invokes;
@@ -682,7 +684,8 @@ void SortById(std::vector<RoutineEntry*>& v) {
 void ReapRoutines() {
     World& w = *g_world;
     if (w.toReap.empty()) return;
-    std::vector<RoutineEntry*> now;
+    auto& now = w.reapNow;
+    now.clear();
     size_t kept = 0;
     for (auto* e : w.toReap) {
         const bool listed = e->bucket == Bucket::Frame || e->bucket == Bucket::EndOfFrame;
@@ -742,7 +745,8 @@ void RunRoutines(bool endOfFrame) {
     if (endOfFrame) {
         visit.swap(listed);
     } else {
-        std::vector<RoutineEntry*> timers;
+        auto& timers = w.dueTimers;
+        timers.clear();
         TakeDueTimers(w.gameTimers, Time::time(), WaitKind::Seconds, timers);
         TakeDueTimers(w.realTimers, Time::unscaledTime(), WaitKind::RealSeconds, timers);
         if (timers.empty()) {

@@ -38,18 +38,8 @@ void LayOut(Transform& t, const Box& parentBox, Vector2 parentPivot, const Frame
     Box box = parentBox;
     Vector2 pivot = parentPivot;
     Frame inner = frame;
-    // One look at the object's components for the three kinds the layout needs.
-    RectTransform* rt = nullptr;
-    ContentSizeFitter* fitter = nullptr;
-    LayoutGroup* group = nullptr;
-    for (const auto& c : go.components()) {
-        if (c->IsDestroying()) continue;
-        if (!rt) rt = dynamic_cast<RectTransform*>(c.get());
-        if (!fitter) fitter = dynamic_cast<ContentSizeFitter*>(c.get());
-        if (!group) group = dynamic_cast<LayoutGroup*>(c.get());
-    }
-    if (rt) {
-        if (fitter) fitter->SetLayoutNow();
+    if (auto* rt = go.GetComponent<RectTransform>()) {  // a final class: found by its type
+        if (auto* fitter = go.GetComponent<ContentSizeFitter>()) fitter->SetLayoutNow();
         box = Place(*rt, parentBox);
         pivot = PivotPoint(*rt, box);
         const Vector3 lp = t.localPosition();
@@ -57,7 +47,7 @@ void LayOut(Transform& t, const Box& parentBox, Vector2 parentPivot, const Frame
         inner = frame.Scaled(pivot, t.localScale());
         const Vector2 lo = inner.Apply({box.x, box.y});
         rt->laidOut = {lo.x, lo.y, box.w * inner.sx, box.h * inner.sy};
-        if (group) group->Arrange({box.w, box.h});
+        if (auto* group = go.GetComponent<LayoutGroup>()) group->Arrange({box.w, box.h});
     }
     for (auto* child : t.children()) LayOut(*child, box, pivot, inner, includeInactive);
 }
