@@ -329,13 +329,19 @@ void UiRenderer::Visit(Transform& t, Walk w) {
     const RectTransform* rt = nullptr;
     const Selectable* sel = nullptr;
     bool mask = false;
-    Graphic* graphics[4];
-    int count = 0;
+    // The graphics in component order: the first few in place, any more beside them.
+    Graphic* first[4];
+    size_t count = 0;
+    std::vector<Graphic*> more;
     for (const auto& c : go.components()) {
         Component* p = c.get();
         if (p->IsDestroying()) continue;
         if (auto* g = dynamic_cast<Graphic*>(p)) {
-            if (count < 4) graphics[count++] = g;
+            if (count < std::size(first))
+                first[count] = g;
+            else
+                more.push_back(g);
+            ++count;
         } else if (auto* r = dynamic_cast<RectTransform*>(p)) {
             if (!rt) rt = r;
         } else if (auto* s = dynamic_cast<Selectable*>(p)) {
@@ -359,8 +365,8 @@ void UiRenderer::Visit(Transform& t, Walk w) {
                       std::min(w.clip.x1, r.x + r.w), std::min(w.clip.y1, r.y + r.h)};
     }
     if (rt) {
-        for (int k = 0; k < count; ++k) {
-            Graphic* g = graphics[k];
+        for (size_t k = 0; k < count; ++k) {
+            Graphic* g = k < std::size(first) ? first[k] : more[k - std::size(first)];
             if (!g->enabled()) continue;
             Color c = Mul(g->color, w.tint);
             if (sel && (sel->targetGraphic.get() == g || !sel->targetGraphic))
