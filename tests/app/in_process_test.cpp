@@ -58,7 +58,7 @@ TEST(InProcess, AHeadlessRunLoadsNoWindowDrawingOrHttpLibraryUntilOneIsCalled) {
           "libharfbuzz.so.0", "libfontconfig.so.1", "libstb.so.0"})
         EXPECT_FALSE(Loaded(library)) << library;
     // The first call opens each.
-    ASSERT_NE(SDL_GetError(), nullptr);
+    SDL_GetError();
     EXPECT_TRUE(Loaded("libSDL2-2.0.so.0"));
     eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     EXPECT_TRUE(Loaded("libepoxy.so.0"));

@@ -40,13 +40,13 @@ TEST_F(WindowLifeTest, LosingTheWindowPausesOnceAndGettingItBackResumesOnce) {
         Engine::OnApplicationPauseEvent().Add([&](bool p) { events.push_back(p); });
     UiInput input(nullptr);
 
-    input.Handle(Key(SDL_SCANCODE_UP, true));
-    RunFrames(1);
-    ASSERT_TRUE(Input::GetKey(KeyCode::UpArrow));
-
-    // Every way of losing the window pauses; a second loss while paused says nothing more.
+    // Every way of losing the window pauses and lets go of a held key; a second loss while
+    // paused says nothing more.
     for (const auto lost :
          {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        input.Handle(Key(SDL_SCANCODE_UP, true));
+        RunFrames(1);
+        ASSERT_TRUE(Input::GetKey(KeyCode::UpArrow)) << lost;
         listener->heard.clear();
         events.clear();
         input.Handle(WindowEvent(lost));
