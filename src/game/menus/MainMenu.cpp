@@ -46,6 +46,10 @@ void MainMenu::Start() {
     if (garvo && garvo->vehiclesData) {
         const auto& list = garvo->vehiclesData->vehicle;
         for (size_t i = 0; i < list.size(); ++i) {
+            // Each preview is switched off before its components wake, so one never shown
+            // never makes (and removes) its physics bodies; the shown one wakes when it is
+            // first activated.
+            Engine::BuildScope scope;
             GameObject* v =
                 MenuServices::Get().SpawnPreviewVehicle(list[i].vehicles, SpawnPos(), SpawnRot());
             if (!v) {
@@ -53,8 +57,8 @@ void MainMenu::Start() {
                 spawnedVehicles.emplace_back();
                 continue;
             }
-            MenuServices::Get().InitPreviewHealth(*v, static_cast<int>(i));
             v->SetActive(false);
+            MenuServices::Get().InitPreviewHealth(*v, static_cast<int>(i));
             spawnedVehicles.emplace_back(v);
         }
     }
