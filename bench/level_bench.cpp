@@ -1,24 +1,26 @@
 // A whole level headless, physics and every game part included, as the bot plays it from the
 // menu to the completion screen: how many simulated seconds one wall second buys, and the peak
-// memory of a ten-level run. Then the ten levels against the physics bound of the same levels
-// (their boxes and the vehicle the bot drove in each, driven along the level's centre line by
-// the bot's own driver for as long as the bot took, and nothing else), and the allocations per
-// frame while a level is played.
+// memory of a ten-level run. Then the ten-level run as the command line makes it against the
+// physics bound of the same levels (their boxes and the vehicle the bot drove in each, driven
+// along the level's centre line by the bot's own driver for as long as the level took, and
+// nothing else), and the allocations per frame while a level is played.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "app/App.h"
 #include "app/Boot.h"
 #include "app/Bot.h"
 #include "app/BotDriver.h"
 #include "core/GameDefault.h"
 #include "core/GameStateManager.h"
-#include "core/GarvoData.h"
 #include "game/session/LevelPhysics.h"
 #include "platform/ClassState.h"
 #include "platform/Engine.h"
@@ -89,8 +91,8 @@ struct LevelRun {
     double seconds = 0;
 };
 
-// Plays levels from..to; returns the game seconds it took. Fills `runs` when given.
-double PlayLevels(int from, int to, std::vector<LevelRun>* runs = nullptr) {
+// Plays levels from..to without the simulated services; returns the game seconds it took.
+double PlayLevels(int from, int to) {
     PlayerPrefs::DeleteAll();
     Random::Seed(1);
     Engine::Init(std::make_unique<SimulatedClock>());
@@ -100,11 +102,6 @@ double PlayLevels(int from, int to, std::vector<LevelRun>* runs = nullptr) {
     o.levelFrom = from;
     o.levelTo = to;
     double seconds = 0;
-    std::vector<std::string> vehicles;
-    auto loaded = SceneManager::sceneLoaded().Add([&](const Scene& s) {
-        if (s.name == "GameScene" && GarvoData::Instances)
-            vehicles.push_back(GarvoData::Instances->VehicleName(GameDefault::SelectVehicle()));
-    });
     if (BootGame(o)) {
         // the levels before `from` count as completed, so the run starts at `from`
         GameDefault::LevelOpen(from - 1);
@@ -116,11 +113,7 @@ double PlayLevels(int from, int to, std::vector<LevelRun>* runs = nullptr) {
             bot.Tick();
         }
         seconds = Time::time() - start;
-        const auto& levels = bot.stats().levels;
-        for (size_t i = 0; runs && i < levels.size() && i < vehicles.size(); ++i)
-            runs->push_back({levels[i].level, vehicles[i], levels[i].gameSeconds});
     }
-    loaded.Disconnect();
     Engine::Shutdown();
     return seconds;
 }
@@ -201,16 +194,51 @@ void DriveLevelPhysics(const LevelRun& run) {
     Engine::Shutdown();
 }
 
+// The ten-level run as `wreckyard --headless --autoplay --levels 1-10 --data-dir <fresh>` makes
+// it (the seeded run: its simulated services, ads, saves and run record included); returns its
+// game seconds and fills `runs` with the levels, vehicles and times of its summary. Without the
+// services the game would be another one: no rewarded video ever plays, so the bot waits out
+// each completion screen with the wreck simulating behind it and, without the tripled coins,
+// buys and drives other vehicles.
+double PlaySeededRun(std::vector<LevelRun>& runs) {
+    std::string dir = (std::filesystem::temp_directory_path() / "wy_level_bench_XXXXXX").string();
+    if (!mkdtemp(dir.data())) return 0;
+    const std::string summary = dir + "/summary.json";
+    std::vector<std::string> args{"wreckyard", "--headless",  "--autoplay",  "--levels",
+                                  "1-10",      "--data-dir",  dir + "/data", "--summary",
+                                  summary,     "--log-level", "off"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    double seconds = 0;
+    if (RunApp(static_cast<int>(argv.size()), argv.data()) == 0) {
+        std::ifstream in(summary);
+        const auto s = nlohmann::json::parse(in, nullptr, false);
+        if (s.is_object()) {
+            seconds = s.value("game_seconds", 0.0);
+            for (const auto& l : s.value("level_results", nlohmann::json::array()))
+                runs.push_back({l.value("level", 0), l.value("vehicle_name", std::string()),
+                                l.value("game_seconds", 0.0)});
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return seconds;
+}
+
 // The whole game against the physics bound, both timed in each iteration (wall and CPU).
 void BM_TenLevelsAgainstPhysics(benchmark::State& state) {
-    Log::SetLevel(LogLevel::Off);
     double gameSim = 0, gameWall = 0, gameCpu = 0, physSim = 0, physWall = 0, physCpu = 0;
     for (auto _ : state) {
         std::vector<LevelRun> runs;
         Clocks game;
-        gameSim += PlayLevels(1, 10, &runs);
+        gameSim += PlaySeededRun(runs);
         gameWall += game.WallSince();
         gameCpu += game.CpuSince();
+        if (runs.empty()) {
+            state.SkipWithError("the ten-level run failed");
+            break;
+        }
+        Log::SetLevel(LogLevel::Off);
         Clocks phys;
         for (const auto& r : runs) {
             DriveLevelPhysics(r);
