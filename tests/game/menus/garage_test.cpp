@@ -237,6 +237,20 @@ TEST_F(GarageTest, PreviewsAreInertVehiclesWearingTheBoughtArmour) {
     EXPECT_TRUE(shown->armour[1]->activeSelf()) << "a new menu shows the bought level";
     EXPECT_FALSE(
         menu().spawnedVehicles[1]->GetComponent<VehicleController>()->armour[0]->activeSelf());
+    // A preview first shown long after the menu built it (switched off) wears its bought
+    // armour and stands as still as the first one.
+    GameDefault::SetLevelHpVehicle(1);
+    LoadMenu();
+    auto* later = menu().spawnedVehicles[1]->GetComponent<VehicleController>();
+    ASSERT_FALSE(later->armour.empty());
+    EXPECT_FALSE(Shown(later->armour[0]));
+    PickVehicle(1);
+    EXPECT_TRUE(Shown(later->armour[0]));
+    ASSERT_NE(later->rigidbody(), nullptr);
+    EXPECT_TRUE(later->rigidbody()->isKinematic());
+    const Vector3 stands = later->transform().position();
+    RunFor(1);
+    EXPECT_EQ(later->transform().position(), stands);
 
     // Starting a level hands the chosen preview to the car-physics package.
     GameDefault::SetVehicleOpen(2);
