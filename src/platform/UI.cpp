@@ -9,25 +9,6 @@
 
 namespace wy {
 
-namespace {
-std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> all;
-    return all;
-}
-}  // namespace
-
-Canvas::Canvas() {
-    Canvases().push_back(this);
-}
-
-Canvas::~Canvas() {
-    std::erase(Canvases(), this);
-}
-
-const std::vector<Canvas*>& Canvas::All() {
-    return Canvases();
-}
-
 bool Selectable::IsInteractable() const {
     if (!interactable || !isActiveAndEnabled()) return false;
     for (const Transform* t = &transform(); t; t = t->parent())

@@ -15,14 +15,6 @@ namespace wy {
 
 class Canvas final : public Component {
   public:
-    Canvas();
-    ~Canvas() override;
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    // Every canvas that exists, in creation order (the layout and the drawing walk these
-    // instead of searching every component each frame).
-    static const std::vector<Canvas*>& All();
-
     enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Ref<Camera> worldCamera;

@@ -124,10 +124,9 @@ Canvas* RootCanvas(const Transform& t) {
 
 std::vector<Canvas*> RootCanvases() {
     std::vector<Canvas*> out;
-    for (auto* c : Canvas::All()) {
-        if (c->IsDestroying() || !c->isActiveAndEnabled() ||
-            c->renderMode == Canvas::RenderMode::WorldSpace)
-            continue;
+    if (!Engine::IsRunning()) return out;  // none without a world (asking would start one)
+    for (auto* c : FindObjectsOfType<Canvas>()) {
+        if (!c->isActiveAndEnabled() || c->renderMode == Canvas::RenderMode::WorldSpace) continue;
         if (RootCanvas(c->transform()) == c) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(),

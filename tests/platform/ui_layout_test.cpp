@@ -196,5 +196,33 @@ TEST_F(UILayoutTest, ScrollViewsStayWithinTheirContentAndFlingWithInertia) {
     EXPECT_GT(changes, 3);
 }
 
+// What is drawn and pressed, bottom first: root screen canvases by sorting order, ties in the
+// order they were made (before and after a destroy pass), without nested, world, hidden,
+// switched-off or destroyed ones.
+TEST_F(UILayoutTest, RootCanvasesComeBySortingOrderThenCreation) {
+    auto make = [](const char* name, int order, Transform* parent = nullptr) {
+        auto* c = GameObject::Create(name, parent)->AddComponent<Canvas>();
+        c->sortingOrder = order;
+        return c;
+    };
+    auto names = [] {
+        std::vector<std::string> out;
+        for (auto* c : UILayout::RootCanvases()) out.push_back(c->gameObject().name);
+        return out;
+    };
+    auto* front = make("Front", 5);
+    make("Tie", 0);
+    make("Back", -1);
+    make("Nested", 9, &front->transform());
+    make("World", 1)->renderMode = Canvas::RenderMode::WorldSpace;
+    make("Hidden", 2)->gameObject().SetActive(false);
+    make("Off", 3)->enabled(false);
+    auto* gone = make("Gone", 4);
+    Destroy(&gone->gameObject());
+    RunFrames(1);
+    make("Late", 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Back", "Canvas", "Tie", "Late", "Front"}));
+}
+
 }  // namespace
 }  // namespace wy
