@@ -40,12 +40,6 @@ template <typename C>
 bool Visible(const Ref<C>& c) {
     return c && c->gameObject().activeInHierarchy();
 }
-bool Settled(const UIAnim* a) {
-    return a && a->status() == UIAnimStatus::IsShow;
-}
-bool Hidden(const UIAnim* a) {
-    return !a || a->status() == UIAnimStatus::IsHide;
-}
 
 // One affordable purchase: its price and the presses that make it.
 struct Purchase {
@@ -189,6 +183,14 @@ const PersistentUI& MenuPilot::Persistent() {
 const GameSceneHud& MenuPilot::Hud() {
     return Keep(hud_, &FindGameSceneHud, &GameSceneHud::manager, &GameSceneHud::controls,
                 &GameSceneHud::flip, &GameSceneHud::repair, &GameSceneHud::pause);
+}
+
+bool MenuPilot::Settled(const UIAnim* a) {
+    return a && a->status() == UIAnimStatus::IsShow;
+}
+
+bool MenuPilot::Hidden(const UIAnim* a) {
+    return !a || a->status() == UIAnimStatus::IsHide;
 }
 
 bool MenuPilot::CanAffordSomething() {

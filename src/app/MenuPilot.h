@@ -15,6 +15,8 @@
 
 namespace wy {
 
+class UIAnim;
+
 class MenuPilot {
   public:
     enum class Result { Working, Requested, Failed };
@@ -37,6 +39,10 @@ class MenuPilot {
     int Shop();
     // Whether any purchase is affordable now.
     static bool CanAffordSomething();
+    // How the pilot reads a screen by its animation: shown and at rest; or hidden, as a screen
+    // that is not there is.
+    static bool Settled(const UIAnim* a);
+    static bool Hidden(const UIAnim* a);
     // Whether StartLevel visits the shop on the way (on by default).
     void SetShopping(bool on) { shopping_ = on; }
     bool shopping() const { return shopping_; }

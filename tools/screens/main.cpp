@@ -20,6 +20,7 @@
 
 #include "app/Boot.h"
 #include "app/Bot.h"
+#include "app/MenuPilot.h"
 #include "app/Options.h"
 #include "core/GameStateManager.h"
 #include "game/menus/Garage.h"
@@ -51,12 +52,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Settled(const UIAnim* a) {
-    return a && a->status() == UIAnimStatus::IsShow;
-}
-bool Hidden(const UIAnim* a) {
-    return !a || a->status() == UIAnimStatus::IsHide;
-}
 bool Press(Button* b) {
     return b && b->Click();
 }
@@ -251,7 +246,8 @@ int Run(int argc, char** argv) {
         [&] { return Time::frameCount() > 2 && (tour.Shoot("splash"), true); },
         [&] {
             auto m = FindMenuUI();
-            if (!Settled(m.languageAnim) || !Settled(m.garageAnim) || !RectangleShown())
+            if (!MenuPilot::Settled(m.languageAnim) || !MenuPilot::Settled(m.garageAnim) ||
+                !RectangleShown())
                 return false;
             tour.Shoot("language");
             // The tour's language, as a player would choose it.
@@ -261,19 +257,20 @@ int Run(int argc, char** argv) {
         },
         [&] {
             auto m = FindMenuUI();
-            if (!Hidden(m.languageAnim) || !Settled(m.garageAnim)) return false;
+            if (!MenuPilot::Hidden(m.languageAnim) || !MenuPilot::Settled(m.garageAnim))
+                return false;
             tour.Shoot("garage");
             return Press(m.btnSettings);
         },
         [&] {
             auto m = FindMenuUI();
-            if (!Settled(m.settingsAnim) || !RectangleShown()) return false;
+            if (!MenuPilot::Settled(m.settingsAnim) || !RectangleShown()) return false;
             tour.Shoot("settings");
             return Press(m.settings->btnClose);
         },
         [&] {
             auto m = FindMenuUI();
-            if (!Hidden(m.settingsAnim)) return false;
+            if (!MenuPilot::Hidden(m.settingsAnim)) return false;
             mark = Time::unscaledTime();
             return Press(m.garage->btnPlay);
         },
@@ -297,11 +294,12 @@ int Run(int argc, char** argv) {
         },
         [&] {
             auto m = FindMenuUI();
-            return Settled(m.levelsAnim) && (tour.Shoot("levels"), true);
+            return MenuPilot::Settled(m.levelsAnim) && (tour.Shoot("levels"), true);
         },
         [&] {
             auto p = FindPersistentUI();
-            return p.loading && Settled(p.loading->anim.get()) && (tour.Shoot("loading"), true);
+            return p.loading && MenuPilot::Settled(p.loading->anim.get()) &&
+                   (tour.Shoot("loading"), true);
         },
         [&] {
             // A few seconds of driving once the loading screen has gone.
@@ -318,21 +316,21 @@ int Run(int argc, char** argv) {
         },
         [&] {
             auto r = FindResultScreens();
-            if (!Settled(r.pauseAnim)) return false;
+            if (!MenuPilot::Settled(r.pauseAnim)) return false;
             tour.Shoot("pause");
             return Press(r.pause->btnResume);
         },
         [&] {
             auto p = FindPersistentUI();
-            if (!Settled(p.rewardAnim) || !p.reward->isActivate()) return false;
+            if (!MenuPilot::Settled(p.rewardAnim) || !p.reward->isActivate()) return false;
             tour.Shoot("gift");
             return true;
         },
         [&] {
             auto r = FindResultScreens();
             auto p = FindPersistentUI();
-            if (!r.complete || !r.complete->finished() || !Hidden(p.rewardAnim) ||
-                !Settled(r.tripleAnim))
+            if (!r.complete || !r.complete->finished() || !MenuPilot::Hidden(p.rewardAnim) ||
+                !MenuPilot::Settled(r.tripleAnim))
                 return false;
             tour.Shoot("complete");
             return true;
@@ -355,14 +353,14 @@ int Run(int argc, char** argv) {
         },
         [&] {
             auto r = FindResultScreens();
-            if (!Settled(r.failAnim)) return false;
+            if (!MenuPilot::Settled(r.failAnim)) return false;
             tour.Shoot("fail");
             return Press(r.fail->btnHome);
         },
         [&] {
             // Back in the garage, an interstitial as the menu asks for one.
             auto m = FindMenuUI();
-            if (!Settled(m.garageAnim) || UILoading::IsShown()) return false;
+            if (!MenuPilot::Settled(m.garageAnim) || UILoading::IsShown()) return false;
             MenuServices::Get().ShowInterstitial({}, "ShowInterMain", "default", true);
             return true;
         },
