@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -48,24 +50,44 @@ bool Loaded(const char* library) {
     return handle != nullptr;
 }
 
-// First in the file: a run that draws (the screenshot below) loads the drawing libraries into
-// the process for good.
+// In a process of its own (the test program started again for this test alone), so that what
+// other tests of this process loaded (a run that draws loads the drawing libraries for good)
+// cannot be taken for the run's doing, whatever order the tests run in.
 TEST(InProcess, AHeadlessRunLoadsNoWindowDrawingOrHttpLibraryUntilOneIsCalled) {
-    test::TempDir dir;
-    ASSERT_TRUE(PlayOnce(dir, "run").is_object());
-    for (const char* library :
-         {"libSDL2-2.0.so.0", "libcurl.so.4", "libepoxy.so.0", "libEGL.so.1", "libfreetype.so.6",
-          "libharfbuzz.so.0", "libfontconfig.so.1", "libstb.so.0"})
-        EXPECT_FALSE(Loaded(library)) << library;
-    // The first call opens each.
-    SDL_GetError();
-    EXPECT_TRUE(Loaded("libSDL2-2.0.so.0"));
-    eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    EXPECT_TRUE(Loaded("libepoxy.so.0"));
-    FT_Library fonts = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&fonts), 0);
-    EXPECT_TRUE(Loaded("libfreetype.so.6"));
-    FT_Done_FreeType(fonts);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int wrong = 0;
+            auto expect = [&](bool ok, const std::string& what) {
+                if (ok) return;
+                std::fprintf(stderr, "%s\n", what.c_str());
+                ++wrong;
+            };
+            {
+                test::TempDir dir;
+                const std::string data = dir.str() + "/data";
+                expect(RunGame({"--headless", "--autoplay", "--levels", "1-2", "--data-dir", data,
+                                "--log-level", "off"}) == 0,
+                       "the run failed");
+            }
+            for (const char* library :
+                 {"libSDL2-2.0.so.0", "libcurl.so.4", "libepoxy.so.0", "libEGL.so.1",
+                  "libfreetype.so.6", "libharfbuzz.so.0", "libfontconfig.so.1", "libstb.so.0"})
+                expect(!Loaded(library), std::string(library) + " is loaded after the run");
+            // The first call opens each.
+            SDL_GetError();
+            expect(Loaded("libSDL2-2.0.so.0"), "SDL_GetError did not load SDL");
+            eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+            expect(Loaded("libepoxy.so.0"), "eglQueryString did not load epoxy");
+            FT_Library fonts = nullptr;
+            const bool fontsOpen = FT_Init_FreeType(&fonts) == 0;
+            expect(fontsOpen && Loaded("libfreetype.so.6"),
+                   "FT_Init_FreeType did not load FreeType");
+            if (fontsOpen) FT_Done_FreeType(fonts);
+            std::fflush(stderr);
+            std::_Exit(wrong);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(InProcess, ASecondRunPlaysTheSameGame) {
