@@ -275,11 +275,10 @@ struct Parser {
                       path + (cut == std::string::npos ? "" : "/" + sub.substr(0, cut)));
             }
         }
-        for (size_t c = 1; c < n.children.size(); ++c) {
-            for (size_t before = 0; before < c; ++before)
-                if (n.children[before].name == n.children[c].name)
-                    Fail(path + "/" + n.children[c].name, "has a sibling of that name");
-        }
+        std::set<std::string_view> names;
+        for (const auto& child : n.children)
+            if (!names.insert(child.name).second)
+                Fail(path + "/" + child.name, "has a sibling of that name");
         // Paths to its own elements (a scroll view's content, a toggle's check mark...).
         for (const auto& [kind, part] : n.parts) {
             const Schema& schema = *PartSchema(kind);
