@@ -96,8 +96,9 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file)
     clip->channels = channels;
     const size_t width = static_cast<size_t>(bits / 8);
     const size_t count = dataBytes / width / static_cast<size_t>(channels) * channels;
-    clip->samples.resize(count);
-    for (size_t i = 0; i < count; ++i) clip->samples[i] = Sample(data + i * width, bits, isFloat);
+    std::vector<float> samples(count);
+    for (size_t i = 0; i < count; ++i) samples[i] = Sample(data + i * width, bits, isFloat);
+    clip->samples(std::move(samples));
     return clip;
 }
 
@@ -140,7 +141,8 @@ std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float seconds, i
     clip->name = std::move(name);
     clip->frequency = frequency;
     clip->channels = 1;
-    clip->samples.assign(static_cast<size_t>(std::max(0.0f, seconds) * frequency), 0.0f);
+    clip->samples(
+        std::vector<float>(static_cast<size_t>(std::max(0.0f, seconds) * frequency), 0.0f));
     return clip;
 }
 

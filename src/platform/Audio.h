@@ -22,10 +22,15 @@ class AudioClip {
     std::string name;
     int frequency = 44100;
     int channels = 1;
-    std::vector<float> samples;
+    // The samples are never written in place: clips loaded from one file share them, and a
+    // clip given samples of its own stops sharing.
+    const std::vector<float>& samples() const { return *samples_; }
+    void samples(std::vector<float> values) {
+        samples_ = std::make_shared<const std::vector<float>>(std::move(values));
+    }
 
     int samplesPerChannel() const {
-        return channels > 0 ? static_cast<int>(samples.size()) / channels : 0;
+        return channels > 0 ? static_cast<int>(samples_->size()) / channels : 0;
     }
     // Length in seconds.
     float length() const {
@@ -37,13 +42,18 @@ class AudioClip {
     static std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& file);
     // A clip from the assets by resource path without extension ("Sounds/click"), named by
     // that path's last part; null (quietly) when there is no such WAV. Each call gives a clip
-    // of its own; a file is decoded once (again when it changes) and copied after that.
+    // of its own; a file is decoded once (again when it changes), and the clips loaded from it
+    // share its samples.
     static std::shared_ptr<AudioClip> Load(std::string_view resourcePath);
     // A clip of `seconds` silence (tests and placeholders).
     static std::shared_ptr<AudioClip> Silence(std::string name, float seconds,
                                               int frequency = 22050);
 
     static const ClassState classState;  // the decoded files
+
+  private:
+    std::shared_ptr<const std::vector<float>> samples_ =
+        std::make_shared<const std::vector<float>>();
 };
 
 class AudioBackend;

@@ -38,6 +38,7 @@ class SdlBackend : public AudioBackend {
         if (frames <= 0 || gain <= 0 || clip.samplesPerChannel() == 0) return;
         if (buffer_.size() < static_cast<size_t>(frames) * 2) buffer_.resize(frames * 2, 0.0f);
         const int n = clip.samplesPerChannel();
+        const std::vector<float>& samples = clip.samples();
         const double step = static_cast<double>(clip.frequency) * pitch / kRate;
         double pos = from * clip.frequency;
         for (int i = 0; i < frames; ++i, pos += step) {
@@ -46,9 +47,9 @@ class SdlBackend : public AudioBackend {
                 if (!loop) break;
                 k %= n;
             }
-            const float l = clip.samples[static_cast<size_t>(k) * clip.channels];
+            const float l = samples[static_cast<size_t>(k) * clip.channels];
             const float r =
-                clip.channels > 1 ? clip.samples[static_cast<size_t>(k) * clip.channels + 1] : l;
+                clip.channels > 1 ? samples[static_cast<size_t>(k) * clip.channels + 1] : l;
             buffer_[i * 2] += l * gain;
             buffer_[i * 2 + 1] += r * gain;
         }

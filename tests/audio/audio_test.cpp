@@ -282,12 +282,14 @@ TEST_F(AudioTest, EachLoadGivesItsOwnClipAndAChangedFileIsDecodedAgain) {
     auto first = AudioClip::Load("Sounds/click");
     ASSERT_TRUE(first);
     first->name = "Sounds/click";  // as the music manager renames what it plays
-    first->samples.clear();
     auto second = AudioClip::Load("Sounds/click");
     ASSERT_TRUE(second);
+    EXPECT_EQ(second->samples().data(), first->samples().data()) << "the decoded samples shared";
+    first->samples({});
     EXPECT_NE(second, first);
     EXPECT_EQ(second->name, "click");
     EXPECT_NEAR(second->length(), 0.06f, 0.002f);
+    EXPECT_NEAR(AudioClip::Load("Sounds/click")->length(), 0.06f, 0.002f);
 
     const auto sounds = Resources::Root() / "Sounds";
     const auto folder = dataDir.path() / "assets";
