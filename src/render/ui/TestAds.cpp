@@ -71,12 +71,19 @@ TestAds* TestAds::Create() {
             ads->banners_.emplace_back(v.banners[k]);
             ads->bannerTexts_.emplace_back(v.texts[k]);
         }
+        ads->bannersShown_.resize(v.banners.size());
+        ads->languageChanged_ =
+            Localization::OnLanguageChanged.Add(ads, &TestAds::ForgetBannerCaptions);
         DontDestroyOnLoad(root);
         return ads;
     } catch (const UIAssetError& e) {
         Log::Error(std::string("[TestAds] ") + e.what());
         return nullptr;
     }
+}
+
+void TestAds::ForgetBannerCaptions(const std::string&) {
+    for (auto& shown : bannersShown_) shown.reset();
 }
 
 void TestAds::LateUpdate() {
@@ -86,11 +93,16 @@ void TestAds::LateUpdate() {
     if (full_ && full_->activeSelf() != showing) full_->SetActive(showing);
     if (showing) {
         const int left = static_cast<int>(std::ceil(std::max(0.0, ad->closesAt - now)));
-        if (kind_) kind_->SetKey(ad->rewarded ? "ads.rewarded" : "ads.interstitial");
-        if (network_) network_->text = ad->network + " · " + ad->format;
-        if (countdown_)
-            countdown_->SetKey(ad->rewarded ? "ads.reward_in" : "ads.close_in",
-                               {std::to_string(left)});
+        const auto& was = fullScreenShown_;
+        if (!was || was->rewarded != ad->rewarded || was->secondsLeft != left ||
+            was->network != ad->network || was->format != ad->format) {
+            if (kind_) kind_->SetKey(ad->rewarded ? "ads.rewarded" : "ads.interstitial");
+            if (network_) network_->text = ad->network + " · " + ad->format;
+            if (countdown_)
+                countdown_->SetKey(ad->rewarded ? "ads.reward_in" : "ads.close_in",
+                                   {std::to_string(left)});
+            fullScreenShown_ = FullScreenCaption{ad->rewarded, left, ad->network, ad->format};
+        }
         const bool closable = ad->closeNow && now >= ad->opensAt + kCloseAfter;
         if (close_ && close_->activeSelf() != closable) close_->SetActive(closable);
     }
@@ -128,10 +140,14 @@ void TestAds::LateUpdate() {
         }
         // A rectangle sits over the screen's middle: see-through enough to read what it covers.
         if (auto* img = rt->GetComponent<Image>()) img->color.a = b.rectangle ? 0.45f : 0.9f;
-        if (auto* t = bannerTexts_[k].get())
+        auto& was = bannersShown_[k];
+        auto* t = bannerTexts_[k].get();
+        if (t && (!was || was->rectangle != b.rectangle || was->network != b.network)) {
             t->text = Localization::Get("ads.test_ad") + " · " +
                       Localization::Get(b.rectangle ? "ads.rectangle" : "ads.banner") + " · " +
                       b.network;
+            was = BannerCaption{b.rectangle, b.network};
+        }
     }
 }
 

@@ -25,12 +25,27 @@ class TestAds : public Component {
     void LateUpdate() override;
 
   private:
+    // What the texts show, so that each is written again only when that changes (the keyed
+    // texts follow a change of language themselves; the banners' are written anew on one).
+    struct FullScreenCaption {
+        bool rewarded = false;
+        int secondsLeft = 0;
+        std::string network, format;
+    };
+    struct BannerCaption {
+        bool rectangle = false;
+        std::string network;
+    };
+    void ForgetBannerCaptions(const std::string& language);
+
     Ref<Canvas> canvas_;
     Ref<GameObject> full_, close_;
     Ref<Text> kind_, network_, countdown_;
     std::vector<Ref<RectTransform>> banners_;
     std::vector<Ref<Text>> bannerTexts_;
-    Connection closeClicked_;
+    std::optional<FullScreenCaption> fullScreenShown_;
+    std::vector<std::optional<BannerCaption>> bannersShown_;  // nothing: to be written
+    Connection closeClicked_, languageChanged_;
 };
 
 }  // namespace wy::render::ui
