@@ -8,20 +8,18 @@
 
 namespace wy {
 
-namespace {
-// True when two speeds read the same in whole km/h: both well inside one rounding step, on the
-// same side of zero, so no rounding rule can tell them apart.
-bool SameWholeNumber(float a, float b) {
-    auto clear = [](float v) { return std::fabs(v - std::floor(v) - 0.5f) > 1e-3f; };
-    return std::floor(a + 0.5f) == std::floor(b + 0.5f) && (a < 0) == (b < 0) && clear(a) &&
-           clear(b);
+SpeedvehicleShow::Figure SpeedvehicleShow::FigureOf(float speed, float top) {
+    if (speed > top) return {true, top};
+    // Two speeds read the same in whole km/h when both are well inside one rounding step, on the
+    // same side of zero, so that no rounding rule can tell them apart.
+    const bool negative = speed < 0;
+    const bool clear = std::fabs(speed - std::floor(speed) - 0.5f) > 1e-3f;
+    return {false, std::floor(speed + 0.5f), negative, clear};
 }
-}  // namespace
 
-bool SpeedvehicleShow::ShowsAlready(float speed, float top) const {
-    if (!shown_ || speedTxt->key() != "hud.speed") return false;
-    if (speed > top) return capped_ && top == shownTop_;
-    return !capped_ && SameWholeNumber(speed, shownSpeed_);
+bool SpeedvehicleShow::Figure::SameText(const Figure& o) const {
+    if (capped != o.capped || value != o.value) return false;
+    return capped || (clear && o.clear && negative == o.negative);
 }
 
 void SpeedvehicleShow::Update() {
@@ -31,12 +29,13 @@ void SpeedvehicleShow::Update() {
     }
     float speed = VehicleBridge::SpeedKmh(*vehicle_);
     float top = VehicleBridge::TopSpeed(*vehicle_);
-    if (speedTxt && !ShowsAlready(speed, top)) {
-        shown_ = true;
-        capped_ = speed > top;
-        shownSpeed_ = speed;
-        shownTop_ = top;
-        speedTxt->SetKey("hud.speed", {capped_ ? Format::Float(top) : Format::Number(speed, "0")});
+    if (speedTxt) {
+        const Figure figure = FigureOf(speed, top);
+        if (!shown_ || !shown_->SameText(figure) || speedTxt->key() != "hud.speed") {
+            shown_ = figure;
+            speedTxt->SetKey("hud.speed",
+                             {figure.capped ? Format::Float(top) : Format::Number(speed, "0")});
+        }
     }
     if (speedFill && top > 0) speedFill->fillAmount = speed / top;
 }

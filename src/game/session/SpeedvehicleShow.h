@@ -1,5 +1,7 @@
 #pragma once
 // The HUD's speed read-out: km/h as text and as a fill of the top speed.
+#include <optional>
+
 #include "platform/GameObject.h"
 #include "platform/UI.h"
 
@@ -15,12 +17,19 @@ class SpeedvehicleShow : public Component {
     void Update() override;
 
   private:
-    // The text is formatted again only when the figure it shows changes.
-    bool ShowsAlready(float speed, float top) const;
+    // The figure a frame's speeds show, worked out once: the top speed while the speed is above
+    // it, else the speed in whole km/h. The text is formatted again only when it changes; a
+    // speed close to a rounding half has no figure to trust, and is formatted every time.
+    struct Figure {
+        bool capped = false;
+        float value = 0;        // the top speed, or the whole km/h
+        bool negative = false;  // the speed's side of zero
+        bool clear = true;      // clear of a rounding half
+        bool SameText(const Figure& o) const;
+    };
+    static Figure FigureOf(float speed, float top);
     Ref<GameObject> vehicle_;
-    bool shown_ = false;
-    bool capped_ = false;  // showing the top speed
-    float shownSpeed_ = 0, shownTop_ = 0;
+    std::optional<Figure> shown_;
 };
 
 }  // namespace wy
