@@ -287,11 +287,18 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
             Reclassify();
             return;
         }
-        // The object at place n (the last) now stands at place i.
-        if (!fixed[static_cast<size_t>(i)]) places_.Unmark(i);
-        if (i < n && !fixed.back()) {
-            places_.Unmark(n);
-            places_.Mark(i);
+        // The object at place n (the last) now stands at place i. When both move, the list
+        // loses its last place and keeps i where it was, so nothing in between is shifted.
+        const bool goneMoves = !fixed[static_cast<size_t>(i)];
+        const bool lastMoves = i < n && !fixed.back();
+        if (goneMoves && lastMoves && places_.moving.back() == n) {
+            places_.moving.pop_back();  // n, the largest place
+        } else {
+            if (goneMoves) places_.Unmark(i);
+            if (lastMoves) {
+                places_.Unmark(n);
+                places_.Mark(i);
+            }
         }
         fixed[static_cast<size_t>(i)] = fixed.back();
         fixed.pop_back();
