@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
@@ -35,14 +33,18 @@ struct PairFilter : btOverlapFilterCallback {
 // Bullet's pair cache finds the pairs of one proxy by walking every pair, so removing many
 // bodies costs the square of their number. This one also keeps each proxy's partners, and
 // visits the same pairs in the same order as the walk would (the simulation stays bit-identical).
+// A proxy's partners are a list of their ids in a slot the proxy's object points at (its user
+// index): a pair that goes only counts down the two lists, and what it leaves behind is
+// skipped (and swept out once it outnumbers the rest), so taking one body off the ground under
+// a heap looks at nothing of the others' and nothing scattered.
 class PairCache : public btHashedOverlappingPairCache {
   public:
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
         const int before = getNumOverlappingPairs();
         btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
         if (getNumOverlappingPairs() > before) {
-            partners_[p0].insert(p1);
-            partners_[p1].insert(p0);
+            Link(p0, p1);
+            Link(p1, p0);
         }
         return pair;
     }
@@ -51,8 +53,8 @@ class PairCache : public btHashedOverlappingPairCache {
         const int before = getNumOverlappingPairs();
         void* info = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, dispatcher);
         if (getNumOverlappingPairs() < before) {
-            Unlink(p0, p1);
-            Unlink(p1, p0);
+            Unlink(p0);
+            Unlink(p1);
         }
         return info;
     }
@@ -79,28 +81,75 @@ class PairCache : public btHashedOverlappingPairCache {
             const btBroadphasePair& pair = getOverlappingPairArrayPtr()[index];
             removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
         }
-        partners_.erase(proxy);
+        // Its last pair freed its slot.
     }
 
   private:
-    void Unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
-        auto it = partners_.find(from);
-        if (it == partners_.end()) return;
-        it->second.erase(to);
-        if (it->second.empty()) partners_.erase(it);
+    struct Partners {
+        std::vector<int> ids;  // of the partners, with those of pairs gone since the last sweep
+        int live = 0;          // pairs the proxy is in
+    };
+    static btCollisionObject* Owner(const btBroadphaseProxy* proxy) {
+        return static_cast<btCollisionObject*>(proxy->m_clientObject);
+    }
+    Partners* Of(const btBroadphaseProxy* proxy) {
+        const int slot = Owner(proxy)->getUserIndex();
+        return slot >= 0 && static_cast<size_t>(slot) < slots_.size() ? &slots_[slot] : nullptr;
+    }
+    void Link(btBroadphaseProxy* from, const btBroadphaseProxy* to) {
+        Partners* p = Of(from);
+        if (!p) {
+            int slot;
+            if (free_.empty()) {
+                slot = static_cast<int>(slots_.size());
+                slots_.emplace_back();
+            } else {
+                slot = free_.back();
+                free_.pop_back();
+            }
+            Owner(from)->setUserIndex(slot);
+            p = &slots_[static_cast<size_t>(slot)];
+        }
+        if (p->ids.size() >= 8 && p->ids.size() >= 2 * static_cast<size_t>(p->live))
+            Sweep(from, *p);
+        p->ids.push_back(to->m_uniqueId);
+        ++p->live;
+    }
+    void Unlink(btBroadphaseProxy* from) {
+        Partners* p = Of(from);
+        if (!p || --p->live > 0) return;
+        p->ids.clear();
+        p->live = 0;
+        free_.push_back(Owner(from)->getUserIndex());
+        Owner(from)->setUserIndex(-1);
+    }
+    // The pair of the proxy and the one of that id, if they overlap. A partner is known by its
+    // id alone, as the pair cache knows it: a proxy gone since is never read.
+    btBroadphasePair* PairWith(btBroadphaseProxy* proxy, int id) {
+        btBroadphaseProxy other;
+        other.m_uniqueId = id;
+        return findPair(proxy, &other);
+    }
+    // Keeps the ids of pairs that still stand, once each.
+    void Sweep(btBroadphaseProxy* proxy, Partners& p) {
+        std::sort(p.ids.begin(), p.ids.end());
+        p.ids.erase(std::unique(p.ids.begin(), p.ids.end()), p.ids.end());
+        std::erase_if(p.ids, [&](int id) { return !PairWith(proxy, id); });
     }
     // The places in the pair array of the proxy's pairs, in order.
     void FindPairs(btBroadphaseProxy* proxy) {
         found_.clear();
-        auto it = partners_.find(proxy);
-        if (it == partners_.end()) return;
+        Partners* p = Of(proxy);
+        if (!p) return;
         const btBroadphasePair* first = getOverlappingPairArrayPtr();
-        for (auto* other : it->second)
-            if (auto* pair = findPair(proxy, other))
-                found_.push_back(static_cast<int>(pair - first));
+        for (int id : p->ids)
+            if (auto* pair = PairWith(proxy, id)) found_.push_back(static_cast<int>(pair - first));
+        // A pair that went and came back is listed twice.
         std::sort(found_.begin(), found_.end());
+        found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
     }
-    std::unordered_map<const btBroadphaseProxy*, std::unordered_set<btBroadphaseProxy*>> partners_;
+    std::vector<Partners> slots_;
+    std::vector<int> free_;
     std::vector<int> found_;
 };
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "platform/physics/Deformation.h"
 #include "platform/physics/FollowCamera.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -170,6 +172,39 @@ TEST(PhysicsWorld, PairsAtRestKeepTheirStateUntilSomethingChanges) {
     for (int i = 0; i < 3; ++i) step();
     EXPECT_EQ(contacts, 32);
     EXPECT_EQ(w.bodyCount(), 33u);
+}
+
+// The ground keeps the right pairs through boxes leaving it for good, boxes arriving, and a box
+// leaving and coming back: taken away, it takes exactly its own pairs, in whatever state its
+// list of partners was left.
+TEST(PhysicsWorld, RemovingABodyTakesExactlyItsPairsAfterPartnersCameAndWent) {
+    PhysicsWorld w;
+    Body* ground = Ground(w);
+    auto pairs = [&] { return w.bt().getPairCache()->getNumOverlappingPairs(); };
+    std::vector<Body*> boxes;
+    for (int i = 0; i < 12; ++i) boxes.push_back(Box(w, {static_cast<float>(i) * 3, 0.5f, 0}));
+    for (int i = 0; i < 30; ++i) w.Step(kDt);
+    ASSERT_EQ(pairs(), 12);
+    for (int i = 0; i < 9; ++i) w.RemoveBody(boxes[static_cast<size_t>(i)]);
+    w.Step(kDt);
+    EXPECT_EQ(pairs(), 3);
+    for (int i = 0; i < 3; ++i) Box(w, {static_cast<float>(i) * 3, 0.5f, 10});
+    Body* jumper = boxes.back();
+    jumper->velocity({0, 8, 0});
+    bool left = false;
+    for (int i = 0; i < 240; ++i) {
+        w.Step(kDt);
+        left = left || pairs() == 5;
+    }
+    EXPECT_TRUE(left) << "the jumper's pair went while it was in the air";
+    ASSERT_EQ(pairs(), 6) << "and came back when it landed";
+
+    w.RemoveBody(ground);
+    EXPECT_EQ(pairs(), 0);
+    jumper->velocity({0, -1, 0});  // woken: it rested there
+    for (int i = 0; i < 30; ++i) w.Step(kDt);
+    EXPECT_LT(jumper->pose().position.y, 0.0f) << "nothing holds it up any more";
+    EXPECT_EQ(pairs(), 0);
 }
 
 // The impulse a ball gets from hitting a wall at `speed`.
