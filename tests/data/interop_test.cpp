@@ -95,8 +95,10 @@ GameData RichGraph() {
 }
 
 TEST_F(Interop, StandardFormatterLoadsOurFilesAndWritesThemBackUnchanged) {
-    std::vector<std::pair<std::string, Bytes>> files{{"rich", SaveGraph::Write(RichGraph())},
-                                                     {"template", SaveGraph::Write(GameData())}};
+    std::vector<std::pair<std::string, Bytes>> files{
+        {"rich", SaveGraph::Write(RichGraph())},
+        {"template", SaveGraph::Write(GameData())},
+        {"repeating texts", SaveGraph::Write(test::RepeatingTextsSave(3000))}};
     for (const char* v : {"played", "catalogues"}) {
         auto data = SaveGraph::Read(test::ReadBytes(test::VectorDir() / (std::string(v) + ".gd")));
         files.emplace_back(v, SaveGraph::Write(*data));

@@ -132,6 +132,45 @@ TEST(SaveGraph, EqualTextsOfALargeSaveAreWrittenOnce) {
               data.wheelDatas->items[12345]->description);
 }
 
+// The writer's layout, pinned: digests of what it wrote for these saves before its tables were
+// last redone (the standard formatter writes the smaller ones back unchanged, see the interop
+// test). Among them the benchmark's large save, whose texts all differ.
+TEST(SaveGraph, LargeSavesAreWrittenAsBefore) {
+    const auto fnv = [](const Bytes& b) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (uint8_t c : b) h = (h ^ c) * 0x100000001b3ull;
+        return h;
+    };
+    GameData distinct;
+    for (int i = 0; i < 100000; ++i) {
+        auto item = std::make_shared<ItemData>();
+        const std::string k = std::to_string(i);
+        item->id = "wheel_" + k;
+        item->name = "Wheel " + k;
+        item->description = "A wheel for the long roads, number " + k;
+        item->index = item->count = i;
+        item->_timeTrial = 638000000000000000LL + i;
+        distinct.wheelDatas->Add(item);
+    }
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        size_t size;
+        uint64_t digest;
+    };
+    const Case cases[] = {
+        {"distinct texts", SaveGraph::Write(distinct), 16571276, 0xf4c81520d41969e2},
+        {"repeating texts", SaveGraph::Write(test::RepeatingTextsSave(30000)), 3880936,
+         0xf47120c7a94cfbf0},
+        {"repeating texts, small", SaveGraph::Write(test::RepeatingTextsSave(300)), 86321,
+         0xe5a3b89ed94e9163},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.bytes.size(), c.size) << c.what;
+        EXPECT_EQ(fnv(c.bytes), c.digest) << c.what << fmt::format(" 0x{:x}", fnv(c.bytes));
+    }
+}
+
 TEST(SaveGraph, TruncatedStreamsFailCleanly) {
     const Bytes file = ReadBytes(VectorDir() / "catalogues.gd");
     for (size_t n = 0; n < file.size(); ++n) {

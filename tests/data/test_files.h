@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/GameData.h"
 #include "testkit/Harness.h"
 
 namespace wy::test {
@@ -72,6 +73,36 @@ inline std::vector<uint8_t> SharedTextSave(int items, size_t textBytes, bool one
     }
     s.u8(11);
     return s.b;
+}
+
+// A save of `items` wheels whose texts repeat near and far, back to back within an item, empty,
+// missing, and longer than a one-byte length; some slots hold an item seen before or nothing,
+// and the other lists hold the first wheels again.
+inline GameData RepeatingTextsSave(int items) {
+    GameData d;
+    std::vector<std::shared_ptr<ItemData>> made;
+    for (int i = 0; i < items; ++i) {
+        if (i % 13 == 5) {
+            d.wheelDatas->Add(i % 2 ? made[static_cast<size_t>(i / 3)] : nullptr);
+            continue;
+        }
+        auto item = std::make_shared<ItemData>();
+        const std::string k = std::to_string(i);
+        item->name = "Wheel " + std::to_string(i % 997);
+        item->id = i % 7 == 0 ? item->name : "wheel_" + k;
+        if (i % 5) item->idThumb = i % 5 == 1 ? std::string() : "thumb_" + std::to_string(i / 2);
+        if (i % 3)
+            item->description = std::string(static_cast<size_t>(100 + i % 300), 'a' + i % 26);
+        item->index = item->count = i;
+        made.push_back(item);
+        d.wheelDatas->Add(item);
+    }
+    for (size_t i = 0; i < made.size() && i < 50; ++i) {
+        d.paintDatas->Add(made[i]);
+        d.characterDatas->Add(i % 2 ? made[i] : nullptr);
+    }
+    d.paintDatas->capacity = 700;  // a long null run after the items
+    return d;
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
