@@ -737,89 +737,160 @@ uint64_t HashOf(const std::pair<const void*, const void*>& k) {
     return Mix(reinterpret_cast<uintptr_t>(k.first) * 0x9e3779b97f4a7c15ull ^
                reinterpret_cast<uintptr_t>(k.second));
 }
-uint64_t HashOf(std::string_view s) {
-    return Mix(std::hash<std::string_view>()(s));
+
+__extension__ using Wide = unsigned __int128;
+// The two halves of the product folded together.
+uint64_t Fold(uint64_t a, uint64_t b) {
+    const Wide r = static_cast<Wide>(a) * b;
+    return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
 }
-// The table grows past 4 entries in 5 slots.
+uint64_t Load64(const unsigned char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+uint64_t Load32(const unsigned char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+// A text's hash from its bytes read eight at a time (a text of up to 16 bytes in two reads),
+// folded by wide products. Only this run's tables use it, so it may differ between machines.
+uint64_t HashOf(std::string_view s) {
+    constexpr uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    uint64_t a = 0, b = 0, seed = k0 ^ n;
+    if (n > 16) {
+        const unsigned char* end = p + n;
+        for (; end - p > 16; p += 16) seed = Fold(Load64(p) ^ k1, Load64(p + 8) ^ seed);
+        a = Load64(end - 16);
+        b = Load64(end - 8);
+    } else if (n >= 8) {
+        a = Load64(p);
+        b = Load64(p + n - 8);
+    } else if (n >= 4) {
+        a = Load32(p);
+        b = Load32(p + n - 4);
+    } else if (n > 0) {
+        a = uint64_t{p[0]} << 16 | uint64_t{p[n >> 1]} << 8 | p[n - 1];
+    }
+    return Fold(k1 ^ n, Fold(a ^ k1, b ^ seed));
+}
+// A table grows past 4 entries in 5 slots.
 size_t SlotsFor(size_t entries) {
     return std::bit_ceil(std::max<size_t>(16, entries + entries / 4 + 1));
 }
+// A text slot: the top bits of the text's hash over the record's offset + 1.
+constexpr unsigned kOffsetBits = 40;
+constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
+// How many jobs ahead of the one written their texts are handed over.
+constexpr size_t kAheadJobs = 8;
+// Cleared ahead of the cursor at a time: well inside the caches.
+constexpr size_t kClearAhead = 64u << 10;
+const void* TextKey(int32_t id) {
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(id)));
+}
 }  // namespace
 
-template <class K>
-void Writer::IdTable<K>::Reserve(size_t n) {
-    entries_.reserve(n);
-    if (SlotsFor(n) > slots_.size()) Rehash(SlotsFor(n));
-}
-
-template <class K>
-void Writer::IdTable<K>::Place(size_t e) {
-    const uint64_t h = entries_[e].hash;
-    const size_t mask = slots_.size() - 1;
-    size_t i = static_cast<size_t>(h) & mask;
-    while (slots_[i].entry != 0) i = (i + 1) & mask;
-    slots_[i] = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(e + 1)};
-}
-
-template <class K>
-void Writer::IdTable<K>::Rehash(size_t slots) {
-    slots_.assign(slots, Slot{});
-    for (size_t e = 0; e < entries_.size(); ++e) Place(e);
-    placed_ = entries_.size();
-}
-
-template <class K>
-void Writer::IdTable<K>::PlaceAppended() {
-    constexpr size_t kAhead = 8;
-    const size_t n = entries_.size();
-    const size_t mask = slots_.size() - 1;
-    for (size_t e = placed_; e < n; ++e) {
-        if (e + kAhead < n)
-            __builtin_prefetch(&slots_[static_cast<size_t>(entries_[e + kAhead].hash) & mask], 1);
-        Place(e);
+void Writer::RehashObjects(size_t slots) {
+    // The job's place takes the low bits of a slot, so the table stays below 2^31 slots.
+    if (slots > (size_t{1} << 31)) throw std::length_error("too many objects to write");
+    objectSlots_.assign(slots, 0);
+    const uint32_t low = static_cast<uint32_t>(slots - 1);
+    for (size_t e = 0; e < jobs_.size(); ++e) {
+        const uint64_t h = HashOf(jobs_[e].key());
+        size_t i = static_cast<size_t>(h) & low;
+        while (objectSlots_[i] != 0) i = (i + 1) & low;
+        objectSlots_[i] = (static_cast<uint32_t>(h >> 32) & ~low) | static_cast<uint32_t>(e + 1);
     }
-    placed_ = n;
 }
 
-template <class K>
-void Writer::IdTable<K>::Append(const K& key, uint64_t h, int32_t id) {
-    if (SlotsFor(entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(2 * entries_.size() + 1));
-    entries_.push_back({key, h, id});
-}
-
-template <class K>
-int32_t Writer::IdTable<K>::Emplace(const K& key, uint64_t h, int32_t id, bool& inserted) {
-    if (SlotsFor(entries_.size() + 1) > slots_.size()) Rehash(SlotsFor(2 * entries_.size() + 1));
-    if (placed_ < entries_.size()) PlaceAppended();
-    const auto tag = static_cast<uint32_t>(h >> 32);
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
-        Slot& slot = slots_[i];
-        if (slot.entry == 0) {
-            entries_.push_back({key, h, id});
-            slot = {tag, static_cast<uint32_t>(entries_.size())};
-            placed_ = entries_.size();
-            inserted = true;
-            return id;
+uint32_t Writer::FindOrAddJob(const Job& job, uint64_t h, bool& isNew) {
+    if (SlotsFor(jobs_.size() + 1) > objectSlots_.size())
+        RehashObjects(SlotsFor(2 * jobs_.size() + 1));
+    const auto low = static_cast<uint32_t>(objectSlots_.size() - 1);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32) & ~low;
+    const Key key = job.key();
+    for (size_t i = static_cast<size_t>(h) & low;; i = (i + 1) & low) {
+        uint32_t& slot = objectSlots_[i];
+        if (slot == 0) {
+            jobs_.push_back(job);
+            slot = tag | static_cast<uint32_t>(jobs_.size());
+            isNew = true;
+            return static_cast<uint32_t>(jobs_.size() - 1);
         }
-        if (slot.tag == tag && entries_[slot.entry - 1].key == key) {
-            inserted = false;
-            return entries_[slot.entry - 1].id;
+        if ((slot & ~low) == tag && jobs_[(slot & low) - 1].key() == key) {
+            isNew = false;
+            return (slot & low) - 1;
+        }
+    }
+}
+
+std::string_view Writer::TextAt(uint64_t offset) const {
+    // A string record: its kind, its id, the text's length 7 bits a byte, the text.
+    const uint8_t* p = out_.data() + offset + 5;
+    size_t n = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const uint8_t b = *p++;
+        n |= static_cast<size_t>(b & 0x7f) << shift;
+        if (b < 0x80) break;
+    }
+    return {reinterpret_cast<const char*>(p), n};
+}
+
+int32_t Writer::IdAt(uint64_t offset) const {
+    const uint8_t* p = out_.data() + offset + 1;
+    return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                                uint32_t{p[3]} << 24);
+}
+
+void Writer::RehashTexts(size_t slots) {
+    std::vector<uint64_t, PoolAllocator<uint64_t>> old(slots, 0);
+    old.swap(textSlots_);
+    const size_t mask = slots - 1;
+    for (const uint64_t known : old) {
+        if (known == 0) continue;
+        const uint64_t h = HashOf(TextAt((known & kOffsetMask) - 1));
+        size_t i = static_cast<size_t>(h) & mask;
+        while (textSlots_[i] != 0) i = (i + 1) & mask;
+        textSlots_[i] = known;
+    }
+}
+
+uint64_t Writer::FindOrAddText(std::string_view v, uint64_t h) {
+    if (SlotsFor(texts_ + 1) > textSlots_.size()) RehashTexts(SlotsFor(2 * texts_ + 1));
+    const uint64_t tag = h & ~kOffsetMask;
+    const size_t mask = textSlots_.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
+        uint64_t& slot = textSlots_[i];
+        if (slot == 0) {
+            const auto offset = static_cast<uint64_t>(cur_ - out_.data());
+            if (offset >= kOffsetMask) throw std::length_error("save too large to write");
+            slot = tag | (offset + 1);
+            ++texts_;
+            return kNewText;
+        }
+        if ((slot & ~kOffsetMask) == tag) {
+            const uint64_t at = (slot & kOffsetMask) - 1;
+            if (TextAt(at) == v) return at;
         }
     }
 }
 
 void Writer::Reserve(size_t objects, size_t texts) {
-    ids_.Reserve(objects);
-    strings_.Reserve(texts);
-    // About eight bits a text: one in thirty new texts looks like one seen before. Made only
-    // before the first text, as it must hold every text written.
-    if (strings_.size() == 0) seen_.assign(std::bit_ceil(std::max<size_t>(8, texts / 8)), 0);
+    jobs_.reserve(objects);
+    if (SlotsFor(objects) > objectSlots_.size()) RehashObjects(SlotsFor(objects));
+    if (SlotsFor(texts) > textSlots_.size()) RehashTexts(SlotsFor(texts));
 }
 
 void Writer::Grow(size_t n) {
-    const size_t used = static_cast<size_t>(cur_ - out_.data());
-    out_.resize(std::max(used + n, 2 * out_.size()));
+    const auto used = static_cast<size_t>(cur_ - out_.data());
+    if (used + n > out_.capacity())
+        out_.reserve(std::max({used + n, 2 * out_.capacity(), size_t{4096}}));
+    // Within the room reserved, cleared a little ahead of the cursor, so that the clearing and
+    // the writing over it meet the same lines in the caches.
+    out_.resize(std::min(out_.capacity(), std::max(used + n, out_.size() + kClearAhead)));
     cur_ = out_.data() + used;
     end_ = out_.data() + out_.size();
 }
@@ -852,13 +923,15 @@ void Writer::Lps(std::string_view s) {
 
 // The standard formatter counts one id per lookup of a reference object (unless it is the
 // object looked up just before) and gives a new object the count at its first lookup.
-int32_t Writer::NextId(const void* a, const void* b, bool& isNew) {
-    const Key key{a, b};
-    if (key == previous_ && a != nullptr) {
+int32_t Writer::NextId(const Job& job, bool& isNew) {
+    const Key key = job.key();
+    if (key == previous_ && job.object != nullptr) {
         isNew = false;
         return previousId_;
     }
-    const int32_t id = ids_.Emplace(key, HashOf(key), currentId_++, isNew);
+    Job fresh = job;
+    fresh.id = currentId_++;
+    const int32_t id = jobs_[FindOrAddJob(fresh, HashOf(key), isNew)].id;
     previous_ = key;
     previousId_ = id;
     return id;
@@ -884,15 +957,20 @@ void Writer::EnsureLibraries(const ClassDesc& cls) {
 }
 
 void Writer::ClassHeader(int32_t id, const ClassDesc& cls) {
-    for (const auto& [known, metadataId] : metadata_) {
-        if (known != &cls) continue;
+    KnownClass& known = known_[(reinterpret_cast<uintptr_t>(&cls) * 0x9e3779b97f4a7c15ull) >> 60];
+    if (known.cls != &cls) {
+        for (const auto& [written, metadataId] : metadata_)
+            if (written == &cls) known = {&cls, metadataId};
+    }
+    if (known.cls == &cls) {
         Byte(static_cast<uint8_t>(RecordType::ClassWithId));
         Raw32(id);
-        Raw32(metadataId);
+        Raw32(known.id);
         return;
     }
     EnsureLibraries(cls);
     metadata_.emplace_back(&cls, id);
+    known = {&cls, id};
     const bool system = cls.library.empty();
     Byte(static_cast<uint8_t>(system ? RecordType::SystemClassWithMembersAndTypes
                                      : RecordType::ClassWithMembersAndTypes));
@@ -923,13 +1001,10 @@ void Writer::ClassHeader(int32_t id, const ClassDesc& cls) {
 
 void Writer::WriteRoot(const void* root, const ClassDesc& cls, Fn fn) {
     bool isNew = false;
-    const int32_t rootId = NextId(root, &cls, isNew);
-    // Written through the cursor into room made ahead; cut to what was written at the end,
-    // also when a callback throws.
-    const size_t start = out_.size();
-    out_.resize(std::max(out_.capacity(), start + 4096));
-    cur_ = out_.data() + start;
-    end_ = out_.data() + out_.size();
+    const int32_t rootId = NextId({root, &cls, fn, 0, false}, isNew);
+    // Written through the cursor into room made as it goes; cut to what was written at the
+    // end, also when a callback throws.
+    cur_ = end_ = out_.data() + out_.size();
     struct Cut {
         Writer& w;
         ~Cut() {
@@ -942,21 +1017,30 @@ void Writer::WriteRoot(const void* root, const ClassDesc& cls, Fn fn) {
     Raw32(-1);
     Raw32(1);
     Raw32(0);
-    queue_.push_back({root, &cls, fn, rootId, false, 0});
-    while (queueHead_ < queue_.size()) {
-        const Pending job = queue_[queueHead_++];
-        if (job.isArray) {
+    while (jobsDone_ < jobs_.size()) {
+        // The texts of the jobs a few places ahead, while their slots are fetched; those of
+        // jobs before this one that were not written as handed are dropped.
+        for (const size_t until = std::min(jobs_.size(), jobsDone_ + kAheadJobs); aheadJob_ < until;
+             ++aheadJob_) {
+            const Job& next = jobs_[aheadJob_];
+            if (!next.array && next.cls->ahead) next.cls->ahead(*this, next.object);
+        }
+        while (aheadFirst_ != aheadEnd_ && ahead_[aheadFirst_ % kAheadTexts].job < jobsDone_)
+            ++aheadFirst_;
+        const Job job = jobs_[jobsDone_++];
+        if (job.array) {
+            const ArrayJob array = arrays_[arraysDone_++];
             LibraryId(job.cls->library);
             Byte(static_cast<uint8_t>(RecordType::BinaryArray));
             Raw32(job.id);
             Byte(static_cast<uint8_t>(ArrayShape::Single));
             Raw32(1);
-            Raw32(job.length);
+            Raw32(array.length);
             Byte(static_cast<uint8_t>(BinaryType::Class));
             Lps(job.cls->name);
             Raw32(libraries_.at(std::string_view(job.cls->library)));
             inArray_ = true;
-            job.fn(*this, job.object);
+            job.fn(*this, array.context);
             FlushNulls();
             inArray_ = false;
         } else {
@@ -1016,37 +1100,35 @@ void Writer::String(std::string_view v) {
     FlushNulls();
     // Equal texts are one string object, written once and referred to afterwards. A text is
     // known by its id, which no other text or object has.
-    const uint64_t h = HashOf(v);
-    bool inserted = false;
-    int32_t id;
-    uint64_t* word = seen_.empty() ? nullptr : &seen_[(h >> 40) & (seen_.size() - 1)];
-    const uint64_t bits = (uint64_t{1} << (h & 63)) | (uint64_t{1} << ((h >> 6) & 63));
-    if (word && (*word & bits) != bits) {
-        *word |= bits;
-        strings_.Append(v, h, currentId_);
-        id = currentId_;
-        inserted = true;
+    uint64_t h;
+    if (const AheadText& a = ahead_[aheadFirst_ % kAheadTexts];
+        aheadFirst_ != aheadEnd_ && a.data == v.data() && a.size == v.size()) {
+        h = a.hash;
+        ++aheadFirst_;
     } else {
-        id = strings_.Emplace(v, h, currentId_, inserted);
+        h = HashOf(v);
     }
-    const Key key{reinterpret_cast<const void*>(static_cast<uintptr_t>(static_cast<uint32_t>(id))),
-                  &strings_};
-    if (!inserted && previous_ == key) {
-        Byte(static_cast<uint8_t>(RecordType::MemberReference));
+    const uint64_t found = FindOrAddText(v, h);
+    if (found == kNewText) {
+        const int32_t id = currentId_++;
+        previous_ = {TextKey(id), &textSlots_};
+        previousId_ = id;
+        Byte(static_cast<uint8_t>(RecordType::BinaryObjectString));
+        Raw32(id);
+        Lps(v);
+        return;
+    }
+    const int32_t id = IdAt(found);
+    const Key key{TextKey(id), &textSlots_};
+    Byte(static_cast<uint8_t>(RecordType::MemberReference));
+    if (previous_ == key) {
         Raw32(previousId_);
         return;
     }
     ++currentId_;  // the lookup counts, as a new text's id
     previous_ = key;
     previousId_ = id;
-    if (inserted) {
-        Byte(static_cast<uint8_t>(RecordType::BinaryObjectString));
-        Raw32(id);
-        Lps(v);
-    } else {
-        Byte(static_cast<uint8_t>(RecordType::MemberReference));
-        Raw32(id);
-    }
+    Raw32(id);
 }
 
 void Writer::Object(const void* object, const ClassDesc& cls, Fn fn) {
@@ -1056,8 +1138,7 @@ void Writer::Object(const void* object, const ClassDesc& cls, Fn fn) {
     }
     FlushNulls();
     bool isNew = false;
-    const int32_t id = NextId(object, &cls, isNew);
-    if (isNew) queue_.push_back({object, &cls, fn, id, false, 0});
+    const int32_t id = NextId({object, &cls, fn, 0, false}, isNew);
     Byte(static_cast<uint8_t>(RecordType::MemberReference));
     Raw32(id);
 }
@@ -1067,12 +1148,24 @@ void Writer::ClassArray(const void* identity, const ClassDesc& elementClass, int
     FlushNulls();
     bool isNew = false;
     // Keyed apart from objects of the element class that might share the identity address.
-    const int32_t id = NextId(identity, &elementClass + 1, isNew);
-    if (isNew) {
-        queue_.push_back({context, &elementClass, fn, id, true, length});
-    }
+    const int32_t id = NextId({identity, &elementClass, fn, 0, true}, isNew);
+    if (isNew) arrays_.push_back({context, length});
     Byte(static_cast<uint8_t>(RecordType::MemberReference));
     Raw32(id);
+}
+
+void Writer::Ahead(std::string_view v) {
+    if (aheadEnd_ - aheadFirst_ == kAheadTexts) return;
+    const uint64_t h = HashOf(v);
+    if (!textSlots_.empty())
+        __builtin_prefetch(&textSlots_[static_cast<size_t>(h) & (textSlots_.size() - 1)], 1);
+    ahead_[aheadEnd_++ % kAheadTexts] = {v.data(), v.size(), h, aheadJob_};
+}
+
+void Writer::ObjectAhead(const void* object, const ClassDesc& cls) {
+    if (objectSlots_.empty()) return;
+    const uint64_t h = HashOf(Key{object, &cls});
+    __builtin_prefetch(&objectSlots_[static_cast<size_t>(h) & (objectSlots_.size() - 1)], 1);
 }
 
 void Writer::ValueObject(const ClassDesc& cls, const void* object, Fn fn) {

@@ -310,11 +310,16 @@ struct MemberDesc {
     std::string typeLibrary;  // Class: library display name
 };
 
+class Writer;
+
 // A class as the writer lays it out. Descriptions must outlive the writer that uses them.
 struct ClassDesc {
     std::string name;
     std::string library;  // empty for a system class
     std::vector<MemberDesc> members;
+    // Optional: hands an object's texts to Writer::Ahead in the order its callback writes them.
+    // The writer calls it a few objects before the object's turn.
+    void (*ahead)(Writer&, const void* object) = nullptr;
 };
 
 // Writes values in member order from per-object callbacks, assigning object ids, sharing equal
@@ -349,51 +354,48 @@ class Writer {
     // A value type (such as an enumeration) written in place.
     void ValueObject(const ClassDesc& cls, const void* object, Fn fn);
 
+    // A text an object queued a few places ahead will write, unchanged and from the same place
+    // (see ClassDesc::ahead): its hash is worked out and its slot in the table of texts fetched
+    // now, while the objects before it are written.
+    void Ahead(std::string_view v);
+    // An object soon to be passed to Object: its slot in the table of objects is fetched now.
+    void ObjectAhead(const void* object, const ClassDesc& cls);
+
   private:
-    struct Pending {
-        const void* object;
+    using Key = std::pair<const void*, const void*>;
+
+    // An object or array given an id, in the order of first lookup, which is also the order
+    // they are written in: the list of objects known and the queue of those still to write are
+    // one list.
+    struct Job {
+        const void* object;  // an array: its identity
         const ClassDesc* cls;
         Fn fn;
         int32_t id;
-        bool isArray;
+        bool array;
+        Key key() const { return {object, array ? cls + 1 : cls}; }
+    };
+    struct ArrayJob {
+        const void* context;
         int32_t length;
     };
-    using Key = std::pair<const void*, const void*>;
 
-    // Keys to ids in one open-addressed table of small slots (a hash tag and the entry's place),
-    // the entries in a dense list in insertion order: no allocation per entry, and a lookup of
-    // a new key reads one slot.
-    template <class K>
-    class IdTable {
-      public:
-        void Reserve(size_t n);
-        // The id stored for `key` (whose hash is `h`), or, when there is none, stores `id` and
-        // returns it with `inserted` set.
-        int32_t Emplace(const K& key, uint64_t h, int32_t id, bool& inserted);
-        // Stores a key known to be new. Its slot is filled at the next Emplace, with those of
-        // every key appended before it, in one pass that fetches the slots ahead.
-        void Append(const K& key, uint64_t h, int32_t id);
-        size_t size() const { return entries_.size(); }
+    // Jobs by key, in open-addressed slots of 32 bits: the job's place + 1 in the bits that
+    // number the slots, a tag of the key's hash in the bits above.
+    uint32_t FindOrAddJob(const Job& job, uint64_t h, bool& isNew);
+    void RehashObjects(size_t slots);
+    // Texts written, in open-addressed slots of 64 bits: 24 bits of the text's hash over the
+    // offset + 1 of its string record in the output, which holds the text's id and bytes. A new
+    // text reads and writes its one slot and nothing else.
+    static constexpr uint64_t kNewText = UINT64_MAX;
+    // The offset of the record of a text equal to `v` (hash `h`), or kNewText after taking a
+    // slot for the record about to be written at the cursor.
+    uint64_t FindOrAddText(std::string_view v, uint64_t h);
+    void RehashTexts(size_t slots);
+    std::string_view TextAt(uint64_t offset) const;
+    int32_t IdAt(uint64_t offset) const;
 
-      private:
-        struct Slot {
-            uint32_t tag = 0;
-            uint32_t entry = 0;  // index + 1, or 0 for an empty slot
-        };
-        struct Entry {
-            K key;
-            uint64_t hash;
-            int32_t id;
-        };
-        void Rehash(size_t slots);
-        void Place(size_t entry);
-        void PlaceAppended();
-        std::vector<Slot, PoolAllocator<Slot>> slots_;
-        std::vector<Entry, PoolAllocator<Entry>> entries_;
-        size_t placed_ = 0;  // entries with a slot
-    };
-
-    int32_t NextId(const void* a, const void* b, bool& isNew);
+    int32_t NextId(const Job& job, bool& isNew);
     int32_t LibraryId(std::string_view library);
     void EnsureLibraries(const ClassDesc& cls);
     void ClassHeader(int32_t id, const ClassDesc& cls);
@@ -411,23 +413,40 @@ class Writer {
     void Lps(std::string_view s);
 
     std::vector<uint8_t>& out_;
-    // The output is written through a cursor into out_, sized ahead and cut to what was
-    // written when the stream ends.
+    // The output is written through a cursor into out_, which is cleared (as a vector must be)
+    // a little at a time just ahead of the cursor, within room reserved ahead, and cut to what
+    // was written when the stream ends.
     uint8_t* cur_ = nullptr;
     uint8_t* end_ = nullptr;
     int32_t currentId_ = 1;
     Key previous_{nullptr, nullptr};
     int32_t previousId_ = 0;
-    IdTable<Key> ids_;
-    // Keyed by views of the texts being written, which outlive the writer's run.
-    IdTable<std::string_view> strings_;
-    // Which texts may have been written: two bits of each text's hash, in one word. A text
-    // never seen is new without a look into the table, which is too large for the caches.
-    std::vector<uint64_t, PoolAllocator<uint64_t>> seen_;
+    std::vector<Job, PoolAllocator<Job>> jobs_;
+    size_t jobsDone_ = 0;
+    std::vector<ArrayJob> arrays_;  // what the arrays among the jobs write, in order
+    size_t arraysDone_ = 0;
+    std::vector<uint32_t, PoolAllocator<uint32_t>> objectSlots_;
+    std::vector<uint64_t, PoolAllocator<uint64_t>> textSlots_;
+    size_t texts_ = 0;
     std::unordered_map<std::string_view, int32_t> libraries_;
     std::vector<std::pair<const ClassDesc*, int32_t>> metadata_;
-    std::vector<Pending, PoolAllocator<Pending>> queue_;
-    size_t queueHead_ = 0;
+    // The metadata ids of recently written classes, by address.
+    struct KnownClass {
+        const ClassDesc* cls = nullptr;
+        int32_t id = 0;
+    };
+    KnownClass known_[16];
+    // Texts handed to Ahead, oldest first, with the place of the job that writes them.
+    struct AheadText {
+        const char* data;
+        size_t size;
+        uint64_t hash;
+        size_t job;
+    };
+    static constexpr size_t kAheadTexts = 64;
+    AheadText ahead_[kAheadTexts];
+    size_t aheadFirst_ = 0, aheadEnd_ = 0;  // counted from the start, taken mod kAheadTexts
+    size_t aheadJob_ = 0;                   // jobs up to here have handed their texts
     int32_t pendingNulls_ = 0;
     bool inArray_ = false;
 };

@@ -333,11 +333,15 @@ struct Describer {
 };
 
 template <class T>
+void WriteAhead(nrbf::Writer& w, const void* p);
+
+template <class T>
 const ClassDesc& Desc() {
     static const ClassDesc desc = [] {
         Describer d;
         d.desc.name = Wire<T>::kName;
         d.desc.library = Wire<T>::Library();
+        d.desc.ahead = &WriteAhead<T>;
         T sample;
         Wire<T>::Visit(d, sample);
         return d.desc;
@@ -386,13 +390,24 @@ std::pair<const ClassDesc*, nrbf::Writer::Fn> Dynamic(const ItemData* item) {
 template <class T>
 void WriteItems(nrbf::Writer& w, const void* p) {
     const auto& list = *static_cast<const RecordList<T>*>(p);
-    for (const auto& item : list.items) {
+    // The items of a long list lie anywhere: each is fetched a while before its class is read
+    // from it, and its slot in the writer's table of objects a few items before its turn.
+    constexpr size_t kAhead = 8;
+    const size_t n = list.items.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) __builtin_prefetch(list.items[i + 2 * kAhead].get());
+        if (i + kAhead < n)
+            if (const auto* next = list.items[i + kAhead].get()) {
+                auto [desc, fn] = Dynamic(next);
+                w.ObjectAhead(next, *desc);
+            }
+        const auto* item = list.items[i].get();
         if (!item) {
             w.Null();
             continue;
         }
-        auto [desc, fn] = Dynamic(item.get());
-        w.Object(item.get(), *desc, fn);
+        auto [desc, fn] = Dynamic(item);
+        w.Object(item, *desc, fn);
     }
     for (int32_t i = static_cast<int32_t>(list.items.size()); i < list.ArrayLength(); ++i) w.Null();
 }
@@ -441,6 +456,34 @@ struct WriteVisitor {
 template <class T>
 void WriteObject(nrbf::Writer& w, const void* p) {
     WriteVisitor v{w};
+    Wire<T>::Visit(v, *static_cast<const T*>(p));
+}
+
+// An object's texts, in the order WriteObject writes them.
+struct AheadVisitor {
+    nrbf::Writer& w;
+    template <class F>
+    void Bool(const char*, const F&) {}
+    template <class F>
+    void Int32(const char*, const F&) {}
+    template <class F>
+    void Int64(const char*, const F&) {}
+    template <class F>
+    void Single(const char*, const F&) {}
+    template <class F>
+    void Enum(const char*, const F&) {}
+    template <class F>
+    void Object(const char*, const F&) {}
+    template <class F>
+    void List(const char*, const F&) {}
+    void String(const char*, const std::optional<std::string>& v) {
+        if (v) w.Ahead(*v);
+    }
+};
+
+template <class T>
+void WriteAhead(nrbf::Writer& w, const void* p) {
+    AheadVisitor v{w};
     Wire<T>::Visit(v, *static_cast<const T*>(p));
 }
 
