@@ -15,6 +15,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "TempDir.h"
 #include "app/App.h"
 #include "app/Boot.h"
 #include "app/Bot.h"
@@ -201,8 +202,9 @@ void DriveLevelPhysics(const LevelRun& run) {
 // each completion screen with the wreck simulating behind it and, without the tripled coins,
 // buys and drives other vehicles.
 double PlaySeededRun(std::vector<LevelRun>& runs) {
-    std::string dir = (std::filesystem::temp_directory_path() / "wy_level_bench_XXXXXX").string();
-    if (!mkdtemp(dir.data())) return 0;
+    const bench::TempDir temp;
+    if (!temp.ok()) return 0;
+    const std::string dir = temp.path().string();
     const std::string summary = dir + "/summary.json";
     std::vector<std::string> args{"wreckyard", "--headless",  "--autoplay",  "--levels",
                                   "1-10",      "--data-dir",  dir + "/data", "--summary",
@@ -220,8 +222,6 @@ double PlaySeededRun(std::vector<LevelRun>& runs) {
                                 l.value("game_seconds", 0.0)});
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return seconds;
 }
 

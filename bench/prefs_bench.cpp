@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TempDir.h"
 #include "platform/Log.h"
 #include "platform/PlayerPrefs.h"
 
@@ -13,24 +14,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BenchDir {
-    fs::path path;
-    BenchDir() {
-        // Beside the build by default: the temp folder may be in memory and hide the sync cost.
-        const char* base = std::getenv("WY_BENCH_DIR");
-        std::string pattern = (fs::path(base ? base : ".") / "prefs-bench-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+// Beside the build by default: the temp folder may be in memory and hide the sync cost.
+fs::path BenchBase() {
+    const char* base = std::getenv("WY_BENCH_DIR");
+    return base ? base : ".";
+}
 
 void BM_SaveHundredChangedKeys(benchmark::State& state) {
     wy::Log::SetLevel(wy::LogLevel::Error);
-    BenchDir dir;
-    wy::PlayerPrefs::Open(dir.path);
+    const wy::bench::TempDir dir(BenchBase());
+    if (!dir.ok()) {
+        state.SkipWithError("no directory for the store");
+        return;
+    }
+    wy::PlayerPrefs::Open(dir.path());
     // A store of realistic size: a few hundred keys already there.
     for (int i = 0; i < 400; ++i) wy::PlayerPrefs::SetInt("progress_" + std::to_string(i), i);
     wy::PlayerPrefs::Save();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "BenchKit.h"
+#include "TempDir.h"
 #include "data/SaveGraph.h"
 
 namespace {
@@ -124,18 +125,24 @@ void StandardFormatterLoadAndSave(benchmark::State& state) {
 }
 
 void StandardFormatterLoadAndSaveLarge(benchmark::State& state) {
-    const auto file = std::filesystem::temp_directory_path() / "wy-bench-large.gd";
+    const wy::bench::TempDir dir;
+    const auto file = dir.path() / "large.gd";
     const auto bytes = wy::SaveGraph::Write(*Large(100000));
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     StandardFormatterOn(state, file, 4);
-    std::filesystem::remove(file);
 }
 
 void StandardFormatterOn(benchmark::State& state, const std::filesystem::path& file, int n) {
-    const auto dir = std::filesystem::temp_directory_path() / "wy-bench-mono";
-    std::filesystem::create_directories(dir);
+    const wy::bench::TempDir temp;
+    const auto& dir = temp.path();
+    if (!temp.ok() || file.empty()) {
+        state.SkipWithError("no temporary directory");
+        for (auto _ : state) {
+        }
+        return;
+    }
     const auto src = kSource / "tests/data/interop";
     const std::string build =
         "cd " + dir.string() + " && (mcs -nowarn:414 -target:library -out:Base.dll " +
@@ -161,7 +168,6 @@ void StandardFormatterOn(benchmark::State& state, const std::filesystem::path& f
         in >> ns;
         state.SetIterationTime(ns * 1e-9);
     }
-    std::filesystem::remove_all(dir);
 }
 
 BENCHMARK(Load);

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
+
 extern char** environ;
 
 namespace {
@@ -84,8 +86,8 @@ Launch RunOneFrame(const std::string& game, const std::filesystem::path& dataDir
 void Startup(benchmark::State& state, const std::string& game, bool toExit) {
     const bool firstLaunch = state.range(0) == 1;
     std::filesystem::current_path(kSource);  // the game reads its assets from here
-    const auto dir = std::filesystem::temp_directory_path() / "wy-bench-startup";
-    std::filesystem::remove_all(dir);
+    const wy::bench::TempDir temp;
+    const auto dir = temp.path() / "data";
     if (!firstLaunch) RunOneFrame(game, dir);  // an earlier run left its files
     for (auto _ : state) {
         if (firstLaunch) {
@@ -102,7 +104,6 @@ void Startup(benchmark::State& state, const std::string& game, bool toExit) {
         }
         state.SetIterationTime(s);
     }
-    std::filesystem::remove_all(dir);
 }
 void Register(const std::string& suffix, const std::string& game) {
     for (const bool toExit : {false, true})
