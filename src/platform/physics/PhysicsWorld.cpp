@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/ExactRay.h"
@@ -82,6 +83,18 @@ class PairCache : public btHashedOverlappingPairCache {
             removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
         }
         // Its last pair freed its slot.
+    }
+    // Calls f with each pair of the proxy, in no particular order (a pair that went and came
+    // back may come twice).
+    template <typename F>
+    void ForEachPair(btBroadphaseProxy* proxy, F&& f) {
+        Partners* p = Of(proxy);
+        if (!p) return;
+        for (int id : p->ids)
+            if (auto* pair = PairWith(proxy, id)) f(*pair);
+    }
+    int IndexOf(const btBroadphasePair& pair) {
+        return static_cast<int>(&pair - getOverlappingPairArrayPtr());
     }
 
   private:
@@ -218,13 +231,24 @@ class IslandManager : public btSimulationIslandManager {
 // Bullet takes a body out of its list of moving bodies by a linear search; this world keeps
 // each one's place (in the body's second user index), and swaps it out exactly as the search
 // would. It also knows, place for place in its object array, which objects are static: they
-// never wake, so the passes over every object (kinematic states, boxes, islands) visit only the
-// places of the others.
+// never wake, so Bullet's passes over every object visit only the places of the others.
+//
+// And a step looks only at the objects it may change: the live ones (kept in a list, each one's
+// place in its third user index). A moving object is live from the time it comes into the world
+// or is woken, moved or pushed (Touch), until it ends a step asleep, still since the step began,
+// its velocities and forces zero. Each of Bullet's passes left such a sleeper as it was (the
+// prediction from its pose is the one it made, damping and clearing zeros change nothing), so
+// the passes visit the live objects alone, and the islands, pairs and contacts of the awake
+// ones: a sleeping island is looked at when something awake shares a pair with it. The awake
+// islands reach the solver in Bullet's order (by the union of their pairs in the order of the
+// pair array, and in the order of their root's place), with their contacts in the order
+// Bullet's sort gives them, so the simulation stays bit-identical.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
   public:
     DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                   btConstraintSolver* solver, btCollisionConfiguration* config)
-        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config) {
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config),
+          pairs_(dynamic_cast<PairCache*>(broadphase->getOverlappingPairCache())) {
         m_islandManager->~btSimulationIslandManager();
         btAlignedFree(m_islandManager);
         m_islandManager = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager(places_);
@@ -233,6 +257,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
                             int mask = btBroadphaseProxy::AllFilter ^
                                        btBroadphaseProxy::StaticFilter) override {
         btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+        Touch(object);
         const int i = object->getWorldArrayIndex();
         if (places_.fixed.size() + 1 != static_cast<size_t>(m_collisionObjects.size()) ||
             i != m_collisionObjects.size() - 1) {
@@ -273,60 +298,202 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
         RemoveObject(body);
     }
 
-  protected:
-    // As Bullet's, but a body that slept through the last step too is left alone: its velocity
-    // is zero, so damping changes nothing and the pose it would predict is the one it predicted
-    // then. Asleep, the step changes it only by zeroing its two velocities; anything else (a
-    // teleport, a velocity set) shows in its revision, and it is predicted again.
-    void predictUnconstraintMotion(btScalar dt) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject()) continue;
-            const bool still = body->getActivationState() == ISLAND_SLEEPING &&
-                               body->getLinearVelocity().isZero() &&
-                               body->getAngularVelocity().isZero();
-            const int revision = body->getUpdateRevisionInternal();
-            if (still && body->getUserIndex3() == revision - kRevisionsWhileAsleep) {
-                body->setUserIndex3(revision);
-                continue;
-            }
-            body->applyDamping(dt);
-            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
-            body->setUserIndex3(still ? revision : kNotPredictedAsleep);
+    // The object may have been woken, moved or pushed: the next step looks at it.
+    void Touch(btCollisionObject* o) {
+        if (o->getWorldArrayIndex() < 0 || (o->isStaticObject() && !o->isKinematicObject())) return;
+        const int slot = o->getUserIndex3();
+        if (slot >= 0 && slot < static_cast<int>(live_.size()) && live_[slot] == o) {
+            still_[static_cast<size_t>(slot)] = 0;
+            return;
         }
+        o->setUserIndex3(static_cast<int>(live_.size()));
+        live_.push_back(o);
+        still_.push_back(0);
+    }
+    // Every moving object not in this list sleeps, untouched since it fell asleep.
+    const std::vector<btCollisionObject*>& live() const { return live_; }
+    // Calls f with each contact manifold of the object's pairs.
+    template <typename F>
+    void ForEachManifold(btCollisionObject* o, F&& f) {
+        pairs_->ForEachPair(o->getBroadphaseHandle(), [&](btBroadphasePair& pair) {
+            if (!pair.m_algorithm) return;
+            manifoldScratch_.resize(0);
+            pair.m_algorithm->getAllContactManifolds(manifoldScratch_);
+            for (int k = 0; k < manifoldScratch_.size(); ++k) f(manifoldScratch_[k]);
+        });
     }
 
+    int stepSimulation(btScalar dt, int maxSubSteps, btScalar fixedStep) override {
+        fast_ = Fast();
+        const int steps = btDiscreteDynamicsWorld::stepSimulation(dt, maxSubSteps, fixedStep);
+        if (fast_)
+            Settle();
+        else
+            TouchAll();
+        return steps;
+    }
+
+  protected:
     void saveKinematicState(btScalar dt) override {
-        if (places_.fixed.size() != static_cast<size_t>(m_collisionObjects.size()))
-            return btDiscreteDynamicsWorld::saveKinematicState(dt);
-        for (int i : places_.moving) {
-            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!fast_) {
+            if (places_.fixed.size() != static_cast<size_t>(m_collisionObjects.size()))
+                return btDiscreteDynamicsWorld::saveKinematicState(dt);
+            for (int i : places_.moving) {
+                btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+                if (body && body->getActivationState() != ISLAND_SLEEPING &&
+                    body->isKinematicObject())
+                    body->saveKinematicState(dt);
+            }
+            return;
+        }
+        for (auto* o : live_) {
+            btRigidBody* body = Moving(o);
             if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
                 body->saveKinematicState(dt);
         }
     }
 
   public:
+    void applyGravity() override {
+        if (!fast_) return btDiscreteDynamicsWorld::applyGravity();
+        for (auto* o : live_)
+            if (btRigidBody* body = Moving(o); body && body->isActive()) body->applyGravity();
+    }
+    void synchronizeMotionStates() override {
+        if (!fast_) return btDiscreteDynamicsWorld::synchronizeMotionStates();
+        for (auto* o : live_)
+            if (btRigidBody* body = Moving(o); body && body->isActive())
+                synchronizeSingleMotionState(body);
+    }
+    void clearForces() override {
+        if (!fast_) return btDiscreteDynamicsWorld::clearForces();
+        for (auto* o : live_)
+            if (btRigidBody* body = Moving(o)) body->clearForces();
+    }
     void updateAabbs() override {
-        if (places_.fixed.size() != static_cast<size_t>(m_collisionObjects.size()))
-            return btDiscreteDynamicsWorld::updateAabbs();
-        for (int i : places_.moving) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        if (!fast_) {
+            if (places_.fixed.size() != static_cast<size_t>(m_collisionObjects.size()))
+                return btDiscreteDynamicsWorld::updateAabbs();
+            for (int i : places_.moving) {
+                btCollisionObject* o = m_collisionObjects[i];
+                if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+            }
+            return;
+        }
+        // In the order of their places, as the broadphase's tree depends on it.
+        order_.clear();
+        for (auto* o : live_)
+            if (o->isActive() && !o->isStaticObject()) order_.push_back(o);
+        SortByPlace(order_);
+        for (auto* o : order_) updateSingleAabb(o);
+    }
+    void performDiscreteCollisionDetection() override {
+        if (!fast_) return btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+        updateAabbs();
+        computeOverlappingPairs();
+        // Bullet's walk over every pair does nothing with a pair of two sleepers (or a sleeper
+        // and a static): the pairs of awake objects alone, in the order of the pair array.
+        pairOrder_.clear();
+        for (auto* o : live_) {
+            if (!o->isActive()) continue;
+            pairs_->ForEachPair(o->getBroadphaseHandle(), [&](btBroadphasePair& pair) {
+                pairOrder_.push_back(pairs_->IndexOf(pair));
+            });
+        }
+        std::sort(pairOrder_.begin(), pairOrder_.end());
+        pairOrder_.erase(std::unique(pairOrder_.begin(), pairOrder_.end()), pairOrder_.end());
+        auto* dispatcher = static_cast<btCollisionDispatcher*>(m_dispatcher1);
+        btBroadphasePair* all = pairs_->getOverlappingPairArrayPtr();
+        for (int index : pairOrder_)
+            (*dispatcher->getNearCallback())(all[index], *dispatcher, m_dispatchInfo);
+    }
+
+  protected:
+    void predictUnconstraintMotion(btScalar dt) override {
+        if (!fast_) return btDiscreteDynamicsWorld::predictUnconstraintMotion(dt);
+        for (size_t k = 0; k < live_.size(); ++k) {
+            btRigidBody* body = Moving(live_[k]);
+            if (!body || body->isStaticOrKinematicObject()) continue;
+            still_[k] = body->getActivationState() == ISLAND_SLEEPING &&
+                        body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero();
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+    void createPredictiveContacts(btScalar dt) override {
+        if (!fast_) return btDiscreteDynamicsWorld::createPredictiveContacts(dt);
+        // Without continuous collision (Fast) this only sets hit fractions.
+        releasePredictiveContacts();
+        for (auto* o : live_)
+            if (Moving(o)) o->setHitFraction(1);
+    }
+    void integrateTransforms(btScalar dt) override {
+        if (!fast_) return btDiscreteDynamicsWorld::integrateTransforms(dt);
+        btTransform predicted;
+        for (auto* o : live_) {
+            btRigidBody* body = Moving(o);
+            if (!body) continue;
+            body->setHitFraction(1);
+            if (body->isActive() && !body->isStaticOrKinematicObject()) {
+                body->predictIntegratedTransform(dt, predicted);
+                body->proceedToTransform(predicted);
+            }
+        }
+    }
+    void updateActivationState(btScalar dt) override {
+        if (!fast_) return btDiscreteDynamicsWorld::updateActivationState(dt);
+        // A vehicle's friction may have pushed the body under a wheel.
+        for (int a = 0; a < m_actions.size(); ++a)
+            if (auto* car = dynamic_cast<btRaycastVehicle*>(m_actions[a]))
+                for (int w = 0; w < car->getNumWheels(); ++w)
+                    if (auto* ground = static_cast<btRigidBody*>(
+                            car->getWheelInfo(w).m_raycastInfo.m_groundObject))
+                        Touch(ground);
+        for (auto* o : live_) {
+            btRigidBody* body = Moving(o);
+            if (!body) continue;
+            body->updateDeactivation(dt);
+            if (body->wantsSleeping()) {
+                if (body->isStaticOrKinematicObject()) {
+                    body->setActivationState(ISLAND_SLEEPING);
+                } else {
+                    if (body->getActivationState() == ACTIVE_TAG)
+                        body->setActivationState(WANTS_DEACTIVATION);
+                    if (body->getActivationState() == ISLAND_SLEEPING) {
+                        body->setAngularVelocity(btVector3(0, 0, 0));
+                        body->setLinearVelocity(btVector3(0, 0, 0));
+                    }
+                }
+            } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+                body->setActivationState(ACTIVE_TAG);
+            }
         }
     }
 
+    void calculateSimulationIslands() override {
+        if (!fast_) return btDiscreteDynamicsWorld::calculateSimulationIslands();
+        FindIslands();
+    }
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (!fast_) return btDiscreteDynamicsWorld::solveConstraints(info);
+        SolveIslands(info);
+    }
+
   private:
-    // What a step's end adds to a sleeping body's revision: its velocities set to zero.
-    static constexpr int kRevisionsWhileAsleep = 2;
-    static constexpr int kNotPredictedAsleep = -1000;
     static constexpr int kUntracked = -1;
     void Track(btRigidBody* body, int before) {
         body->setUserIndex2(m_nonStaticRigidBodies.size() > before ? before : kUntracked);
     }
+    // Static objects, and kinematic bodies (Bullet marks a body of no mass static too).
     static bool Fixed(const btCollisionObject* o) { return o->isStaticObject(); }
+    // A body Bullet counts among its moving ones.
+    static btRigidBody* Moving(btCollisionObject* o) {
+        btRigidBody* body = btRigidBody::upcast(o);
+        return body && !body->isStaticObject() ? body : nullptr;
+    }
     // Bullet swaps the last object into the place of the one it takes out.
     void RemoveObject(btCollisionObject* object) {
+        Forget(object);
         const int i = object->getWorldArrayIndex();
         btCollisionWorld::removeCollisionObject(object);
         const int n = m_collisionObjects.size();
@@ -364,7 +531,303 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
                 places_.moving.push_back(i);
         }
     }
+
+    // ---- the live objects
+    void Forget(btCollisionObject* o) {
+        const int slot = o->getUserIndex3();
+        o->setUserIndex3(-1);
+        if (slot < 0 || slot >= static_cast<int>(live_.size()) || live_[slot] != o) return;
+        const auto k = static_cast<size_t>(slot);
+        live_[k] = live_.back();
+        still_[k] = still_.back();
+        live_[k]->setUserIndex3(slot);
+        live_.pop_back();
+        still_.pop_back();
+    }
+    // The live objects' path holds while nothing asks for Bullet's own passes over every object.
+    bool Fast() const {
+        if (!pairs_ || places_.fixed.size() != static_cast<size_t>(m_collisionObjects.size()) ||
+            m_constraints.size() > 0 || m_synchronizeAllMotionStates ||
+            m_applySpeculativeContactRestitution || m_forceUpdateAllAabbs ||
+            !m_islandManager->getSplitIslands() || m_predictiveManifolds.size() > 0)
+            return false;
+        for (auto* o : live_)
+            if (o->getCcdSquareMotionThreshold() != 0) return false;
+        return true;
+    }
+    // After a step of the live objects: those that slept through it still, with nothing left
+    // to clear, drop out.
+    void Settle() {
+        for (size_t k = live_.size(); k-- > 0;) {
+            if (!still_[k]) continue;
+            btRigidBody* body = btRigidBody::upcast(live_[k]);
+            if (!body || body->isStaticOrKinematicObject() ||
+                body->getActivationState() != ISLAND_SLEEPING ||
+                !body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero() ||
+                !body->getTotalForce().isZero() || !body->getTotalTorque().isZero() ||
+                body->getHitFraction() != 1)
+                continue;
+            Forget(body);
+        }
+    }
+    // After a step of Bullet's own passes, which may have woken anything: all are live.
+    void TouchAll() {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) Touch(m_collisionObjects[i]);
+    }
+    static void SortByPlace(std::vector<btCollisionObject*>& v) {
+        std::sort(v.begin(), v.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        });
+    }
+
+    // ---- islands
+    // The islands of the awake objects, whole, and those a moving kinematic object shares a
+    // pair with (it wakes what it touches): Bullet's union of every pair's objects, restricted
+    // to them. Each member's island tag is the place of its island's root among the members,
+    // which orders the islands as Bullet's tags (the root's place among all objects) do.
+    void FindIslands() {
+        ++epoch_;
+        if (seen_.size() < static_cast<size_t>(m_collisionObjects.size()))
+            seen_.resize(static_cast<size_t>(m_collisionObjects.size()), 0);
+        members_.clear();
+        kinematic_.clear();
+        for (auto* o : live_) {
+            if (!o->isStaticOrKinematicObject()) {
+                if (o->getActivationState() != ISLAND_SLEEPING) Visit(o);
+                continue;
+            }
+            kinematic_.push_back(o);
+            if (!Fixed(o)) {  // the others keep the tags they got on coming into the world
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+                o->setHitFraction(1);
+            }
+            if (o->getActivationState() == ISLAND_SLEEPING || !o->hasContactResponse()) continue;
+            pairs_->ForEachPair(o->getBroadphaseHandle(), [&](btBroadphasePair& pair) {
+                auto* other = static_cast<btCollisionObject*>(
+                    (pair.m_pProxy0->m_clientObject == o ? pair.m_pProxy1 : pair.m_pProxy0)
+                        ->m_clientObject);
+                if (!other->isStaticOrKinematicObject()) Visit(other);
+            });
+        }
+        SortByPlace(members_);
+        for (size_t k = 0; k < members_.size(); ++k) {
+            members_[k]->setIslandTag(static_cast<int>(k));
+            members_[k]->setCompanionId(-1);
+            members_[k]->setHitFraction(1);
+        }
+        parent_.resize(members_.size());
+        for (size_t k = 0; k < members_.size(); ++k) parent_[k] = static_cast<int>(k);
+        // The members' pairs, each once (from its first object), in the order of the array.
+        pairOrder_.clear();
+        for (auto* o : members_) {
+            if (!o->mergesSimulationIslands()) continue;
+            pairs_->ForEachPair(o->getBroadphaseHandle(), [&](btBroadphasePair& pair) {
+                auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+                auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+                if (a == o && b->mergesSimulationIslands())
+                    pairOrder_.push_back(pairs_->IndexOf(pair));
+            });
+        }
+        std::sort(pairOrder_.begin(), pairOrder_.end());
+        pairOrder_.erase(std::unique(pairOrder_.begin(), pairOrder_.end()), pairOrder_.end());
+        const btBroadphasePair* all = pairs_->getOverlappingPairArrayPtr();
+        for (int index : pairOrder_) {
+            const btBroadphasePair& pair = all[index];
+            Unite(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getIslandTag(),
+                  static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getIslandTag());
+        }
+        for (size_t k = 0; k < members_.size(); ++k)
+            members_[k]->setIslandTag(Find(static_cast<int>(k)));
+    }
+    void Visit(btCollisionObject* start) {
+        auto seen = [this](btCollisionObject* o) {
+            auto& mark = seen_[static_cast<size_t>(o->getWorldArrayIndex())];
+            if (mark == epoch_) return true;
+            mark = epoch_;
+            return false;
+        };
+        if (seen(start)) return;
+        stack_.clear();
+        stack_.push_back(start);
+        while (!stack_.empty()) {
+            btCollisionObject* o = stack_.back();
+            stack_.pop_back();
+            members_.push_back(o);
+            if (!o->mergesSimulationIslands()) continue;
+            pairs_->ForEachPair(o->getBroadphaseHandle(), [&](btBroadphasePair& pair) {
+                auto* other = static_cast<btCollisionObject*>(
+                    (pair.m_pProxy0->m_clientObject == o ? pair.m_pProxy1 : pair.m_pProxy0)
+                        ->m_clientObject);
+                if (other->mergesSimulationIslands() && !seen(other)) stack_.push_back(other);
+            });
+        }
+    }
+    // Bullet's union-find: the root of the second side's set becomes the root of both.
+    int Find(int x) {
+        while (x != parent_[static_cast<size_t>(x)]) {
+            const int up = parent_[static_cast<size_t>(parent_[static_cast<size_t>(x)])];
+            parent_[static_cast<size_t>(x)] = up;
+            x = up;
+        }
+        return x;
+    }
+    void Unite(int p, int q) {
+        const int i = Find(p), j = Find(q);
+        if (i != j) parent_[static_cast<size_t>(i)] = j;
+    }
+    static int IslandOf(const btPersistentManifold* m) {
+        const int tag = m->getBody0()->getIslandTag();
+        return tag >= 0 ? tag : m->getBody1()->getIslandTag();
+    }
+    struct ByIsland {
+        bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
+            return IslandOf(a) < IslandOf(b);
+        }
+    };
+
+    // Bullet's building and solving of islands over the members: sleeping or waking each island
+    // whole, the contacts that take part, sorted by island as Bullet sorts them, and each awake
+    // island handed to the solver in batches as Bullet's own callback does.
+    void SolveIslands(btContactSolverInfo& info) {
+        // Islands in the order of their tags, members in the order of their places.
+        byIsland_.resize(members_.size());
+        for (size_t k = 0; k < members_.size(); ++k) byIsland_[k] = static_cast<int>(k);
+        std::sort(byIsland_.begin(), byIsland_.end(), [this](int a, int b) {
+            const int ta = members_[static_cast<size_t>(a)]->getIslandTag();
+            const int tb = members_[static_cast<size_t>(b)]->getIslandTag();
+            return ta != tb ? ta < tb : a < b;
+        });
+        auto islandEnd = [this](size_t start) {
+            const int id = members_[static_cast<size_t>(byIsland_[start])]->getIslandTag();
+            size_t end = start + 1;
+            while (end < byIsland_.size() &&
+                   members_[static_cast<size_t>(byIsland_[end])]->getIslandTag() == id)
+                ++end;
+            return end;
+        };
+        for (size_t start = 0, end; start < byIsland_.size(); start = end) {
+            end = islandEnd(start);
+            bool allSleeping = true;
+            for (size_t k = start; k < end; ++k) {
+                const int state = members_[static_cast<size_t>(byIsland_[k])]->getActivationState();
+                if (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION) {
+                    allSleeping = false;
+                    break;
+                }
+            }
+            for (size_t k = start; k < end; ++k) {
+                btCollisionObject* o = members_[static_cast<size_t>(byIsland_[k])];
+                if (allSleeping) {
+                    o->setActivationState(ISLAND_SLEEPING);
+                } else if (o->getActivationState() == ISLAND_SLEEPING) {
+                    o->setActivationState(WANTS_DEACTIVATION);
+                    o->setDeactivationTime(0);
+                }
+            }
+        }
+        // The contacts Bullet's walk over every manifold would take: those of the members and
+        // of kinematic objects, in the order of the dispatcher's array.
+        manifolds_.clear();
+        for (auto* list : {&members_, &kinematic_})
+            for (auto* o : *list)
+                ForEachManifold(o, [this](btPersistentManifold* m) { manifolds_.push_back(m); });
+        std::sort(manifolds_.begin(), manifolds_.end(),
+                  [](const btPersistentManifold* a, const btPersistentManifold* b) {
+                      return a->m_index1a < b->m_index1a;
+                  });
+        manifolds_.erase(std::unique(manifolds_.begin(), manifolds_.end()), manifolds_.end());
+        islandManifolds_.resize(0);
+        for (auto* m : manifolds_) {
+            auto* a = const_cast<btCollisionObject*>(m->getBody0());
+            auto* b = const_cast<btCollisionObject*>(m->getBody1());
+            if (a->getActivationState() == ISLAND_SLEEPING &&
+                b->getActivationState() == ISLAND_SLEEPING)
+                continue;
+            // Kinematic objects do not join islands but wake what they touch.
+            if (a->isKinematicObject() && a->getActivationState() != ISLAND_SLEEPING &&
+                a->hasContactResponse()) {
+                b->activate();
+                Touch(b);
+            }
+            if (b->isKinematicObject() && b->getActivationState() != ISLAND_SLEEPING &&
+                b->hasContactResponse()) {
+                a->activate();
+                Touch(a);
+            }
+            if (m_dispatcher1->needsResponse(a, b)) islandManifolds_.push_back(m);
+        }
+        islandManifolds_.quickSort(ByIsland());
+
+        m_sortedConstraints.resize(0);
+        m_constraintSolver->prepareSolve(getNumCollisionObjects(),
+                                         m_dispatcher1->getNumManifolds());
+        batchBodies_.resize(0);
+        batchManifolds_.resize(0);
+        const int numManifolds = islandManifolds_.size();
+        int startManifold = 0;
+        for (size_t start = 0, end; start < byIsland_.size(); start = end) {
+            end = islandEnd(start);
+            const int id = members_[static_cast<size_t>(byIsland_[start])]->getIslandTag();
+            bool sleeping = true;
+            islandBodies_.resize(0);
+            for (size_t k = start; k < end; ++k) {
+                btCollisionObject* o = members_[static_cast<size_t>(byIsland_[k])];
+                islandBodies_.push_back(o);
+                if (o->isActive()) sleeping = false;
+            }
+            int count = 0;
+            btPersistentManifold** first = nullptr;
+            if (startManifold < numManifolds && IslandOf(islandManifolds_[startManifold]) == id) {
+                first = &islandManifolds_[startManifold];
+                int endManifold = startManifold + 1;
+                while (endManifold < numManifolds && IslandOf(islandManifolds_[endManifold]) == id)
+                    ++endManifold;
+                count = endManifold - startManifold;
+            }
+            if (!sleeping) {
+                for (int k = 0; k < islandBodies_.size(); ++k) Touch(islandBodies_[k]);
+                if (info.m_minimumSolverBatchSize <= 1) {
+                    m_constraintSolver->solveGroup(&islandBodies_[0], islandBodies_.size(), first,
+                                                   count, nullptr, 0, info, m_debugDrawer,
+                                                   m_dispatcher1);
+                } else {
+                    for (int k = 0; k < islandBodies_.size(); ++k)
+                        batchBodies_.push_back(islandBodies_[k]);
+                    for (int k = 0; k < count; ++k) batchManifolds_.push_back(first[k]);
+                    if (batchManifolds_.size() > info.m_minimumSolverBatchSize) SolveBatch(info);
+                }
+            }
+            if (count) startManifold += count;
+        }
+        SolveBatch(info);
+        m_constraintSolver->allSolved(info, m_debugDrawer);
+    }
+    void SolveBatch(btContactSolverInfo& info) {
+        m_constraintSolver->solveGroup(
+            batchBodies_.size() ? &batchBodies_[0] : nullptr, batchBodies_.size(),
+            batchManifolds_.size() ? &batchManifolds_[0] : nullptr, batchManifolds_.size(), nullptr,
+            0, info, m_debugDrawer, m_dispatcher1);
+        batchBodies_.resize(0);
+        batchManifolds_.resize(0);
+    }
+
     Places places_;
+    PairCache* pairs_;
+    bool fast_ = false;
+    std::vector<btCollisionObject*> live_;
+    std::vector<uint8_t> still_;  // per live object: asleep and still when predicted this step
+    std::vector<btCollisionObject*> order_;
+    std::vector<int> pairOrder_;
+    std::vector<uint32_t> seen_;  // per place: the epoch of the last visit
+    uint32_t epoch_ = 0;
+    std::vector<btCollisionObject*> members_, kinematic_, stack_;
+    std::vector<int> parent_, byIsland_;
+    std::vector<btPersistentManifold*> manifolds_;
+    btManifoldArray manifoldScratch_;
+    btAlignedObjectArray<btPersistentManifold*> islandManifolds_;
+    btAlignedObjectArray<btCollisionObject*> islandBodies_, batchBodies_;
+    btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
 };
 
 struct TriggerEntry {
@@ -437,6 +900,7 @@ struct PhysicsWorld::Impl {
     std::vector<ContactEntry> conCur;
     std::vector<TriggerEvent> trigEvents;
     std::vector<ContactEvent> conEvents;
+    std::vector<btPersistentManifold*> manifolds;
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -622,7 +1086,10 @@ void Body::SetPose(const Pose& p) {
         rb->setInterpolationLinearVelocity(rb->getLinearVelocity());
     }
     if (kind_ == BodyKind::Dynamic) object_->activate(true);
-    if (inWorld_) world_.impl_->world.updateSingleAabb(object_);
+    if (inWorld_) {
+        world_.impl_->world.updateSingleAabb(object_);
+        world_.impl_->world.Touch(object_);
+    }
 }
 
 void Body::MoveTo(const Pose& p) {
@@ -642,6 +1109,7 @@ void Body::velocity(Vector3 v) {
     if (auto* rb = rigid(); rb && kind_ == BodyKind::Dynamic) {
         rb->setLinearVelocity(bt::V(v));
         rb->activate(true);
+        Touched();
     }
 }
 Vector3 Body::angularVelocity() const {
@@ -652,6 +1120,7 @@ void Body::angularVelocity(Vector3 v) {
     if (auto* rb = rigid(); rb && kind_ == BodyKind::Dynamic) {
         rb->setAngularVelocity(bt::V(v));
         rb->activate(true);
+        Touched();
     }
 }
 Vector3 Body::PointVelocity(Vector3 worldPoint) const {
@@ -664,12 +1133,14 @@ void Body::AddForce(Vector3 f) {
     if (auto* rb = rigid(); rb && kind_ == BodyKind::Dynamic) {
         rb->applyCentralForce(bt::V(f));
         rb->activate(true);
+        Touched();
     }
 }
 void Body::AddImpulse(Vector3 impulse) {
     if (auto* rb = rigid(); rb && kind_ == BodyKind::Dynamic) {
         rb->applyCentralImpulse(bt::V(impulse));
         rb->activate(true);
+        Touched();
     }
 }
 void Body::AddImpulse(Vector3 impulse, Vector3 worldPoint) {
@@ -677,6 +1148,7 @@ void Body::AddImpulse(Vector3 impulse, Vector3 worldPoint) {
         rb->applyImpulse(bt::V(impulse),
                          bt::V(worldPoint) - rb->getCenterOfMassTransform().getOrigin());
         rb->activate(true);
+        Touched();
     }
 }
 void Body::SetMass(float mass) {
@@ -697,8 +1169,14 @@ void Body::SetDamping(float linear, float angular) {
 }
 void Body::SetNeverSleep(bool on) {
     neverSleep_ = on;
-    if (inWorld_ && kind_ == BodyKind::Dynamic)
+    if (inWorld_ && kind_ == BodyKind::Dynamic) {
         object_->forceActivationState(on ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        Touched();
+    }
+}
+
+void Body::Touched() {
+    if (inWorld_) world_.impl_->world.Touch(object_);
 }
 void Body::SetGroup(const void* g) {
     if (g == group) return;
@@ -780,7 +1258,10 @@ void PhysicsWorld::Step(float dt) {
     m.trigEvents.clear();
     m.conEvents.clear();
     if (!(dt > 0)) return;
-    for (auto* b : m.movers) {
+    // A body that is not live sleeps untouched: its velocity is zero and it was asleep.
+    for (auto* o : m.world.live()) {
+        Body* b = BodyOf(o);
+        if (!b || b->sensor()) continue;
         b->prevVelocity_ = b->velocity();
         b->wasAwake_ = b->awake();
     }
@@ -800,9 +1281,24 @@ void PhysicsWorld::Impl::Collect() {
     auto resting = [readAll](const Body* x, const Body* y) {
         return !readAll && !x->wasAwake_ && !y->wasAwake_ && !x->awake() && !y->awake();
     };
-    int n = dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
+    // The manifolds to read: every one, or those of the bodies awake in the step (a pair at
+    // rest has none), in the order of the dispatcher's array.
+    manifolds.clear();
+    if (readAll) {
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+            manifolds.push_back(dispatcher.getManifoldByIndexInternal(i));
+    } else {
+        for (auto* o : world.live())
+            if (Body* b = BodyOf(o); b && (b->wasAwake_ || b->awake()))
+                world.ForEachManifold(o,
+                                      [this](btPersistentManifold* m) { manifolds.push_back(m); });
+        std::sort(manifolds.begin(), manifolds.end(),
+                  [](const btPersistentManifold* a, const btPersistentManifold* b) {
+                      return a->m_index1a < b->m_index1a;
+                  });
+        manifolds.erase(std::unique(manifolds.begin(), manifolds.end()), manifolds.end());
+    }
+    for (btPersistentManifold* man : manifolds) {
         int np = man->getNumContacts();
         if (np == 0) continue;
         Body* b0 = BodyOf(man->getBody0());

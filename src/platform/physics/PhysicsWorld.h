@@ -132,6 +132,7 @@ class Body {
     void AddToWorld();
     void RemoveFromWorld();
     void ApplyMassProps();
+    void Touched();  // woken or pushed: the next step looks at it
 
     PhysicsWorld& world_;
     uint64_t id_;

@@ -207,6 +207,45 @@ TEST(PhysicsWorld, RemovingABodyTakesExactlyItsPairsAfterPartnersCameAndWent) {
     EXPECT_EQ(pairs(), 0);
 }
 
+// A step looks at sleeping islands only when something awake shares a pair with them: then
+// the whole island wakes at once, however far a member is from what touched it.
+TEST(PhysicsWorld, SomethingAwakeWakesTheWholeSleepingIslandItTouches) {
+    PhysicsWorld w;
+    Ground(w);
+    std::vector<Body*> row;  // boxes side by side: one island
+    for (int i = 0; i < 5; ++i) row.push_back(Box(w, {static_cast<float>(i) * 1.0f, 0.5f, 0}));
+    Body* lone = Box(w, {0, 0.5f, 10});
+    for (int i = 0; i < 240; ++i) w.Step(kDt);
+    for (Body* b : row) ASSERT_FALSE(b->awake());
+    ASSERT_FALSE(lone->awake());
+
+    Ball(w, {-3, 0.5f, 0}, {6, 0, 0}, 5);
+    int firstWoke = -1, lastWoke = -1;
+    for (int i = 0; i < 60 && lastWoke < 0; ++i) {
+        w.Step(kDt);
+        if (firstWoke < 0 && row.front()->awake()) firstWoke = i;
+        if (lastWoke < 0 && row.back()->awake()) lastWoke = i;
+    }
+    ASSERT_GE(firstWoke, 0) << "the ball reached the row";
+    EXPECT_EQ(lastWoke, firstWoke);
+    EXPECT_FALSE(lone->awake());
+
+    // A kinematic body moved against a sleeper wakes it; its neighbour in the island too.
+    for (int i = 0; i < 400; ++i) w.Step(kDt);
+    ASSERT_FALSE(row.back()->awake());
+    BodyDesc plate;
+    plate.kind = BodyKind::Kinematic;
+    plate.shapes = {ShapeDesc::Box({0.5f, 0.5f, 0.5f})};
+    plate.pose.position = {0, 0.5f, 8.5f};
+    Body* pusher = w.AddBody(plate);
+    for (int i = 1; i <= 30 && !lone->awake(); ++i) {
+        pusher->MoveTo({{0, 0.5f, 8.5f + 0.02f * static_cast<float>(i)}, {}});
+        w.Step(kDt);
+    }
+    EXPECT_TRUE(lone->awake());
+    EXPECT_FALSE(row.back()->awake());
+}
+
 // The impulse a ball gets from hitting a wall at `speed`.
 float WallImpulse(float speed) {
     PhysicsWorld w;
