@@ -15,6 +15,10 @@ struct PhysicsRuntime {
     std::vector<Collider*> colliders;  // those with a body of their own
     std::vector<Collider*> moved;      // those whose pose may have changed since the last step
     std::vector<Collider*> movedNow;
+    std::vector<Rigidbody*> pending;  // bodies with something to apply before the next step
+    std::vector<Rigidbody*> pendingNow;
+    std::vector<Body*> changed;
+    std::vector<Rigidbody*> changedBodies;
     Connection step;
 
     template <typename T>
@@ -32,8 +36,23 @@ struct PhysicsRuntime {
         item->listIndex_ = static_cast<size_t>(-1);
     }
 
+    static void InListOrder(std::vector<Rigidbody*>& list) {
+        std::sort(list.begin(), list.end(), [](const Rigidbody* a, const Rigidbody* b) {
+            return a->listIndex_ < b->listIndex_;
+        });
+    }
+
     void Step(float dt) {
-        for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->PreStep();
+        // Only bodies with something to apply (a moved transform, shapes to rebuild, a group to
+        // go back to) are looked at, in the order of the list.
+        pendingNow.swap(pending);
+        InListOrder(pendingNow);
+        for (auto* b : pendingNow) b->pending_ = false;
+        for (auto* b : pendingNow) {
+            b->PreStep();
+            if (b->ignoreSteps_ > 0 || b->dirty_) b->Pending();
+        }
+        pendingNow.clear();
         // Only colliders whose transform changed are looked at, in the order of the list.
         movedNow.swap(moved);
         std::sort(movedNow.begin(), movedNow.end(), [](const Collider* a, const Collider* b) {
@@ -45,7 +64,16 @@ struct PhysicsRuntime {
         }
         movedNow.clear();
         world.Step(dt);
-        for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->PostStep();
+        // Only bodies the step may have moved: every other one slept through it untouched.
+        world.ChangedBodies(changed);
+        changedBodies.clear();
+        for (Body* b : changed) {
+            auto* owner = static_cast<PhysicsOwner*>(b->user);
+            Rigidbody* rb = owner ? owner->OwnerRigidbody() : nullptr;
+            if (rb && rb->body_ == b) changedBodies.push_back(rb);
+        }
+        InListOrder(changedBodies);
+        for (auto* b : changedBodies) b->PostStep();
         Dispatch();
     }
     void Dispatch();
@@ -172,9 +200,10 @@ void Collider::isTrigger(bool value) {
 
 void Collider::Refresh() {
     if (!live_) return;
-    if (attached_ && !body_)
+    if (attached_ && !body_) {
         attached_->dirty_ = true;
-    else
+        attached_->Pending();
+    } else
         Bind();
 }
 
@@ -317,6 +346,7 @@ void Rigidbody::OnEnable() {
     seenStamp_ = transform().changeStamp();
     asleep_ = false;
     PhysicsRuntime::Add(rt_->bodies, this);
+    transform().AddWatch(this);
     // Colliders already live below this object now ride on it (unless a nearer body holds them).
     for (auto* c : gameObject().GetComponentsInChildren<Collider>())
         if (c->live_ && c->attached_ != this) c->Bind();
@@ -342,6 +372,11 @@ void Rigidbody::Release() {
     rt_->world.RemoveBody(body_);
     body_ = nullptr;
     PhysicsRuntime::Remove(rt_->bodies, this);
+    transform().RemoveWatch(this);
+    if (pending_) {
+        std::erase(rt_->pending, this);
+        pending_ = false;
+    }
     auto rebind = [](Collider* c) {
         c->attached_ = nullptr;
         if (c->live_ && !c->IsDestroying() && !c->gameObject().IsDestroying()) c->Bind();
@@ -361,11 +396,19 @@ void Rigidbody::Release() {
 void Rigidbody::Attach(Collider* c) {
     parts_.push_back(c);
     dirty_ = true;
+    Pending();
 }
 
 void Rigidbody::Detach(Collider* c) {
     parts_.erase(std::remove(parts_.begin(), parts_.end(), c), parts_.end());
     dirty_ = true;
+    Pending();
+}
+
+void Rigidbody::Pending() {
+    if (pending_ || !body_) return;
+    pending_ = true;
+    rt_->pending.push_back(this);
 }
 
 void Rigidbody::Rebuild() {
@@ -388,6 +431,7 @@ void Rigidbody::IgnoreCollisionsWith(const Rigidbody* other, float seconds) {
     if (!body_ || !other || other == this) return;
     ignoreSteps_ = std::max(1, static_cast<int>(std::ceil(seconds / Time::fixedDeltaTime())));
     body_->SetGroup(other);
+    Pending();
 }
 
 void Rigidbody::PreStep() {

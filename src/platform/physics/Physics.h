@@ -132,7 +132,7 @@ class CylinderCollider : public Collider {
     ShapeDesc LocalShape(Vector3 scale) const override;
 };
 
-class Rigidbody : public Component, public PhysicsOwner {
+class Rigidbody : public Component, public PhysicsOwner, private Transform::Watcher {
   public:
     Rigidbody() = default;
     explicit Rigidbody(float mass, bool kinematic = false) : mass_(mass), kinematic_(kinematic) {}
@@ -183,6 +183,8 @@ class Rigidbody : public Component, public PhysicsOwner {
     void Release();
     void PreStep();
     void PostStep();
+    void TransformChanged() override { Pending(); }
+    void Pending();  // the next step's PreStep has something to look at
 
     float mass_ = 1;
     bool kinematic_ = false;
@@ -197,6 +199,7 @@ class Rigidbody : public Component, public PhysicsOwner {
     bool asleep_ = false;     // the body slept through the last step
     uint64_t seenStamp_ = 0;  // the transform's change stamp when lastPose_ was taken
     int ignoreSteps_ = 0;
+    bool pending_ = false;  // in the runtime's list of bodies to look at before the next step
     Vector3 pendingVelocity_;
     bool hasPendingVelocity_ = false;
     std::shared_ptr<PhysicsRuntime> rt_;

@@ -312,6 +312,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     }
     // Every moving object not in this list sleeps, untouched since it fell asleep.
     const std::vector<btCollisionObject*>& live() const { return live_; }
+    // Those that left the list at the end of the last step.
+    const std::vector<btCollisionObject*>& settled() const { return settled_; }
     // Calls f with each contact manifold of the object's pairs.
     template <typename F>
     void ForEachManifold(btCollisionObject* o, F&& f) {
@@ -325,6 +327,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 
     int stepSimulation(btScalar dt, int maxSubSteps, btScalar fixedStep) override {
         fast_ = Fast();
+        settled_.clear();
         const int steps = btDiscreteDynamicsWorld::stepSimulation(dt, maxSubSteps, fixedStep);
         if (fast_)
             Settle();
@@ -567,6 +570,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
                 !body->getTotalForce().isZero() || !body->getTotalTorque().isZero() ||
                 body->getHitFraction() != 1)
                 continue;
+            settled_.push_back(body);
             Forget(body);
         }
     }
@@ -815,7 +819,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     Places places_;
     PairCache* pairs_;
     bool fast_ = false;
-    std::vector<btCollisionObject*> live_;
+    std::vector<btCollisionObject*> live_, settled_;
     std::vector<uint8_t> still_;  // per live object: asleep and still when predicted this step
     std::vector<btCollisionObject*> order_;
     std::vector<int> pairOrder_;
@@ -1432,6 +1436,13 @@ void PhysicsWorld::Impl::Collect() {
     }
     std::swap(trigPrev, trigNext);
     std::swap(conPrev, conNext);
+}
+
+void PhysicsWorld::ChangedBodies(std::vector<Body*>& out) const {
+    out.clear();
+    for (auto* list : {&impl_->world.live(), &impl_->world.settled()})
+        for (auto* o : *list)
+            if (Body* b = BodyOf(o); b && !b->removed()) out.push_back(b);
 }
 
 const std::vector<TriggerEvent>& PhysicsWorld::triggerEvents() const {

@@ -207,6 +207,9 @@ class PhysicsWorld {
     // One fixed step, then the trigger and contact events of that step.
     void Step(float dt);
     const std::vector<TriggerEvent>& triggerEvents() const;
+    // The moving bodies the last step may have changed (each once, in no particular order):
+    // every other one slept through it, untouched.
+    void ChangedBodies(std::vector<Body*>& out) const;
     const std::vector<ContactEvent>& contactEvents() const;
 
     // Closest solid body along the segment (trigger volumes are skipped unless asked for).
