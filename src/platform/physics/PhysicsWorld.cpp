@@ -312,6 +312,10 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     }
     // Every moving object not in this list sleeps, untouched since it fell asleep.
     const std::vector<btCollisionObject*>& live() const { return live_; }
+    bool IsLive(const btCollisionObject* o) const {
+        const int slot = o->getUserIndex3();
+        return slot >= 0 && slot < static_cast<int>(live_.size()) && live_[slot] == o;
+    }
     // Those that left the list at the end of the last step.
     const std::vector<btCollisionObject*>& settled() const { return settled_; }
     // Calls f with each contact manifold of the object's pairs.
@@ -862,6 +866,7 @@ struct ContactKey {
     Body* bb;
     bool Before(const ContactEntry& x) const { return a != x.a ? a < x.a : b < x.b; }
     bool SameKey(const ContactEntry& x) const { return a == x.a && b == x.b; }
+    bool operator<(const ContactKey& x) const { return a != x.a ? a < x.a : b < x.b; }
 };
 
 // Notes when a contact manifold goes, since a pair at rest can then lose its contact
@@ -905,6 +910,12 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerEvent> trigEvents;
     std::vector<ContactEvent> conEvents;
     std::vector<btPersistentManifold*> manifolds;
+    // Overlaps and contacts of pairs whose bodies are both out of the live list (sleeping
+    // untouched, or static) are parked apart, in no order: they stay as they are until one of
+    // their bodies is live again, so a step does not walk them. Per body, how many it has there.
+    std::vector<TriggerEntry> trigParked, trigMoved;
+    std::vector<ContactKey> conParked, conMoved;
+    std::unordered_map<const Body*, int> parkedCount;
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -913,6 +924,53 @@ struct PhysicsWorld::Impl {
     }
 
     void Collect();
+
+    bool Live(const Body* b) const { return world.IsLive(b->object()); }
+    void Count(const Body* b, int delta) {
+        auto it = parkedCount.try_emplace(b, 0).first;
+        if ((it->second += delta) <= 0) parkedCount.erase(it);
+    }
+    static std::pair<Body*, Body*> Sides(const TriggerEntry& e) { return {e.sensor, e.other}; }
+    static std::pair<Body*, Body*> Sides(const ContactKey& e) { return {e.ba, e.bb}; }
+    // Entries of pairs with no live body go to the parked list.
+    template <typename E>
+    void Park(std::vector<E>& list, std::vector<E>& parked) {
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            auto [x, y] = Sides(list[r]);
+            if (Live(x) || Live(y)) {
+                list[w++] = list[r];
+                continue;
+            }
+            parked.push_back(list[r]);
+            Count(x, 1);
+            Count(y, 1);
+        }
+        list.resize(w);
+    }
+    // Parked entries (all, or those with a live body) back into the sorted list.
+    template <typename E>
+    void Unpark(std::vector<E>& parked, std::vector<E>& list, std::vector<E>& moved, bool all) {
+        moved.clear();
+        size_t w = 0;
+        for (size_t r = 0; r < parked.size(); ++r) {
+            auto [x, y] = Sides(parked[r]);
+            if (!all && !Live(x) && !Live(y)) {
+                parked[w++] = parked[r];
+                continue;
+            }
+            moved.push_back(parked[r]);
+            Count(x, -1);
+            Count(y, -1);
+        }
+        parked.resize(w);
+        if (moved.empty()) return;
+        std::sort(moved.begin(), moved.end());
+        const size_t mid = list.size();
+        list.insert(list.end(), moved.begin(), moved.end());
+        std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(mid),
+                           list.end());
+    }
 };
 
 // ---- Body -------------------------------------------------------------------------------
@@ -1256,6 +1314,16 @@ void PhysicsWorld::Step(float dt) {
         });
         std::erase_if(m.conPrev,
                       [](const ContactKey& e) { return e.ba->removed() || e.bb->removed(); });
+        auto gone = [&m](Body* x, Body* y) {
+            if (!x->removed() && !y->removed()) return false;
+            m.Count(x, -1);
+            m.Count(y, -1);
+            return true;
+        };
+        std::erase_if(m.trigParked, [&](const TriggerEntry& e) { return gone(e.sensor, e.other); });
+        std::erase_if(m.conParked, [&](const ContactKey& e) { return gone(e.ba, e.bb); });
+        for (auto it = m.parkedCount.begin(); it != m.parkedCount.end();)
+            it = it->first->removed() ? m.parkedCount.erase(it) : std::next(it);
         m.purge = false;
     }
     m.graveyard.clear();
@@ -1393,6 +1461,15 @@ void PhysicsWorld::Impl::Collect() {
     }
     conCur.resize(w);
 
+    // Parked entries whose body is live again (or all, when every pair is read) take part.
+    bool unpark = readAll;
+    for (size_t i = 0; i < world.live().size() && !unpark && !parkedCount.empty(); ++i)
+        if (Body* b = BodyOf(world.live()[i]); b && parkedCount.count(b)) unpark = true;
+    if (unpark) {
+        Unpark(trigParked, trigPrev, trigMoved, readAll);
+        Unpark(conParked, conPrev, conMoved, readAll);
+    }
+
     // Differences against the last step: enters, exits and new contacts. Pairs at rest are
     // in neither list read this step; they stay as they were.
     {
@@ -1436,6 +1513,8 @@ void PhysicsWorld::Impl::Collect() {
     }
     std::swap(trigPrev, trigNext);
     std::swap(conPrev, conNext);
+    Park(trigPrev, trigParked);
+    Park(conPrev, conParked);
 }
 
 void PhysicsWorld::ChangedBodies(std::vector<Body*>& out) const {
