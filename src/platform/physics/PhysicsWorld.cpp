@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
@@ -310,6 +311,16 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
         live_.push_back(o);
         still_.push_back(0);
     }
+    // Whether walking a whole array of n pairs or manifolds costs less than finding those of
+    // the live objects (a few per live object): the same ones come out, in the same order.
+    bool Walk(int n) const { return n <= 4 * static_cast<int>(live_.size()) + 16; }
+    static void SortByIndex(std::vector<btPersistentManifold*>& v) {
+        std::sort(v.begin(), v.end(),
+                  [](const btPersistentManifold* a, const btPersistentManifold* b) {
+                      return a->m_index1a < b->m_index1a;
+                  });
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
     // Every moving object not in this list sleeps, untouched since it fell asleep.
     const std::vector<btCollisionObject*>& live() const { return live_; }
     bool IsLive(const btCollisionObject* o) const {
@@ -401,16 +412,23 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
         // Bullet's walk over every pair does nothing with a pair of two sleepers (or a sleeper
         // and a static): the pairs of awake objects alone, in the order of the pair array.
         pairOrder_.clear();
-        for (auto* o : live_) {
-            if (!o->isActive()) continue;
-            pairs_->ForEachPair(o->getBroadphaseHandle(), [&](btBroadphasePair& pair) {
-                pairOrder_.push_back(pairs_->IndexOf(pair));
-            });
-        }
-        std::sort(pairOrder_.begin(), pairOrder_.end());
-        pairOrder_.erase(std::unique(pairOrder_.begin(), pairOrder_.end()), pairOrder_.end());
-        auto* dispatcher = static_cast<btCollisionDispatcher*>(m_dispatcher1);
         btBroadphasePair* all = pairs_->getOverlappingPairArrayPtr();
+        if (Walk(pairs_->getNumOverlappingPairs())) {
+            for (int i = 0; i < pairs_->getNumOverlappingPairs(); ++i)
+                if (static_cast<btCollisionObject*>(all[i].m_pProxy0->m_clientObject)->isActive() ||
+                    static_cast<btCollisionObject*>(all[i].m_pProxy1->m_clientObject)->isActive())
+                    pairOrder_.push_back(i);
+        } else {
+            for (auto* o : live_) {
+                if (!o->isActive()) continue;
+                pairs_->ForEachPair(o->getBroadphaseHandle(), [&](btBroadphasePair& pair) {
+                    pairOrder_.push_back(pairs_->IndexOf(pair));
+                });
+            }
+            std::sort(pairOrder_.begin(), pairOrder_.end());
+            pairOrder_.erase(std::unique(pairOrder_.begin(), pairOrder_.end()), pairOrder_.end());
+        }
+        auto* dispatcher = static_cast<btCollisionDispatcher*>(m_dispatcher1);
         for (int index : pairOrder_)
             (*dispatcher->getNearCallback())(all[index], *dispatcher, m_dispatchInfo);
     }
@@ -628,18 +646,27 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
         for (size_t k = 0; k < members_.size(); ++k) parent_[k] = static_cast<int>(k);
         // The members' pairs, each once (from its first object), in the order of the array.
         pairOrder_.clear();
-        for (auto* o : members_) {
-            if (!o->mergesSimulationIslands()) continue;
-            pairs_->ForEachPair(o->getBroadphaseHandle(), [&](btBroadphasePair& pair) {
-                auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-                auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-                if (a == o && b->mergesSimulationIslands())
-                    pairOrder_.push_back(pairs_->IndexOf(pair));
-            });
-        }
-        std::sort(pairOrder_.begin(), pairOrder_.end());
-        pairOrder_.erase(std::unique(pairOrder_.begin(), pairOrder_.end()), pairOrder_.end());
         const btBroadphasePair* all = pairs_->getOverlappingPairArrayPtr();
+        if (Walk(pairs_->getNumOverlappingPairs())) {
+            for (int i = 0; i < pairs_->getNumOverlappingPairs(); ++i) {
+                auto* a = static_cast<btCollisionObject*>(all[i].m_pProxy0->m_clientObject);
+                auto* b = static_cast<btCollisionObject*>(all[i].m_pProxy1->m_clientObject);
+                if (a->mergesSimulationIslands() && b->mergesSimulationIslands() && Member(a))
+                    pairOrder_.push_back(i);
+            }
+        } else {
+            for (auto* o : members_) {
+                if (!o->mergesSimulationIslands()) continue;
+                pairs_->ForEachPair(o->getBroadphaseHandle(), [&](btBroadphasePair& pair) {
+                    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+                    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+                    if (a == o && b->mergesSimulationIslands())
+                        pairOrder_.push_back(pairs_->IndexOf(pair));
+                });
+            }
+            std::sort(pairOrder_.begin(), pairOrder_.end());
+            pairOrder_.erase(std::unique(pairOrder_.begin(), pairOrder_.end()), pairOrder_.end());
+        }
         for (int index : pairOrder_) {
             const btBroadphasePair& pair = all[index];
             Unite(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getIslandTag(),
@@ -647,6 +674,11 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
         }
         for (size_t k = 0; k < members_.size(); ++k)
             members_[k]->setIslandTag(Find(static_cast<int>(k)));
+    }
+    bool Member(const btCollisionObject* o) const {
+        const int i = o->getWorldArrayIndex();
+        return i >= 0 && static_cast<size_t>(i) < seen_.size() &&
+               seen_[static_cast<size_t>(i)] == epoch_;
     }
     void Visit(btCollisionObject* start) {
         auto seen = [this](btCollisionObject* o) {
@@ -737,14 +769,17 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
         // The contacts Bullet's walk over every manifold would take: those of the members and
         // of kinematic objects, in the order of the dispatcher's array.
         manifolds_.clear();
-        for (auto* list : {&members_, &kinematic_})
-            for (auto* o : *list)
-                ForEachManifold(o, [this](btPersistentManifold* m) { manifolds_.push_back(m); });
-        std::sort(manifolds_.begin(), manifolds_.end(),
-                  [](const btPersistentManifold* a, const btPersistentManifold* b) {
-                      return a->m_index1a < b->m_index1a;
-                  });
-        manifolds_.erase(std::unique(manifolds_.begin(), manifolds_.end()), manifolds_.end());
+        const int numAll = m_dispatcher1->getNumManifolds();
+        if (Walk(numAll)) {  // the others have two sleepers, which the loop below passes by
+            for (int i = 0; i < numAll; ++i)
+                manifolds_.push_back(m_dispatcher1->getManifoldByIndexInternal(i));
+        } else {
+            for (auto* list : {&members_, &kinematic_})
+                for (auto* o : *list)
+                    ForEachManifold(o,
+                                    [this](btPersistentManifold* m) { manifolds_.push_back(m); });
+            SortByIndex(manifolds_);
+        }
         islandManifolds_.resize(0);
         for (auto* m : manifolds_) {
             auto* a = const_cast<btCollisionObject*>(m->getBody0());
@@ -1356,7 +1391,7 @@ void PhysicsWorld::Impl::Collect() {
     // The manifolds to read: every one, or those of the bodies awake in the step (a pair at
     // rest has none), in the order of the dispatcher's array.
     manifolds.clear();
-    if (readAll) {
+    if (readAll || world.Walk(dispatcher.getNumManifolds())) {
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
             manifolds.push_back(dispatcher.getManifoldByIndexInternal(i));
     } else {
@@ -1364,11 +1399,7 @@ void PhysicsWorld::Impl::Collect() {
             if (Body* b = BodyOf(o); b && (b->wasAwake_ || b->awake()))
                 world.ForEachManifold(o,
                                       [this](btPersistentManifold* m) { manifolds.push_back(m); });
-        std::sort(manifolds.begin(), manifolds.end(),
-                  [](const btPersistentManifold* a, const btPersistentManifold* b) {
-                      return a->m_index1a < b->m_index1a;
-                  });
-        manifolds.erase(std::unique(manifolds.begin(), manifolds.end()), manifolds.end());
+        DynamicsWorld::SortByIndex(manifolds);
     }
     for (btPersistentManifold* man : manifolds) {
         int np = man->getNumContacts();
