@@ -299,6 +299,15 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
         RemoveObject(body);
     }
 
+    void addAction(btActionInterface* action) override {
+        btDiscreteDynamicsWorld::addAction(action);
+        if (auto* car = dynamic_cast<btRaycastVehicle*>(action)) vehicles_.push_back(car);
+    }
+    void removeAction(btActionInterface* action) override {
+        btDiscreteDynamicsWorld::removeAction(action);
+        std::erase(vehicles_, action);
+    }
+
     // The object may have been woken, moved or pushed: the next step looks at it.
     void Touch(btCollisionObject* o) {
         if (o->getWorldArrayIndex() < 0 || (o->isStaticObject() && !o->isKinematicObject())) return;
@@ -468,12 +477,11 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     void updateActivationState(btScalar dt) override {
         if (!fast_) return btDiscreteDynamicsWorld::updateActivationState(dt);
         // A vehicle's friction may have pushed the body under a wheel.
-        for (int a = 0; a < m_actions.size(); ++a)
-            if (auto* car = dynamic_cast<btRaycastVehicle*>(m_actions[a]))
-                for (int w = 0; w < car->getNumWheels(); ++w)
-                    if (auto* ground = static_cast<btRigidBody*>(
-                            car->getWheelInfo(w).m_raycastInfo.m_groundObject))
-                        Touch(ground);
+        for (auto* car : vehicles_)
+            for (int w = 0; w < car->getNumWheels(); ++w)
+                if (auto* ground = static_cast<btRigidBody*>(
+                        car->getWheelInfo(w).m_raycastInfo.m_groundObject))
+                    Touch(ground);
         for (auto* o : live_) {
             btRigidBody* body = Moving(o);
             if (!body) continue;
@@ -859,6 +867,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     PairCache* pairs_;
     bool fast_ = false;
     std::vector<btCollisionObject*> live_, settled_;
+    std::vector<btRaycastVehicle*> vehicles_;  // the actions that are vehicles
     std::vector<uint8_t> still_;  // per live object: asleep and still when predicted this step
     std::vector<btCollisionObject*> order_;
     std::vector<int> pairOrder_;
