@@ -114,6 +114,34 @@ TEST_F(VehicleComponents, SleepingBodyRestsWhereItFellAsleepAndWakesWhenMoved) {
     EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
 }
 
+// A step passes sleeping bodies by, but what game code asks of one still reaches it.
+TEST_F(VehicleComponents, ASleepingBodyStillTakesNewShapesAndLeavesAnIgnoredBodyOnTime) {
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().position({5, 1, 0});
+    auto* box = crate->AddComponent<BoxCollider>();
+    auto* rb = crate->AddComponent<Rigidbody>(5.0f);
+    GameObject* other = GameObject::Create("Other");
+    other->transform().position({-5, 1, 0});
+    other->AddComponent<BoxCollider>();
+    auto* otherRb = other->AddComponent<Rigidbody>(5.0f);
+    ASSERT_TRUE(RunUntil([&] { return !rb->body()->awake() && !otherRb->body()->awake(); }, 20));
+
+    rb->IgnoreCollisionsWith(otherRb, 3);  // longer than it takes to fall asleep again
+    EXPECT_EQ(rb->body()->group, otherRb);
+    RunFor(2.9f);
+    EXPECT_FALSE(rb->body()->awake());
+    EXPECT_EQ(rb->body()->group, otherRb);
+    RunFor(0.2f);
+    EXPECT_EQ(rb->body()->group, rb) << "back in its own group, asleep or not";
+
+    ASSERT_TRUE(RunUntil([&] { return !rb->body()->awake(); }, 20));
+    RunFrames(5);
+    box->size = {1, 3, 1};
+    box->Refresh();
+    RunFor(2);
+    EXPECT_NEAR(crate->transform().position().y, 1.5f, 0.05f) << "it stands on its new shape";
+}
+
 TEST_F(VehicleComponents, BodiesRemovedInBulkLeaveTheOthersColliding) {
     std::vector<GameObject*> crates;
     for (int i = 0; i < 40; ++i) {
