@@ -296,6 +296,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
             if (i != last) m_nonStaticRigidBodies[i]->setUserIndex2(i);
         }
         body->setUserIndex2(kUntracked);
+        Untrack(body);
         RemoveObject(body);
     }
 
@@ -361,23 +362,14 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     }
 
   protected:
+    // Bullet counts a body of no mass static, so the kinematic ones are not among the moving
+    // places or the live objects: they are kept apart, and each gets the velocity of the
+    // motion game code gave it since the last step.
     void saveKinematicState(btScalar dt) override {
-        if (!fast_) {
-            if (places_.fixed.size() != static_cast<size_t>(m_collisionObjects.size()))
-                return btDiscreteDynamicsWorld::saveKinematicState(dt);
-            for (int i : places_.moving) {
-                btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-                if (body && body->getActivationState() != ISLAND_SLEEPING &&
-                    body->isKinematicObject())
-                    body->saveKinematicState(dt);
-            }
-            return;
-        }
-        for (auto* o : live_) {
-            btRigidBody* body = Moving(o);
-            if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
-                body->saveKinematicState(dt);
-        }
+        if (!fast_ && places_.fixed.size() != static_cast<size_t>(m_collisionObjects.size()))
+            return btDiscreteDynamicsWorld::saveKinematicState(dt);
+        for (btRigidBody* body : kinematicBodies_)
+            if (body->getActivationState() != ISLAND_SLEEPING) body->saveKinematicState(dt);
     }
 
   public:
@@ -516,6 +508,18 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     static constexpr int kUntracked = -1;
     void Track(btRigidBody* body, int before) {
         body->setUserIndex2(m_nonStaticRigidBodies.size() > before ? before : kUntracked);
+        if (body->isKinematicObject() &&
+            kinematicSlot_.emplace(body, kinematicBodies_.size()).second)
+            kinematicBodies_.push_back(body);
+    }
+    void Untrack(btRigidBody* body) {
+        const auto it = kinematicSlot_.find(body);
+        if (it == kinematicSlot_.end()) return;
+        const size_t slot = it->second;
+        kinematicSlot_.erase(it);
+        kinematicBodies_[slot] = kinematicBodies_.back();
+        kinematicBodies_.pop_back();
+        if (slot < kinematicBodies_.size()) kinematicSlot_[kinematicBodies_[slot]] = slot;
     }
     // Static objects, and kinematic bodies (Bullet marks a body of no mass static too).
     static bool Fixed(const btCollisionObject* o) { return o->isStaticObject(); }
@@ -867,6 +871,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     PairCache* pairs_;
     bool fast_ = false;
     std::vector<btCollisionObject*> live_, settled_;
+    std::vector<btRigidBody*> kinematicBodies_;  // in the world, in no order
+    std::unordered_map<btRigidBody*, size_t> kinematicSlot_;
     std::vector<btRaycastVehicle*> vehicles_;  // the actions that are vehicles
     std::vector<uint8_t> still_;  // per live object: asleep and still when predicted this step
     std::vector<btCollisionObject*> order_;

@@ -307,6 +307,25 @@ TEST(PhysicsWorld, KinematicBodyLiftsWhatRestsOnIt) {
     EXPECT_NEAR(box->pose().position.y, 2.75f, 0.1f);
 }
 
+// A kinematic body moved by game code has the velocity of its motion in the solver: a box
+// resting on a platform that slides sideways is carried along by friction, and the platform
+// reports the speed it moves at.
+TEST(PhysicsWorld, KinematicBodyCarriesWhatRestsOnItSideways) {
+    PhysicsWorld w;
+    BodyDesc plate;
+    plate.kind = BodyKind::Kinematic;
+    plate.shapes = {ShapeDesc::Box({4, 0.25f, 4})};
+    Body* belt = w.AddBody(plate);
+    Body* box = Box(w, {0, 0.8f, 0});
+    for (int i = 0; i < 60; ++i) w.Step(kDt);
+    for (int i = 1; i <= 120; ++i) {
+        belt->MoveTo({{1.5f * static_cast<float>(i) / 120.0f, 0, 0}, {}});
+        w.Step(kDt);
+    }
+    EXPECT_NEAR(belt->velocity().x, 1.5f / 120.0f / kDt, 0.05f);
+    EXPECT_GT(box->pose().position.x, 1.2f) << "the box rode along";
+}
+
 TEST(Deformation, DentsNearTheImpactWithinTheBound) {
     MeshData m = MakeBoxMesh({2, 1, 4}, 4);
     ASSERT_EQ(m.vertices.size(), 6u * 25u);
