@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -57,6 +58,50 @@ void PoolFree(void* p, [[maybe_unused]] size_t bytes, [[maybe_unused]] size_t ma
     ::operator delete(p);
 }
 
+void* ZeroedAllocate(size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kMappedTable) return PoolAllocate(bytes, kMappedTable);
+#endif
+    void* p = std::calloc(bytes, 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+void ZeroedFree(void* p, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kMappedTable) return PoolFree(p, bytes, kMappedTable);
+#endif
+    std::free(p);
+}
+
+IdIndex::Table::~Table() {
+    if (data_) ZeroedFree(data_, capacity_ * sizeof(uint32_t));
+}
+
+void IdIndex::Table::Reserve(size_t n) {
+    if (n <= capacity_) return;
+    auto* fresh = static_cast<uint32_t*>(ZeroedAllocate(n * sizeof(uint32_t)));
+    if (size_ > 0) std::memcpy(fresh, data_, size_ * sizeof(uint32_t));
+    if (data_) ZeroedFree(data_, capacity_ * sizeof(uint32_t));
+    data_ = fresh;
+    capacity_ = n;
+}
+
+void IdIndex::Table::resize(size_t n) {
+    if (n <= size_) return;
+    if (n > capacity_) Reserve(std::max(n, 2 * capacity_));
+    size_ = n;  // the slots past the old size were never set: zero
+}
+
+void IdIndex::Reserve(size_t entries) {
+    // No table grows past four slots an entry and a fixed allowance (InsertOther). Only tables
+    // that take fresh pages are reserved: a small one would be cleared whole at once, and
+    // growing it costs less.
+    const size_t slots = 4 * entries + 4096;
+    if (slots * sizeof(uint32_t) < kMappedTable) return;
+    positive_.Reserve(slots);
+    negative_.Reserve(slots);
+}
+
 namespace {
 uint64_t Magnitude(int32_t id) {
     return id > 0 ? static_cast<uint64_t>(id) : static_cast<uint64_t>(-static_cast<int64_t>(id));
@@ -102,7 +147,7 @@ bool IdIndex::InsertOther(int32_t id, uint32_t index) {
     return true;
 }
 
-uint32_t IdIndex::Find(int32_t id) const {
+uint32_t IdIndex::FindOther(int32_t id) const {
     const uint64_t slot = Magnitude(id);
     const auto& table = id > 0 ? positive_ : negative_;
     if (id != 0 && slot < table.size() && table[slot] != 0) return table[slot] - 1;
@@ -110,17 +155,6 @@ uint32_t IdIndex::Find(int32_t id) const {
     if (others_.empty()) return kNone;
     auto it = others_.find(id);
     return it == others_.end() ? kNone : it->second;
-}
-
-const Object* Document::Find(int32_t id) const {
-    const uint32_t index = byId.Find(id);
-    return index == IdIndex::kNone ? nullptr : &objects[index];
-}
-
-const Object* Document::Resolve(const Value& value) const {
-    if (value.kind == Value::Kind::Object) return &objects[value.lo];
-    if (value.kind == Value::Kind::Reference) return Find(value.Target());
-    return nullptr;
 }
 
 const std::string_view* Document::LibraryName(int32_t libraryId) const {
@@ -161,7 +195,7 @@ size_t PrimitiveSize(PrimitiveType t) {
 }
 
 // Checks that text is well-formed UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
-bool ValidUtf8(const uint8_t* p, size_t n) {
+bool ValidUtf8Slow(const uint8_t* p, size_t n) {
     size_t i = 0;
     while (i + 8 <= n) {  // plain ASCII, eight bytes at a time
         uint64_t word;
@@ -202,6 +236,23 @@ bool ValidUtf8(const uint8_t* p, size_t n) {
     return true;
 }
 
+// The same, with plain ASCII (what a save's texts are) told apart in a few words.
+[[gnu::always_inline]] inline bool ValidUtf8(const uint8_t* p, size_t n) {
+    uint64_t seen = 0;
+    if (n >= 8) {
+        uint64_t word;
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            seen |= word;
+        }
+        std::memcpy(&word, p + n - 8, 8);  // the last eight, overlapping
+        seen |= word;
+    } else {
+        for (size_t i = 0; i < n; ++i) seen |= p[i];
+    }
+    return (seen & 0x8080808080808080ull) == 0 || ValidUtf8Slow(p, n);
+}
+
 // What one entry of a hash map costs, node and bucket together, as the budget counts it.
 constexpr size_t kMapEntry = 48;
 
@@ -216,9 +267,12 @@ class Parser {
             Fail("stream of " + std::to_string(n_) + " bytes exceeds the size limit");
         // Room for as many objects and values as the budget allows, so the pools never move
         // (a moving pool briefly holds two copies).
-        doc_.objects.reserve(
+        doc_.objects.Reserve(
             std::min(limits_.maxObjects, budget_.limit() / (sizeof(Object) + kMapEntry)));
-        doc_.values.reserve(std::min(limits_.maxTotalValues, budget_.limit() / sizeof(Value)));
+        doc_.values.Reserve(std::min(limits_.maxTotalValues, budget_.limit() / sizeof(Value)));
+        doc_.byId.Reserve(
+            std::min(limits_.maxObjects, budget_.limit() / (sizeof(Object) + kMapEntry)));
+        references_.reserve(n_ / 5);  // a reference takes five bytes
         doc_.stream = p_;
         if (U8() != static_cast<uint8_t>(RecordType::SerializedStreamHeader))
             Fail("stream does not start with a serialization header", 0);
@@ -239,7 +293,9 @@ class Parser {
                 case RecordType::BinaryLibrary:
                     Library();
                     break;
-                case RecordType::ClassWithId:
+                case RecordType::ClassWithId:  // the usual record: a list's item
+                    ClassWithIdRecord(at, 0);
+                    break;
                 case RecordType::SystemClassWithMembers:
                 case RecordType::ClassWithMembers:
                 case RecordType::SystemClassWithMembersAndTypes:
@@ -260,16 +316,32 @@ class Parser {
   private:
     [[noreturn]] void Fail(const std::string& what) { throw FormatError(what, pos_); }
     [[noreturn]] void Fail(const std::string& what, size_t at) { throw FormatError(what, at); }
-
-    void Charge(size_t bytes, size_t at) {
-        if (!budget_.Charge(bytes))
-            Fail("the stream builds more than " + std::to_string(budget_.limit()) +
-                     " bytes, the budget for a stream of its size",
-                 at);
+    // Out of the way of the paths that do not fail.
+    [[noreturn, gnu::noinline, gnu::cold]] void Fail(const char* what) {
+        throw FormatError(what, pos_);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void Fail(const char* what, size_t at) {
+        throw FormatError(what, at);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void DefinedTwice(int32_t id, size_t at) {
+        Fail("object id " + std::to_string(id) + " defined twice", at);
     }
 
-    void Need(size_t k) {
-        if (n_ - pos_ < k) Fail("unexpected end of stream");
+    [[noreturn, gnu::noinline, gnu::cold]] void OverBudget(size_t at) {
+        Fail("the stream builds more than " + std::to_string(budget_.limit()) +
+                 " bytes, the budget for a stream of its size",
+             at);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void Truncated() { Fail("unexpected end of stream"); }
+
+    [[gnu::always_inline]] void Charge(size_t bytes, size_t at) {
+        if (!budget_.Charge(bytes)) [[unlikely]]
+            OverBudget(at);
+    }
+
+    [[gnu::always_inline]] void Need(size_t k) {
+        if (n_ - pos_ < k) [[unlikely]]
+            Truncated();
     }
     uint8_t U8() {
         Need(1);
@@ -311,6 +383,18 @@ class Parser {
         return v;
     }
     int32_t I32() { return static_cast<int32_t>(static_cast<uint32_t>(LE(4))); }
+    // Four bytes the caller has checked are there.
+    int32_t Raw32() {
+        uint32_t v;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, p_ + pos_, 4);
+        } else {
+            v = 0;
+            for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p_[pos_ + i]) << (8 * i);
+        }
+        pos_ += 4;
+        return static_cast<int32_t>(v);
+    }
 
     int32_t Count(const char* what) {
         const int32_t v = I32();
@@ -318,19 +402,31 @@ class Parser {
         return v;
     }
 
-    std::string_view Lps() {
-        const size_t at = pos_;
-        uint32_t length = 0;
-        for (int shift = 0;; shift += 7) {
+    // The rest of a length past its first byte.
+    [[gnu::noinline]] uint32_t LongLength(uint32_t first, size_t at) {
+        uint32_t length = first & 0x7F;
+        for (int shift = 7;; shift += 7) {
             const uint8_t b = U8();
             if (shift == 28 && (b & 0xF8) != 0) Fail("string length out of range", at);
             length |= static_cast<uint32_t>(b & 0x7F) << shift;
-            if ((b & 0x80) == 0) break;
+            if ((b & 0x80) == 0) return length;
         }
-        if (length > limits_.maxStringBytes)
-            Fail("string of " + std::to_string(length) + " bytes exceeds the limit", at);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void TooLong(uint32_t length, size_t at) {
+        Fail("string of " + std::to_string(length) + " bytes exceeds the limit", at);
+    }
+
+    std::string_view Lps() {
+        const size_t at = pos_;
+        uint32_t length = U8();
+        // The usual text is shorter than 128 bytes: one byte of length.
+        if (length >= 0x80) [[unlikely]]
+            length = LongLength(length, at);
+        if (length > limits_.maxStringBytes) [[unlikely]]
+            TooLong(length, at);
         Need(length);
-        if (!ValidUtf8(p_ + pos_, length)) Fail("string is not valid UTF-8", at);
+        if (!ValidUtf8(p_ + pos_, length)) [[unlikely]]
+            Fail("string is not valid UTF-8", at);
         std::string_view s(reinterpret_cast<const char*>(p_ + pos_), length);
         pos_ += length;
         return s;
@@ -366,6 +462,11 @@ class Parser {
         v.type = t;
     }
 
+    static constexpr uint8_t kRecord = static_cast<uint8_t>(PrimitiveType::None);
+    static uint8_t StepOf(const MemberType& m) {
+        return m.binary == BinaryType::Primitive ? static_cast<uint8_t>(m.primitive) : kRecord;
+    }
+
     MemberType TypeInfo(BinaryType b) {
         MemberType m;
         m.binary = b;
@@ -399,16 +500,21 @@ class Parser {
             Fail("library id " + std::to_string(id) + " defined twice");
     }
 
-    uint32_t NewObject(int32_t id, Object::Kind kind, size_t at) {
-        if (doc_.objects.size() >= limits_.maxObjects) Fail("too many objects", at);
+    // A new object of the pool, its other fields cleared; `extra` bytes more are charged with
+    // it (the values of a class record, counted once per record).
+    [[gnu::always_inline]] uint32_t NewObject(int32_t id, Object::Kind kind, size_t at,
+                                              size_t extra = 0) {
+        // The pool holds no more than the object limit, nor more than the budget pays for.
+        if (doc_.objects.Left() == 0) Fail("too many objects", at);
         if (id == 0) Fail("object id 0", at);
-        Charge(sizeof(Object) + kMapEntry, at);
-        if (!doc_.byId.Insert(id, static_cast<uint32_t>(doc_.objects.size())))
-            Fail("object id " + std::to_string(id) + " defined twice", at);
-        doc_.objects.emplace_back();
-        doc_.objects.back().kind = kind;
-        doc_.objects.back().id = id;
-        return static_cast<uint32_t>(doc_.objects.size() - 1);
+        Charge(sizeof(Object) + kMapEntry + extra, at);
+        const auto index = static_cast<uint32_t>(doc_.objects.size());
+        if (!doc_.byId.Insert(id, index)) DefinedTwice(id, at);
+        Object& o = *doc_.objects.Claim(1);
+        o = Object{};
+        o.kind = kind;
+        o.id = id;
+        return index;
     }
 
     void CountValues(size_t k, size_t at) {
@@ -422,23 +528,10 @@ class Parser {
         const size_t at = pos_ - 1;
         if (depth > limits_.maxDepth) Fail("records nested too deeply", at);
         switch (type) {
-            case RecordType::BinaryObjectString: {
-                const int32_t id = I32();
-                const std::string_view text = Lps();
-                const uint32_t index = NewObject(id, Object::Kind::String, at);
-                doc_.objects[index].firstValue =
-                    static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(text.data()) - p_);
-                doc_.objects[index].classIndex = static_cast<uint32_t>(text.size());
-                return index;
-            }
-            case RecordType::ClassWithId: {
-                const int32_t id = I32();
-                const int32_t metadataId = I32();
-                const uint32_t classIndex = classOfObject_.Find(metadataId);
-                if (classIndex == IdIndex::kNone)
-                    Fail("class metadata " + std::to_string(metadataId) + " not defined", at);
-                return ClassValues(NewObject(id, Object::Kind::Class, at), classIndex, depth);
-            }
+            case RecordType::BinaryObjectString:
+                return StringRecord(at);
+            case RecordType::ClassWithId:
+                return ClassWithIdRecord(at, depth);
             case RecordType::SystemClassWithMembers:
             case RecordType::ClassWithMembers:
             case RecordType::SystemClassWithMembersAndTypes:
@@ -458,15 +551,19 @@ class Parser {
                        at);
                 info.memberNames.reserve(static_cast<size_t>(count));
                 for (int32_t i = 0; i < count; ++i) info.memberNames.push_back(Lps());
+                // How each member is read: one byte a member, no more than the stream's
+                // member names took.
+                std::vector<uint8_t> steps(static_cast<size_t>(count), kRecord);
                 if (typed) {
-                    std::vector<uint8_t> kinds(static_cast<size_t>(count));
-                    for (auto& k : kinds) {
+                    for (auto& k : steps) {
                         k = U8();
                         if (k > 7) Fail("bad member type " + std::to_string(k));
                     }
-                    info.memberTypes.reserve(kinds.size());
-                    for (auto k : kinds)
+                    info.memberTypes.reserve(steps.size());
+                    for (auto& k : steps) {
                         info.memberTypes.push_back(TypeInfo(static_cast<BinaryType>(k)));
+                        k = StepOf(info.memberTypes.back());
+                    }
                 }
                 if (!system) {
                     info.libraryId = I32();
@@ -476,6 +573,8 @@ class Parser {
                     if (m.binary == BinaryType::Class) libraryRefs_.push_back(m.libraryId);
                 const uint32_t index = NewObject(id, Object::Kind::Class, at);
                 doc_.classes.push_back(std::move(info));
+                plans_.push_back({steps.data(), static_cast<uint32_t>(steps.size())});
+                steps_.push_back(std::move(steps));
                 const uint32_t classIndex = static_cast<uint32_t>(doc_.classes.size() - 1);
                 classOfObject_.Insert(id, classIndex);  // a new id: NewObject checked it
                 return ClassValues(index, classIndex, depth);
@@ -549,14 +648,18 @@ class Parser {
         return ArrayValues(index, total, at, depth);
     }
 
-    // Claims `count` slots in the value pool for one object's values.
+    // Claims `count` slots in the value pool for one object's values, left for the caller to
+    // fill. The budget keeps the pool within its reservation, so slots handed out stay put.
     uint32_t Slots(size_t count, size_t at) {
         CountValues(count, at);
-        const size_t first = doc_.values.size();
-        // The budget keeps the pool within its reservation, so slots handed out stay put.
-        if (count > doc_.values.capacity() - first) Fail("too many values", at);
-        doc_.values.resize(first + count);
-        return static_cast<uint32_t>(first);
+        return Claim(count, at);
+    }
+    // The same, with the budget already charged for the values.
+    uint32_t Claim(size_t count, size_t at) {
+        if (count > doc_.values.Left()) Fail("too many values", at);
+        const auto first = static_cast<uint32_t>(doc_.values.size());
+        doc_.values.Claim(count);
+        return first;
     }
 
     uint32_t ArrayValues(uint32_t index, size_t length, size_t at, uint32_t depth) {
@@ -579,7 +682,8 @@ class Parser {
                 ValueRecord(depth + 1, &nulls, doc_.values[first + filled]);
                 if (nulls > 0) {
                     if (nulls > length - filled) Fail("null run past the end of an array");
-                    filled += nulls;  // the slots already hold nulls
+                    std::fill_n(&doc_.values[first + filled], nulls, Value{});
+                    filled += nulls;
                 } else {
                     ++filled;
                 }
@@ -590,56 +694,154 @@ class Parser {
 
     uint32_t ClassValues(uint32_t index, uint32_t classIndex, uint32_t depth) {
         const size_t count = doc_.classes[classIndex].memberNames.size();
-        const bool typed = !doc_.classes[classIndex].memberTypes.empty();
-        const uint32_t first = Slots(count, pos_);
+        return ClassMembers(index, classIndex, Slots(count, pos_), depth);
+    }
+
+    // The members of a class record into the slots from `first` on, each read as its class's
+    // step for it says.
+    uint32_t ClassMembers(uint32_t index, uint32_t classIndex, uint32_t first, uint32_t depth) {
+        // The class tables may grow while members are read, but a class's steps stay where
+        // they are (a moved vector keeps its storage).
+        const Plan plan = plans_[classIndex];
+        const size_t count = plan.count;
         auto& o = doc_.objects[index];
         o.classIndex = classIndex;
         o.firstValue = first;
-        o.valueCount = static_cast<uint32_t>(count);
-        // The class table may grow while members are read, but a class's member types stay
-        // where they are (a moved vector keeps its storage).
-        const MemberType* types = typed ? doc_.classes[classIndex].memberTypes.data() : nullptr;
+        o.valueCount = plan.count;
+        const uint8_t* steps = plan.steps;
         Value* slots = doc_.values.data() + first;
         for (size_t i = 0; i < count; ++i) {
             Value& slot = slots[i];
-            if (!types || types[i].binary != BinaryType::Primitive) {
-                ValueRecord(depth + 1, nullptr, slot);
-                continue;
-            }
-            // The fixed sizes a save is made of, loaded here; the others by Primitive.
-            const PrimitiveType t = types[i].primitive;
+            const auto t = static_cast<PrimitiveType>(steps[i]);
+            uint64_t bits;
             switch (t) {
+                case PrimitiveType::None:
+                    Member(depth + 1, slot);
+                    continue;
                 case PrimitiveType::Boolean:
-                    slot.lo = static_cast<uint32_t>(LE(1));
-                    slot.hi = 0;
+                case PrimitiveType::Byte:
+                case PrimitiveType::SByte:
+                    bits = LE(1);
+                    break;
+                case PrimitiveType::Int16:
+                case PrimitiveType::UInt16:
+                    bits = LE(2);
                     break;
                 case PrimitiveType::Int32:
+                case PrimitiveType::UInt32:
                 case PrimitiveType::Single:
-                    slot.lo = static_cast<uint32_t>(LE(4));
-                    slot.hi = 0;
+                    bits = LE(4);
                     break;
                 case PrimitiveType::Int64:
-                    slot.Bits(LE(8));
+                case PrimitiveType::UInt64:
+                case PrimitiveType::Double:
+                case PrimitiveType::TimeSpan:
+                case PrimitiveType::DateTime:
+                    bits = LE(8);
                     break;
-                default:
+                default:  // Char and Decimal, of variable length
                     Primitive(t, slot);
                     continue;
             }
+            slot.Bits(bits);
             slot.kind = Value::Kind::Primitive;
             slot.type = t;
         }
         return index;
     }
 
-    // One value record, a member or an array element, into `v`: a slot of the value pool, which
-    // never moves (it is reserved for as many values as the budget allows) and holds a null.
-    // Null runs are allowed only where `nulls` is given (array elements).
+    // A member that is not a primitive of the class's member types: the records a save is
+    // made of read here, any other by ValueRecord.
+    void Member(uint32_t depth, Value& v) {
+        const size_t at = pos_;
+        Need(1);
+        switch (static_cast<RecordType>(p_[pos_])) {
+            case RecordType::ObjectNull:
+                ++pos_;
+                v = Value{};
+                return;
+            case RecordType::MemberReference:
+                ++pos_;
+                return Reference(at, v);
+            case RecordType::BinaryObjectString:
+                ++pos_;
+                if (depth > limits_.maxDepth) Fail("records nested too deeply", at);
+                return Inline(v, StringRecord(at));
+            case RecordType::ClassWithId:
+                ++pos_;
+                if (depth > limits_.maxDepth) Fail("records nested too deeply", at);
+                return Inline(v, ClassWithIdRecord(at, depth));
+            default:
+                return ValueRecord(depth, nullptr, v);
+        }
+    }
+
+    static void Inline(Value& v, uint32_t index) {
+        v = Value{};
+        v.lo = index;
+        v.kind = Value::Kind::Object;
+    }
+
+    void Reference(size_t at, Value& v) {
+        const int32_t id = I32();
+        Charge(sizeof(references_[0]), at);
+        references_.push_back({id, at});
+        v = Value{};
+        v.Target(id);
+        v.kind = Value::Kind::Reference;
+    }
+
+    uint32_t StringRecord(size_t at) {
+        const int32_t id = I32();
+        const std::string_view text = Lps();
+        const uint32_t index = NewObject(id, Object::Kind::String, at);
+        Object& o = doc_.objects[index];
+        o.firstValue = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(text.data()) - p_);
+        o.classIndex = static_cast<uint32_t>(text.size());
+        return index;
+    }
+
+    // An object of a class defined before: its record and values charged at once.
+    uint32_t ClassWithIdRecord(size_t at, uint32_t depth) {
+        Need(8);
+        const int32_t id = Raw32();
+        const int32_t metadataId = Raw32();
+        const uint32_t classIndex = classOfObject_.Find(metadataId);
+        if (classIndex == IdIndex::kNone)
+            Fail("class metadata " + std::to_string(metadataId) + " not defined", at);
+        const Plan plan = plans_[classIndex];
+        const size_t count = plan.count;
+        // The pool holds no more than the value limit, nor more than the budget pays for.
+        if (count > doc_.values.Left()) Fail("too many values", at);
+        const uint32_t index = NewObject(id, Object::Kind::Class, at, count * sizeof(Value));
+        totalValues_ += count;
+        const auto first = static_cast<uint32_t>(doc_.values.size());
+        Value* slot = doc_.values.Claim(count);
+        if (count == 1 && IsWord(plan.steps[0])) {
+            // A value type written in place (an enumeration): one 32-bit member.
+            Need(4);
+            slot->Bits(static_cast<uint32_t>(Raw32()));
+            slot->kind = Value::Kind::Primitive;
+            slot->type = static_cast<PrimitiveType>(plan.steps[0]);
+            Object& o = doc_.objects[index];
+            o.classIndex = classIndex;
+            o.firstValue = first;
+            o.valueCount = 1;
+            return index;
+        }
+        return ClassMembers(index, classIndex, first, depth);
+    }
+
+    // One value record, a member or an array element, into `v`, a slot of the value pool
+    // (which never moves: it is reserved for as many values as the budget allows). Null runs
+    // are allowed only where `nulls` is given (array elements), and leave `v` for the caller.
     void ValueRecord(uint32_t depth, size_t* nulls, Value& v) {
         for (;;) {
             const size_t at = pos_;
             const uint8_t type = U8();
             switch (static_cast<RecordType>(type)) {
                 case RecordType::ObjectNull:
+                    v = Value{};
                     return;
                 case RecordType::ObjectNullMultiple256:
                 case RecordType::ObjectNullMultiple: {
@@ -649,14 +851,8 @@ class Parser {
                     *nulls = k;
                     return;
                 }
-                case RecordType::MemberReference: {
-                    const int32_t id = I32();
-                    Charge(sizeof(references_[0]), at);
-                    references_.push_back({id, at});
-                    v.Target(id);
-                    v.kind = Value::Kind::Reference;
-                    return;
-                }
+                case RecordType::MemberReference:
+                    return Reference(at, v);
                 case RecordType::MemberPrimitiveTyped: {
                     const uint8_t t = U8();
                     if (!ValidPrimitive(t)) Fail("bad primitive type " + std::to_string(t), at);
@@ -674,12 +870,8 @@ class Parser {
                 case RecordType::BinaryArray:
                 case RecordType::ArraySinglePrimitive:
                 case RecordType::ArraySingleObject:
-                case RecordType::ArraySingleString: {
-                    const uint32_t index = Referenceable(static_cast<RecordType>(type), depth);
-                    v.lo = index;
-                    v.kind = Value::Kind::Object;
-                    return;
-                }
+                case RecordType::ArraySingleString:
+                    return Inline(v, Referenceable(static_cast<RecordType>(type), depth));
                 default:
                     Fail("record type " + std::to_string(type) + " not allowed as a value", at);
             }
@@ -712,6 +904,19 @@ class Parser {
     size_t totalValues_ = 0;
     Document doc_;
     IdIndex classOfObject_;
+    // For each class, how each member is read: its primitive type, or None for a record.
+    std::vector<std::vector<uint8_t>> steps_;
+    // The same, flat: each class's steps and their number.
+    struct Plan {
+        const uint8_t* steps;
+        uint32_t count;
+    };
+    std::vector<Plan> plans_;
+    static bool IsWord(uint8_t step) {
+        const auto t = static_cast<PrimitiveType>(step);
+        return t == PrimitiveType::Int32 || t == PrimitiveType::UInt32 ||
+               t == PrimitiveType::Single;
+    }
     std::vector<std::pair<int32_t, size_t>, PoolAllocator<std::pair<int32_t, size_t>>> references_;
     std::vector<int32_t> libraryRefs_;
 };

@@ -11,7 +11,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace wy::nrbf {
@@ -200,6 +202,11 @@ struct ArrayInfo {
 void* PoolAllocate(size_t bytes, size_t mappedFrom);
 void PoolFree(void* p, size_t bytes, size_t mappedFrom);
 
+// Zeroed memory: fresh pages mapped on their own (as above) for tables of megabytes, the heap's
+// otherwise; what is never written is never touched.
+void* ZeroedAllocate(size_t bytes);
+void ZeroedFree(void* p, size_t bytes);
+
 // For tables and lists grown to the size they need.
 constexpr size_t kMappedTable = 2u << 20;
 // For the pools reserved ahead for as much as the stream's budget allows.
@@ -223,12 +230,63 @@ struct PoolAllocator {
     }
 };
 
+// A pool of plain records reserved once, for a read's objects and values: slots are handed out
+// without being cleared (the reader writes every field of each), and the pool never moves.
+template <class T>
+class Pool {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+  public:
+    Pool() = default;
+    Pool(Pool&& other) noexcept { Swap(other); }
+    Pool& operator=(Pool&& other) noexcept {
+        Pool(std::move(other)).Swap(*this);
+        return *this;
+    }
+    ~Pool() {
+        if (data_) PoolFree(data_, capacity_ * sizeof(T), kMappedPool);
+    }
+    // Once, before the first Claim.
+    void Reserve(size_t n) {
+        data_ = static_cast<T*>(PoolAllocate(n * sizeof(T), kMappedPool));
+        capacity_ = n;
+    }
+    size_t Left() const { return capacity_ - size_; }
+    // `n` slots, uninitialised; the caller has checked Left().
+    T* Claim(size_t n) {
+        T* first = data_ + size_;
+        size_ += n;
+        return first;
+    }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+
+  private:
+    void Swap(Pool& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    T* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // Object ids to indices. The standard formatter hands out small ids in order (positive for
 // objects, negative for values written in place); those live in tables indexed by the id, no
 // larger than four slots per entry (and a fixed allowance), and any other id in a map.
 class IdIndex {
   public:
     static constexpr uint32_t kNone = UINT32_MAX;
+    // Room for the ids of `entries` objects, reserved at once: the tables never move, and
+    // what of them no id reaches is never touched.
+    void Reserve(size_t entries);
     // False, changing nothing, when the id is there already.
     bool Insert(int32_t id, uint32_t index) {
         // The usual case, inline: an id its table covers.
@@ -239,7 +297,15 @@ class IdIndex {
         return InsertOther(id, index);
     }
     // The index, or kNone.
-    uint32_t Find(int32_t id) const;
+    uint32_t Find(int32_t id) const {
+        // The usual case, inline: an id in its table (slot 0 is never used).
+        const Table& table = id > 0 ? positive_ : negative_;
+        const uint64_t at =
+            id > 0 ? static_cast<uint64_t>(id) : static_cast<uint64_t>(-static_cast<int64_t>(id));
+        if (at < table.size())
+            if (const uint32_t slot = table[static_cast<size_t>(at)]; slot != 0) return slot - 1;
+        return FindOther(id);
+    }
 
   private:
     bool InsertAt(uint32_t& slot, uint32_t index) {
@@ -249,7 +315,33 @@ class IdIndex {
         return true;
     }
     bool InsertOther(int32_t id, uint32_t index);
-    using Table = std::vector<uint32_t, PoolAllocator<uint32_t>>;
+    uint32_t FindOther(int32_t id) const;
+    // Slots that read zero until set; grown without being cleared (their memory comes zeroed).
+    class Table {
+      public:
+        Table() = default;
+        Table(Table&& other) noexcept { Swap(other); }
+        Table& operator=(Table&& other) noexcept {
+            Table(std::move(other)).Swap(*this);
+            return *this;
+        }
+        ~Table();
+        void Reserve(size_t n);
+        void resize(size_t n);  // grows only
+        size_t size() const { return size_; }
+        uint32_t& operator[](size_t i) { return data_[i]; }
+        uint32_t operator[](size_t i) const { return data_[i]; }
+
+      private:
+        void Swap(Table& other) noexcept {
+            std::swap(data_, other.data_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
+        }
+        uint32_t* data_ = nullptr;
+        size_t size_ = 0;
+        size_t capacity_ = 0;
+    };
     Table& TableFor(int32_t id) { return id > 0 ? positive_ : negative_; }
 
     Table positive_, negative_;  // index + 1, or 0 for none
@@ -264,10 +356,10 @@ struct Document {
     const uint8_t* stream = nullptr;  // the bytes read
     int32_t rootId = 0;
     int32_t headerId = 0;
-    std::vector<Object, PoolAllocator<Object, kMappedPool>> objects;
+    Pool<Object> objects;
     std::vector<ClassInfo> classes;
     std::vector<ArrayInfo> arrays;
-    std::vector<Value, PoolAllocator<Value, kMappedPool>> values;
+    Pool<Value> values;
     IdIndex byId;
     std::unordered_map<int32_t, std::string_view> libraries;
     std::vector<std::string_view> decimals;  // Decimal primitive texts; Value::bits indexes them
@@ -287,9 +379,16 @@ struct Document {
     }
     const ArrayInfo& ArrayOf(const Object& o) const { return arrays[o.classIndex]; }
 
-    const Object* Find(int32_t id) const;
+    const Object* Find(int32_t id) const {
+        const uint32_t index = byId.Find(id);
+        return index == IdIndex::kNone ? nullptr : &objects[index];
+    }
     // The object a member or element value designates (inline or by reference), or null.
-    const Object* Resolve(const Value& value) const;
+    [[gnu::always_inline]] const Object* Resolve(const Value& value) const {
+        if (value.kind == Value::Kind::Object) return &objects[value.lo];
+        if (value.kind == Value::Kind::Reference) return Find(value.Target());
+        return nullptr;
+    }
     const Object* Root() const { return Find(rootId); }
     const ClassInfo& ClassOf(const Object& object) const { return classes[object.classIndex]; }
     // Library name of a class, or empty for a system class; null for an unknown library id.

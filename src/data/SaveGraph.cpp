@@ -517,7 +517,11 @@ class Binder {
     explicit Binder(const nrbf::Document& doc) : doc_(doc), budget_(doc.budget) {
         Charge(doc.objects.size() * sizeof(uint32_t) + doc.classes.size() * sizeof(known_[0]),
                Where{nullptr, "root", 0});
-        memo_.assign(doc.objects.size(), 0);
+        const size_t memo = std::max<size_t>(1, doc.objects.size()) * sizeof(uint32_t);
+        memo_ = {static_cast<uint32_t*>(nrbf::ZeroedAllocate(memo)), Free{memo}};
+        // No more records than objects are bound: the list never moves (what of it is not
+        // used is never touched).
+        bound_.reserve(doc.objects.size());
         known_.assign(doc.classes.size(), {});
     }
 
@@ -526,15 +530,18 @@ class Binder {
         nrbf::Value v;
         v.kind = nrbf::Value::Kind::Object;
         v.lo = static_cast<uint32_t>(root - doc_.objects.data());
-        auto data = BindObject<GameData>(v, Where{nullptr, "root", 0});
+        std::shared_ptr<GameData> data;
+        BindObject(v, Where{nullptr, "root", 0}, data);
         if (!data) Bad("root is null");
         return data;
     }
 
+    // Each binds into `out`, the place in the graph (or the root's) that keeps the record.
     template <class T>
-    std::shared_ptr<T> BindObject(const nrbf::Value& value, const Where& where);
+    void BindObject(const nrbf::Value& value, const Where& where, std::shared_ptr<T>& out);
     template <class T>
-    std::shared_ptr<RecordList<T>> BindList(const nrbf::Value& value, const Where& where);
+    void BindList(const nrbf::Value& value, const Where& where,
+                  std::shared_ptr<RecordList<T>>& out);
 
     const nrbf::Document& doc_;
     nrbf::Budget budget_;
@@ -548,10 +555,17 @@ class Binder {
     }
 
     // The member of the class record at each position of a saved class's member list (or -1).
-    const std::vector<int>& Layout(const nrbf::Object& o, const ClassDesc& desc,
-                                   const Where& where) {
+    [[gnu::always_inline]] const std::vector<int>& Layout(const nrbf::Object& o,
+                                                          const ClassDesc& desc,
+                                                          const Where& where) {
+        if (lastLayout_ && o.classIndex == lastLayoutKey_.first && &desc == lastLayoutKey_.second)
+            return *lastLayout_;  // a list's items
+        return FindLayout(o, desc, where);
+    }
+    [[gnu::noinline]] const std::vector<int>& FindLayout(const nrbf::Object& o,
+                                                         const ClassDesc& desc,
+                                                         const Where& where) {
         auto key = std::make_pair(o.classIndex, &desc);
-        if (lastLayout_ && key == lastLayoutKey_) return *lastLayout_;  // a list's items
         auto it = layouts_.find(key);
         if (it != layouts_.end()) {
             lastLayoutKey_ = key;
@@ -585,16 +599,26 @@ class Binder {
         return layouts_.emplace(key, std::move(layout)).first->second;
     }
 
+    // A bound record, known by the place that keeps it (a member of a record, a list slot, the
+    // root), which stays put and holds it while the graph is bound: the memo shares the
+    // record only when a second place refers to it.
     struct Entry {
         std::type_index type;
-        std::shared_ptr<void> object;
+        const void* place;                                  // a std::shared_ptr of some base
+        std::shared_ptr<void> (*share)(const void* place);  // a new owner, of the record itself
     };
+    template <class T, class S>
+    static std::shared_ptr<void> Share(const void* place) {
+        const auto& held = *static_cast<const std::shared_ptr<S>*>(place);
+        return std::shared_ptr<void>(held, static_cast<T*>(held.get()));
+    }
     // The record bound for an object, if any, by object index: its place in `bound_` plus one.
     const Entry* Bound(uint32_t index) const {
         return memo_[index] == 0 ? nullptr : &bound_[memo_[index] - 1];
     }
-    void Remember(uint32_t index, Entry entry) {
-        bound_.push_back(std::move(entry));
+    template <class T, class S>
+    [[gnu::always_inline]] void Remember(uint32_t index, const std::shared_ptr<S>& place) {
+        bound_.push_back(Entry{std::type_index(typeid(T)), &place, &Share<T, S>});
         memo_[index] = static_cast<uint32_t>(bound_.size());
     }
     struct PairHash {
@@ -602,7 +626,12 @@ class Binder {
             return std::hash<const void*>()(k.second) ^ (k.first * 2654435761u);
         }
     };
-    std::vector<uint32_t, nrbf::PoolAllocator<uint32_t>> memo_;
+    // Zeroed memory: a large block comes from fresh pages, not cleared again.
+    struct Free {
+        size_t bytes;
+        void operator()(uint32_t* p) const { nrbf::ZeroedFree(p, bytes); }
+    };
+    std::unique_ptr<uint32_t[], Free> memo_{nullptr, Free{0}};
     std::vector<Entry, nrbf::PoolAllocator<Entry>> bound_;
     std::unordered_map<std::pair<uint32_t, const ClassDesc*>, std::vector<int>, PairHash> layouts_;
     std::pair<uint32_t, const ClassDesc*> lastLayoutKey_{0, nullptr};
@@ -622,13 +651,18 @@ class Binder {
     }
     // IsClass for a name and library of static storage, remembered by their addresses, so that
     // the records of a long list are not compared letter by letter each time.
-    bool IsStaticClass(const nrbf::Object& o, std::string_view name, std::string_view lib) const {
-        auto& known = known_[o.classIndex];
+    [[gnu::always_inline]] bool IsStaticClass(const nrbf::Object& o, std::string_view name,
+                                              std::string_view lib) const {
+        const auto& known = known_[o.classIndex];
         if (known.first.data() == name.data() && known.first.size() == name.size() &&
             known.second.data() == lib.data() && known.second.size() == lib.size())
             return true;
+        return LearnClass(o, name, lib);
+    }
+    [[gnu::noinline]] bool LearnClass(const nrbf::Object& o, std::string_view name,
+                                      std::string_view lib) const {
         if (!IsClass(o, name, lib)) return false;
-        known = {name, lib};
+        known_[o.classIndex] = {name, lib};
         return true;
     }
     uint32_t IndexOf(const nrbf::Object& o) const {
@@ -636,10 +670,16 @@ class Binder {
     }
 };
 
+// The record's class shape known to be CurrencyType's (one Int32 member, value__): a name of
+// its own (an array, never merged with an equal literal), so that the class is checked once,
+// not at every value.
+constexpr char kCurrencyTypeShapeName[] = "CurrencyType";
+constexpr std::string_view kCurrencyTypeShape(kCurrencyTypeShapeName);
+
 struct ReadVisitor {
     Binder& b;
-    const nrbf::Object& o;
-    const std::vector<int>& layout;
+    const nrbf::Value* values;  // the object's
+    const int* layout;
     const Where& where;
     size_t next = 0;
 
@@ -647,121 +687,165 @@ struct ReadVisitor {
         const int m = layout[next++];
         if (m < 0) return nullptr;  // not in the stream: the constructor's value stays
         label = Where{&where, name, 0};
-        return &b.doc_.ValuesOf(o)[static_cast<size_t>(m)];
+        return &values[m];
     }
-    const nrbf::Value* Primitive(const char* name, PrimitiveType t, const char* what) {
-        Where label;
-        const nrbf::Value* v = Take(name, label);
-        if (v && (v->kind != nrbf::Value::Kind::Primitive || v->type != t))
-            Bad(label.str() + ": expected " + what);
+    [[noreturn, gnu::noinline, gnu::cold]] void Expected(const char* name, const char* what) {
+        Bad(Where{&where, name, 0}.str() + ": expected " + what);
+    }
+    [[gnu::always_inline]] const nrbf::Value* Primitive(const char* name, PrimitiveType t,
+                                                        const char* what) {
+        const int m = layout[next++];
+        if (m < 0) return nullptr;
+        const nrbf::Value* v = &values[m];
+        if (v->kind != nrbf::Value::Kind::Primitive || v->type != t) Expected(name, what);
         return v;
     }
-    void Bool(const char* n, bool& f) {
+    [[gnu::always_inline]] void Bool(const char* n, bool& f) {
         if (auto v = Primitive(n, PrimitiveType::Boolean, "a boolean")) f = v->AsBool();
     }
-    void Int32(const char* n, int32_t& f) {
+    [[gnu::always_inline]] void Int32(const char* n, int32_t& f) {
         if (auto v = Primitive(n, PrimitiveType::Int32, "a 32-bit integer")) f = v->AsInt32();
     }
-    void Int64(const char* n, int64_t& f) {
+    [[gnu::always_inline]] void Int64(const char* n, int64_t& f) {
         if (auto v = Primitive(n, PrimitiveType::Int64, "a 64-bit integer")) f = v->AsInt64();
     }
-    void Single(const char* n, float& f) {
+    [[gnu::always_inline]] void Single(const char* n, float& f) {
         if (auto v = Primitive(n, PrimitiveType::Single, "a 32-bit float")) f = v->AsSingle();
     }
     void String(const char* n, std::optional<std::string>& f) {
-        Where label;
-        const nrbf::Value* v = Take(n, label);
-        if (!v) return;
-        if (v->IsNull()) {
+        const int m = layout[next++];
+        if (m < 0) return;
+        const nrbf::Value& v = values[m];
+        if (v.IsNull()) {
             f.reset();
             return;
         }
-        const nrbf::Object* s = b.doc_.Resolve(*v);
-        if (!s || s->kind != nrbf::Object::Kind::String) Bad(label.str() + ": expected a string");
+        const nrbf::Object* s = b.doc_.Resolve(v);
+        if (!s || s->kind != nrbf::Object::Kind::String) [[unlikely]]
+            Expected(n, "a string");
         const std::string_view text = b.doc_.Text(*s);
-        if (text.size() > kInlineText) b.Charge(text.size() + 1, label);
+        if (text.size() > kInlineText) b.Charge(text.size() + 1, Where{&where, n, 0});
         f.emplace(text);
     }
     void Enum(const char* n, CurrencyType& f) {
+        const int m = layout[next++];
+        if (m < 0) return;
+        // The usual case: an object of a class already found to be CurrencyType's.
+        const nrbf::Value& v = values[m];
+        if (const nrbf::Object* e = b.doc_.Resolve(v); e && e->kind == nrbf::Object::Kind::Class) {
+            const auto& known = b.known_[e->classIndex];
+            if (known.first.data() == kCurrencyTypeShape.data() &&
+                known.second.data() == kBase.data()) {  // a class of one member
+                const nrbf::Value& value = b.doc_.values[e->firstValue];
+                if (value.kind == nrbf::Value::Kind::Primitive &&
+                    value.type == PrimitiveType::Int32) {
+                    f = static_cast<CurrencyType>(value.AsInt32());
+                    return;
+                }
+            }
+        }
+        --next;
+        EnumChecked(n, f);
+    }
+    // Enum with every check and its error.
+    [[gnu::noinline]] void EnumChecked(const char* n, CurrencyType& f) {
         Where label;
         const nrbf::Value* v = Take(n, label);
         if (!v) return;
         const nrbf::Object* e = b.doc_.Resolve(*v);
-        if (!e || e->kind != nrbf::Object::Kind::Class ||
-            !b.IsStaticClass(*e, "CurrencyType", kBase))
+        if (!e || e->kind != nrbf::Object::Kind::Class)
             Bad(label.str() + ": expected a CurrencyType");
-        const auto& info = b.doc_.ClassOf(*e);
-        const auto values = b.doc_.ValuesOf(*e);
-        if (info.memberNames.size() != 1 || info.memberNames[0] != "value__" ||
-            values[0].kind != nrbf::Value::Kind::Primitive ||
-            values[0].type != PrimitiveType::Int32)
+        auto& known = b.known_[e->classIndex];
+        if (known.first.data() != kCurrencyTypeShape.data() ||
+            known.second.data() != kBase.data()) {
+            if (!b.IsStaticClass(*e, "CurrencyType", kBase))
+                Bad(label.str() + ": expected a CurrencyType");
+            const auto& info = b.doc_.ClassOf(*e);
+            if (info.memberNames.size() != 1 || info.memberNames[0] != "value__")
+                Bad(label.str() + ": malformed CurrencyType");
+            known = {kCurrencyTypeShape, kBase};
+        }
+        const nrbf::Value& value = b.doc_.values[e->firstValue];
+        if (value.kind != nrbf::Value::Kind::Primitive || value.type != PrimitiveType::Int32)
             Bad(label.str() + ": malformed CurrencyType");
-        f = static_cast<CurrencyType>(values[0].AsInt32());
+        f = static_cast<CurrencyType>(value.AsInt32());
     }
     template <class T>
     void Object(const char* n, std::shared_ptr<T>& f) {
         Where label;
-        if (const nrbf::Value* v = Take(n, label)) f = b.BindObject<T>(*v, label);
+        if (const nrbf::Value* v = Take(n, label)) b.BindObject<T>(*v, label, f);
     }
     template <class T>
     void List(const char* n, std::shared_ptr<RecordList<T>>& f) {
         Where label;
-        if (const nrbf::Value* v = Take(n, label)) f = b.BindList<T>(*v, label);
+        if (const nrbf::Value* v = Take(n, label)) b.BindList<T>(*v, label, f);
     }
 };
 
 template <class T>
 void Fill(Binder& b, const nrbf::Object& o, T& target, const Where& where) {
     const auto& layout = b.Layout(o, Desc<T>(), where);
-    ReadVisitor v{b, o, layout, where};
+    ReadVisitor v{b, b.doc_.ValuesOf(o).data(), layout.data(), where};
     Wire<T>::Visit(v, target);
 }
 
-// Binds an object of exactly class T; the memo keeps shared objects shared.
-template <class T>
-std::shared_ptr<T> Make(Binder& b, const nrbf::Object& o, const Where& where) {
+// Binds an object of exactly class T into `out` (a place for T or a base of it); the memo keeps
+// shared objects shared.
+template <class T, class S>
+void Make(Binder& b, const nrbf::Object& o, const Where& where, std::shared_ptr<S>& out) {
     const uint32_t index = b.IndexOf(o);
     if (const auto* known = b.Bound(index)) {
         if (known->type != std::type_index(typeid(T)))
             Bad(where.str() + ": object " + std::to_string(o.id) + " used as two different types");
-        return std::static_pointer_cast<T>(known->object);
+        out = std::static_pointer_cast<T>(known->share(known->place));
+        return;
     }
     b.Charge(sizeof(T) + kSharedBlock + sizeof(Binder::Entry), where);
     auto object = std::make_shared<T>();
-    b.Remember(index, Binder::Entry{std::type_index(typeid(T)), object});
-    Fill(b, o, *object, where);
-    return object;
+    T& record = *object;
+    out = std::move(object);
+    b.Remember<T>(index, out);
+    Fill(b, o, record, where);
 }
 
 template <class T>
-std::shared_ptr<T> BindAs(Binder& b, const nrbf::Object& o, const Where& where) {
+void BindAs(Binder& b, const nrbf::Object& o, const Where& where, std::shared_ptr<T>& out) {
     if (!b.IsStaticClass(o, Wire<T>::kName, Wire<T>::Library()))
         Bad(where.str() + ": expected " + Wire<T>::kName + ", found " + b.ClassLabel(o));
-    return Make<T>(b, o, where);
+    Make<T>(b, o, where, out);
 }
 
 template <>
-std::shared_ptr<ItemData> BindAs<ItemData>(Binder& b, const nrbf::Object& o, const Where& where) {
-    if (b.IsStaticClass(o, Wire<ItemData>::kName, kBase)) return Make<ItemData>(b, o, where);
-    if (b.IsStaticClass(o, Wire<StageData>::kName, kGame)) return Make<StageData>(b, o, where);
+void BindAs<ItemData>(Binder& b, const nrbf::Object& o, const Where& where,
+                      std::shared_ptr<ItemData>& out) {
+    if (b.IsStaticClass(o, Wire<ItemData>::kName, kBase)) return Make<ItemData>(b, o, where, out);
+    if (b.IsStaticClass(o, Wire<StageData>::kName, kGame)) return Make<StageData>(b, o, where, out);
     if (b.IsStaticClass(o, Wire<StageLevelData>::kName, kGame))
-        return Make<StageLevelData>(b, o, where);
-    if (b.IsStaticClass(o, Wire<VehicleData>::kName, kGame)) return Make<VehicleData>(b, o, where);
+        return Make<StageLevelData>(b, o, where, out);
+    if (b.IsStaticClass(o, Wire<VehicleData>::kName, kGame))
+        return Make<VehicleData>(b, o, where, out);
     Bad(where.str() + ": expected ItemData, found " + b.ClassLabel(o));
 }
 
 template <class T>
-std::shared_ptr<T> Binder::BindObject(const nrbf::Value& value, const Where& where) {
-    if (value.IsNull()) return nullptr;
+void Binder::BindObject(const nrbf::Value& value, const Where& where, std::shared_ptr<T>& out) {
+    if (value.IsNull()) {
+        out = nullptr;
+        return;
+    }
     const nrbf::Object* o = doc_.Resolve(value);
     if (!o || o->kind != nrbf::Object::Kind::Class)
         Bad(where.str() + ": expected an object of class " + Wire<T>::kName);
-    return BindAs<T>(*this, *o, where);
+    BindAs<T>(*this, *o, where, out);
 }
 
 template <class T>
-std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value, const Where& where) {
-    if (value.IsNull()) return nullptr;
+void Binder::BindList(const nrbf::Value& value, const Where& where,
+                      std::shared_ptr<RecordList<T>>& out) {
+    if (value.IsNull()) {
+        out = nullptr;
+        return;
+    }
     const nrbf::Object* o = doc_.Resolve(value);
     if (!o || o->kind != nrbf::Object::Kind::Class || !IsClass(*o, ListName<T>(), std::string()))
         Bad(where.str() + ": expected a list of " + Wire<T>::kName);
@@ -770,11 +854,13 @@ std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value, const 
     if (const auto* known = Bound(index)) {
         if (known->type != std::type_index(typeid(L)))
             Bad(where.str() + ": object " + std::to_string(o->id) + " used as two different types");
-        return std::static_pointer_cast<L>(known->object);
+        out = std::static_pointer_cast<L>(known->share(known->place));
+        return;
     }
     Charge(sizeof(L) + kSharedBlock + sizeof(Entry), where);
-    auto list = std::make_shared<L>();
-    Remember(index, Entry{std::type_index(typeid(L)), list});
+    out = std::make_shared<L>();
+    L* list = out.get();
+    Remember<L>(index, out);
 
     const auto& layout = Layout(*o, ListDesc<T>(), where);
     if (layout[0] < 0 || layout[1] < 0 || layout[2] < 0) Bad(where.str() + ": incomplete list");
@@ -801,12 +887,12 @@ std::shared_ptr<RecordList<T>> Binder::BindList(const nrbf::Value& value, const 
     list->capacity = static_cast<int32_t>(elements.size());
     list->version = version.AsInt32();
     Charge(static_cast<size_t>(count) * sizeof(list->items[0]), where);
-    list->items.reserve(static_cast<size_t>(count));
+    // Sized once: the slots stay put while the items are bound into them.
+    list->items.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         const Where label{&where, nullptr, i};
-        list->items.push_back(BindObject<T>(elements[static_cast<size_t>(i)], label));
+        BindObject<T>(elements[static_cast<size_t>(i)], label, list->items[static_cast<size_t>(i)]);
     }
-    return list;
 }
 
 // --- JSON ------------------------------------------------------------------------------------

@@ -74,11 +74,13 @@ TEST(SaveGraph, SharedObjectsStayShared) {
     vehicle->upgrade().Add(stat);
     vehicle->_current = stat;  // the selected stat is one of the list's items
     data.vehicleDatas->Add(vehicle);
-    data.wheelDatas->Add(vehicle);  // an item list may hold any item kind
+    data.wheelDatas->Add(vehicle);      // an item list may hold any item kind
+    data.paintDatas = data.wheelDatas;  // and a list may be kept in two places
     auto loaded = SaveGraph::Read(SaveGraph::Write(data));
     auto& v = *loaded->vehicleDatas->items.at(0);
     EXPECT_EQ(v._current, v._upgradeList->items.at(0));
     EXPECT_EQ(loaded->wheelDatas->items.at(0), loaded->vehicleDatas->items.at(0));
+    EXPECT_EQ(loaded->paintDatas, loaded->wheelDatas);
     EXPECT_EQ(v._current->id, "top_speed");
 }
 
