@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/ExactRay.h"
@@ -60,6 +61,10 @@ struct RaycastCar::Impl {
     btRaycastVehicle::btVehicleTuning tuning;
     std::unique_ptr<CarRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
+    // What the wheel poses were last computed from.
+    bool asked = false;
+    uint64_t askedStep = 0;
+    btTransform askedChassis;
 };
 
 BodyDesc RaycastCar::ChassisDesc(const VehicleTemplate& tpl, const Pose& pose) {
@@ -222,6 +227,21 @@ Pose RaycastCar::WheelPose(size_t i) const {
     if (!vehicle_ || w.btIndex < 0) return w.lastPose;
     vehicle_->updateWheelTransform(w.btIndex, false);
     return bt::P(vehicle_->getWheelInfo(w.btIndex).m_worldTransform);
+}
+
+bool RaycastCar::WheelPosesUnchangedSinceLastAsked() {
+    if (!vehicle_) return false;
+    // A wheel's pose follows the chassis' transform and the suspension, steering and spin, which
+    // change only in a step (the inputs are applied just before one).
+    auto& m = *impl_;
+    const btTransform& chassis = vehicle_->getChassisWorldTransform();
+    const uint64_t step = world_->stepCount();
+    const bool same = m.asked && m.askedStep == step &&
+                      std::memcmp(&m.askedChassis, &chassis, sizeof chassis) == 0;
+    m.asked = true;
+    m.askedStep = step;
+    m.askedChassis = chassis;
+    return same;
 }
 
 size_t RaycastCar::attachedWheelCount() const {

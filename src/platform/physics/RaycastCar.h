@@ -58,6 +58,9 @@ class RaycastCar {
     bool wheelGrounded(size_t i) const;
     // World pose of a wheel (its last pose once detached).
     Pose WheelPose(size_t i) const;
+    // True when no physics step and no move of the chassis came since the last call, so every
+    // attached wheel's pose is what WheelPose gave then (false on the first call).
+    bool WheelPosesUnchangedSinceLastAsked();
     // Takes a wheel off the suspension; `pose` and `velocity` say where it was and how it moved.
     bool RemoveWheel(size_t i, Pose& pose, Vector3& velocity);
     // Takes a wheel off and gives it a free body of its own (null when already off).

@@ -246,11 +246,23 @@ void VehicleController::FixedUpdate() {
 
 void VehicleController::LateUpdate() {
     if (!car_) return;
+    // In a frame without a physics step (a paused game, an ad at time scale 0) the wheel poses
+    // are those worked out last time; a wheel is put back there only when its transform, or an
+    // ancestor's, was moved since (the crusher carrying the vehicle between steps).
+    const bool unchanged = car_->WheelPosesUnchangedSinceLastAsked();
+    if (wheelPosed_.size() != wheels.size()) wheelPosed_.assign(wheels.size(), {});
     for (size_t i = 0; i < wheels.size() && i < car_->wheelCount(); ++i) {
         if (!car_->wheelAttached(i)) continue;
         if (GameObject* w = wheels[i].get()) {
-            Pose p = car_->WheelPose(i);
-            w->transform().SetPositionAndRotation(p.position, p.rotation);
+            Transform& t = w->transform();
+            PosedWheel& posed = wheelPosed_[i];
+            if (!unchanged || posed.stamp == kNoStamp) {
+                posed.pose = car_->WheelPose(i);
+            } else if (t.changeStamp() == posed.stamp) {
+                continue;
+            }
+            t.SetPositionAndRotation(posed.pose.position, posed.pose.rotation);
+            posed.stamp = t.changeStamp();
         }
     }
 }

@@ -159,7 +159,15 @@ class VehicleController final : public Component {
     std::unique_ptr<RaycastCar> car_;
     Body* carBody_ = nullptr;
     std::vector<bool> wheelOff_;  // survives the car being rebuilt (disable, kinematic phases)
-    float reserve_ = -1;          // boost reserve carried over a rebuild; < 0: full
+    // Each wheel's pose as LateUpdate last worked it out, and its transform's change stamp
+    // once LateUpdate put it there.
+    static constexpr uint64_t kNoStamp = ~uint64_t{0};
+    struct PosedWheel {
+        Pose pose;
+        uint64_t stamp = kNoStamp;
+    };
+    std::vector<PosedWheel> wheelPosed_;
+    float reserve_ = -1;  // boost reserve carried over a rebuild; < 0: full
 };
 
 enum class VehicleSpawnMode { Player, Preview };

@@ -203,6 +203,34 @@ TEST_F(VehicleComponents, PlayerVehicleDrivesToItsTopSpeedAndShowsItOnTheDashboa
     EXPECT_LT(car->transform().forward().z, -0.99f);
 }
 
+TEST_F(VehicleComponents, WheelsStayOnTheSuspensionInFramesWithoutAPhysicsStep) {
+    VehicleController* car = Player();
+    car->throttleInput = 1;
+    RunFor(1);
+    Time::timeScale(0);  // an ad over the level: frames go on, the physics does not step
+    const uint64_t steps = Physics::World().stepCount();
+    Transform& wheel = car->wheels[0]->transform();
+    const Vector3 at = wheel.position();
+    RunFrames(2);
+    EXPECT_EQ(wheel.position(), at);
+    // Moved by something else, the wheel, or the object holding the wheels, is put back.
+    wheel.position(at + Vector3{0, 2, 0});
+    RunFrames(1);
+    EXPECT_LT(Vector3::Distance(wheel.position(), at), 1e-4f);
+    wheel.parent()->position(wheel.parent()->position() + Vector3{0, 0, 3});
+    RunFrames(1);
+    EXPECT_LT(Vector3::Distance(wheel.position(), at), 1e-4f);
+    // The chassis placed at once, without a step, takes its wheels along.
+    Body* chassis = car->rigidbody()->body();
+    Pose moved = chassis->pose();
+    moved.position = moved.position + Vector3{5, 0, 0};
+    chassis->SetPose(moved);
+    RunFrames(1);
+    EXPECT_NEAR(wheel.position().x, at.x + 5, 1e-3f);
+    EXPECT_EQ(Physics::World().stepCount(), steps);
+    Time::timeScale(1);
+}
+
 TEST_F(VehicleComponents, PreviewStaysPutWithoutControl) {
     auto* preview =
         SpawnVehicle(TestTemplate(), {0, 20, 0}, {}, VehicleSpawnMode::Preview);  // in the air
