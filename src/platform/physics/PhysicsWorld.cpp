@@ -8,6 +8,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/CompoundPairs.h"
 #include "platform/physics/ExactRay.h"
 #include "platform/physics/RaycastCar.h"
 
@@ -939,6 +940,7 @@ struct Body::Shapes {
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
+    bt::CompoundPairCreateFunc compoundPairs;
     Dispatcher dispatcher{&config};
     PairCache pairCache;
     btDbvtBroadphase broadphase{&pairCache};
@@ -968,6 +970,8 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Body*, int> parkedCount;
 
     Impl() {
+        dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE,
+                                               &compoundPairs);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
         world.setGravity(btVector3(0, -9.81f, 0));

@@ -1,0 +1,21 @@
+#pragma once
+// Every body is a compound of its shapes, so every pair of bodies meets through Bullet's
+// compound-against-compound algorithm. That one works out the children's world poses and bounds
+// again for every child pair it tests and again when it looks for pairs that have parted, finds
+// each pair in a hash table, and walks even two one-leaf trees on a stack of 128 entries. This one
+// makes the same tests in the same order on the same numbers, working out each child's pose and
+// bounds once a step, keeps the child pairs in the order Bullet's cache keeps them, and hands each
+// pair to the same child algorithm: the contacts, the manifolds and their order stay Bullet's,
+// bit for bit.
+
+#include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
+
+namespace wy::bt {
+
+struct CompoundPairCreateFunc : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* body0,
+                                                   const btCollisionObjectWrapper* body1) override;
+};
+
+}  // namespace wy::bt
