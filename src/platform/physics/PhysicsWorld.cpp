@@ -42,6 +42,11 @@ struct PairFilter : btOverlapFilterCallback {
 // a heap looks at nothing of the others' and nothing scattered.
 class PairCache : public btHashedOverlappingPairCache {
   public:
+    // While set, a proxy whose pairs are cleaned (its object leaving the world) adds here each
+    // partner that could fall asleep and touched it: a contact manifold of their pair holds
+    // contact points. Partners whose bounds merely overlap are left out.
+    std::vector<btCollisionObject*>* touching = nullptr;
+
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
         const int before = getNumOverlappingPairs();
         btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
@@ -64,8 +69,11 @@ class PairCache : public btHashedOverlappingPairCache {
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
         // In the order of the pair array, as the walk does.
         FindPairs(proxy);
-        for (int index : found_)
-            cleanOverlappingPair(getOverlappingPairArrayPtr()[index], dispatcher);
+        for (int index : found_) {
+            btBroadphasePair& pair = getOverlappingPairArrayPtr()[index];
+            if (touching) NoteTouching(pair, proxy);
+            cleanOverlappingPair(pair, dispatcher);
+        }
     }
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
                                                btDispatcher* dispatcher) override {
@@ -106,6 +114,19 @@ class PairCache : public btHashedOverlappingPairCache {
     };
     static btCollisionObject* Owner(const btBroadphaseProxy* proxy) {
         return static_cast<btCollisionObject*>(proxy->m_clientObject);
+    }
+    void NoteTouching(const btBroadphasePair& pair, const btBroadphaseProxy* proxy) {
+        btCollisionObject* other = Owner(pair.m_pProxy0 == proxy ? pair.m_pProxy1 : pair.m_pProxy0);
+        if (!pair.m_algorithm || other->isStaticOrKinematicObject() ||
+            other->getActivationState() == DISABLE_DEACTIVATION)
+            return;
+        manifolds_.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds_);
+        for (int i = 0; i < manifolds_.size(); ++i)
+            if (manifolds_[i]->getNumContacts() > 0) {
+                touching->push_back(other);
+                return;
+            }
     }
     Partners* Of(const btBroadphaseProxy* proxy) {
         const int slot = Owner(proxy)->getUserIndex();
@@ -166,6 +187,7 @@ class PairCache : public btHashedOverlappingPairCache {
     std::vector<Partners> slots_;
     std::vector<int> free_;
     std::vector<int> found_;
+    btManifoldArray manifolds_;
 };
 
 // Bullet's island passes visit every collision object before and after joining the bodies that
@@ -956,6 +978,7 @@ struct PhysicsWorld::Impl {
     uint64_t steps = 0;
 
     bool purge = false;  // bodies were removed: drop their overlaps before the next step
+    std::vector<btCollisionObject*> touching;  // what a body being removed touched
     std::vector<TriggerEntry> trigPrev, trigCur, trigNext;
     std::vector<ContactKey> conPrev, conNext;
     std::vector<ContactEntry> conCur;
@@ -1336,7 +1359,18 @@ void PhysicsWorld::RemoveBody(Body* body) {
     auto& cars = impl_->cars;
     for (size_t i = cars.size(); i-- > 0;)
         if (i < cars.size() && &cars[i]->chassis() == body) cars[i]->WorldGone();
+    // What rested on a solid body that goes starts falling at once instead of sleeping on in
+    // the air: the bodies it touched wake (found among its own pairs). A trigger that goes
+    // wakes nothing, as one moved away wakes nothing.
+    auto& touching = impl_->touching;
+    touching.clear();
+    if (!body->sensor_) impl_->pairCache.touching = &touching;
     body->RemoveFromWorld();
+    impl_->pairCache.touching = nullptr;
+    for (btCollisionObject* o : touching) {
+        o->activate();
+        impl_->world.Touch(o);
+    }
     body->removed_ = true;
     impl_->purge = true;
     auto& bodies = impl_->bodies;

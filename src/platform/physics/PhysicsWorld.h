@@ -201,7 +201,8 @@ class PhysicsWorld {
 
     Body* AddBody(const BodyDesc& desc);
     // Takes the body out at once; its memory lives until the next step so pointers held by
-    // events being delivered stay valid. Its pending overlaps end without exit events.
+    // events being delivered stay valid. Its pending overlaps end without exit events. Dynamic
+    // bodies it touched wake, so what rested on it falls (a trigger's going wakes nothing).
     void RemoveBody(Body* body);
 
     // One fixed step, then the trigger and contact events of that step.

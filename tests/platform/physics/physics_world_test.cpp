@@ -201,7 +201,6 @@ TEST(PhysicsWorld, RemovingABodyTakesExactlyItsPairsAfterPartnersCameAndWent) {
 
     w.RemoveBody(ground);
     EXPECT_EQ(pairs(), 0);
-    jumper->velocity({0, -1, 0});  // woken: it rested there
     for (int i = 0; i < 30; ++i) w.Step(kDt);
     EXPECT_LT(jumper->pose().position.y, 0.0f) << "nothing holds it up any more";
     EXPECT_EQ(pairs(), 0);
@@ -244,6 +243,65 @@ TEST(PhysicsWorld, SomethingAwakeWakesTheWholeSleepingIslandItTouches) {
     }
     EXPECT_TRUE(lone->awake());
     EXPECT_FALSE(row.back()->awake());
+}
+
+// A static box of the given half size, the middle of its top face at `at`.
+Body* Shelf(PhysicsWorld& w, Vector3 at, Vector3 half = {1, 0.5f, 1}) {
+    BodyDesc d;
+    d.shapes = {ShapeDesc::Box(half)};
+    d.pose.position = {at.x, at.y - half.y, at.z};
+    return w.AddBody(d);
+}
+
+bool Paired(PhysicsWorld& w, const Body* a, const Body* b) {
+    return w.bt().getPairCache()->findPair(a->object()->getBroadphaseHandle(),
+                                           b->object()->getBroadphaseHandle()) != nullptr;
+}
+
+// Boxes asleep on what holds them up: a body that goes wakes exactly those that touched it, a
+// dynamic support as well as a static one, and they fall at once (one onto the shelf below). A box
+// whose bounds only overlap the one that goes sleeps on where it rests, and so does a box left
+// inside a trigger that goes.
+TEST(PhysicsWorld, ABodyThatGoesWakesWhatRestedOnIt) {
+    PhysicsWorld w;
+    Body* shelf = Shelf(w, {0, 0, 0});
+    Body* onShelf = Box(w, {0, 0.5f, 0});
+    Shelf(w, {1.525f, 0, 0}, {0.5f, 0.5f, 0.5f});
+    Body* beside = Box(w, {1.525f, 0.5f, 0});  // 0.025 off the shelf's side: no contact
+    Shelf(w, {10, 0, 0});
+    Body* under = Box(w, {10, 0.5f, 0});
+    Body* onTop = Box(w, {10, 1.5f, 0});
+    Shelf(w, {20, 0, 0});
+    Body* inside = Box(w, {20, 0.5f, 0});
+    BodyDesc t;
+    t.sensor = true;
+    t.shapes = {ShapeDesc::Box({2, 2, 2})};
+    t.pose.position = {20, 0, 0};
+    Body* trigger = w.AddBody(t);
+    const std::vector<Body*> boxes{onShelf, beside, under, onTop, inside};
+    for (int i = 0; i < 300; ++i) w.Step(kDt);
+    for (const Body* b : boxes) ASSERT_FALSE(b->awake()) << "box " << b->id() << " sleeps";
+    ASSERT_TRUE(Paired(w, shelf, beside)) << "their bounds overlap";
+
+    w.RemoveBody(trigger);
+    w.Step(kDt);
+    EXPECT_FALSE(inside->awake()) << "a trigger that goes wakes nothing";
+
+    const float top = onShelf->pose().position.y;
+    w.RemoveBody(shelf);
+    w.RemoveBody(under);
+    w.Step(kDt);
+    EXPECT_TRUE(onShelf->awake());
+    EXPECT_TRUE(onTop->awake()) << "a dynamic support";
+    EXPECT_FALSE(beside->awake()) << "bounds that only overlap";
+    EXPECT_FALSE(inside->awake());
+    w.Step(kDt);
+    EXPECT_LT(onShelf->velocity().y, 0.0f);
+    EXPECT_LT(onShelf->pose().position.y, top);
+    EXPECT_LT(onTop->velocity().y, 0.0f);
+    for (int i = 0; i < 60; ++i) w.Step(kDt);
+    EXPECT_LT(onShelf->pose().position.y, -3.0f) << "nothing holds it up any more";
+    EXPECT_NEAR(onTop->pose().position.y, 0.5f, 0.05f) << "on the shelf under it";
 }
 
 // The impulse a ball gets from hitting a wall at `speed`.

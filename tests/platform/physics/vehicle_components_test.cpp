@@ -142,6 +142,39 @@ TEST_F(VehicleComponents, ASleepingBodyStillTakesNewShapesAndLeavesAnIgnoredBody
     EXPECT_NEAR(crate->transform().position().y, 1.5f, 0.05f) << "it stands on its new shape";
 }
 
+// A crate asleep on a shelf falls at once when the shelf goes, whichever way it goes.
+TEST_F(VehicleComponents, SleepingCrateFallsWhenItsShelfGoes) {
+    struct Case {
+        const char* way;
+        void (*take)(GameObject& shelf);
+    };
+    const Case cases[] = {
+        {"destroyed", [](GameObject& s) { Destroy(&s); }},
+        {"collider destroyed", [](GameObject& s) { Destroy(s.GetComponent<BoxCollider>()); }},
+        {"collider disabled", [](GameObject& s) { s.GetComponent<BoxCollider>()->enabled(false); }},
+        {"switched off", [](GameObject& s) { s.SetActive(false); }},
+    };
+    float x = -15;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameObject* shelf = StaticBox("Shelf", {x, 4.5f, 0}, {2, 1, 2});
+        GameObject* crate = GameObject::Create("Crate");
+        crate->transform().position({x, 5.5f, 0});
+        crate->AddComponent<BoxCollider>();
+        auto* rb = crate->AddComponent<Rigidbody>(5.0f);
+        x += 10;
+        ASSERT_TRUE(RunUntil([&] { return !rb->body()->awake(); }, 20)) << "it falls asleep";
+        const float rest = crate->transform().position().y;
+        c.take(*shelf);
+        RunFrames(2);
+        EXPECT_TRUE(rb->body()->awake());
+        EXPECT_LT(rb->velocity().y, 0.0f);
+        EXPECT_LT(crate->transform().position().y, rest);
+        RunFor(1.5);
+        EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f) << "down on the road";
+    }
+}
+
 TEST_F(VehicleComponents, BodiesRemovedInBulkLeaveTheOthersColliding) {
     std::vector<GameObject*> crates;
     for (int i = 0; i < 40; ++i) {
