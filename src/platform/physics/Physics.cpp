@@ -21,19 +21,22 @@ struct PhysicsRuntime {
     std::vector<Rigidbody*> changedBodies;
     Connection step;
 
+    // Lists in no order of their own: each item keeps its place (`index`), so one leaves in
+    // constant time, the last item taking its place. The step sorts what it reads by the place
+    // in the list of all bodies or colliders.
     template <typename T>
-    static void Add(std::vector<T*>& list, T* item) {
-        item->listIndex_ = list.size();
+    static void Add(std::vector<T*>& list, T* item, size_t T::*index = &T::listIndex_) {
+        item->*index = list.size();
         list.push_back(item);
     }
     template <typename T>
-    static void Remove(std::vector<T*>& list, T* item) {
-        size_t i = item->listIndex_;
+    static void Remove(std::vector<T*>& list, T* item, size_t T::*index = &T::listIndex_) {
+        size_t i = item->*index;
         if (i >= list.size() || list[i] != item) return;
         list[i] = list.back();
-        list[i]->listIndex_ = i;
+        list[i]->*index = i;
         list.pop_back();
-        item->listIndex_ = static_cast<size_t>(-1);
+        item->*index = static_cast<size_t>(-1);
     }
 
     static void InListOrder(std::vector<Rigidbody*>& list) {
@@ -220,7 +223,7 @@ void Collider::center(Vector3 value) {
 void Collider::Moved() {
     if (!body_ || moved_) return;
     moved_ = true;
-    rt_->moved.push_back(this);
+    PhysicsRuntime::Add(rt_->moved, this, &Collider::movedIndex_);
 }
 
 ShapeDesc Collider::ShapeIn(const Transform* frame) const {
@@ -284,7 +287,7 @@ void Collider::Unbind() {
     if (body_) {
         transform().RemoveWatch(this);
         if (moved_) {
-            std::erase(rt_->moved, this);
+            PhysicsRuntime::Remove(rt_->moved, this, &Collider::movedIndex_);
             moved_ = false;
         }
         rt_->world.RemoveBody(body_);
@@ -374,7 +377,7 @@ void Rigidbody::Release() {
     PhysicsRuntime::Remove(rt_->bodies, this);
     transform().RemoveWatch(this);
     if (pending_) {
-        std::erase(rt_->pending, this);
+        PhysicsRuntime::Remove(rt_->pending, this, &Rigidbody::pendingIndex_);
         pending_ = false;
     }
     auto rebind = [](Collider* c) {
@@ -408,7 +411,7 @@ void Rigidbody::Detach(Collider* c) {
 void Rigidbody::Pending() {
     if (pending_ || !body_) return;
     pending_ = true;
-    rt_->pending.push_back(this);
+    PhysicsRuntime::Add(rt_->pending, this, &Rigidbody::pendingIndex_);
 }
 
 void Rigidbody::Rebuild() {

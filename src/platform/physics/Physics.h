@@ -90,7 +90,8 @@ class Collider : public Component, public PhysicsOwner, private Transform::Watch
     Vector3 center_;
     bool isTrigger_ = false;
     bool live_ = false;
-    bool moved_ = false;  // in the runtime's list of colliders to look at
+    bool moved_ = false;                           // in the runtime's list of colliders to look at
+    size_t movedIndex_ = static_cast<size_t>(-1);  // its place there
     Rigidbody* attached_ = nullptr;
     Body* body_ = nullptr;  // own body: a trigger or a static solid
     std::shared_ptr<PhysicsRuntime> rt_;
@@ -200,6 +201,7 @@ class Rigidbody : public Component, public PhysicsOwner, private Transform::Watc
     uint64_t seenStamp_ = 0;  // the transform's change stamp when lastPose_ was taken
     int ignoreSteps_ = 0;
     bool pending_ = false;  // in the runtime's list of bodies to look at before the next step
+    size_t pendingIndex_ = static_cast<size_t>(-1);  // its place there
     Vector3 pendingVelocity_;
     bool hasPendingVelocity_ = false;
     std::shared_ptr<PhysicsRuntime> rt_;
