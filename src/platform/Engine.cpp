@@ -14,6 +14,11 @@
 
 namespace wy {
 
+struct RoutineLinks {
+    static uint32_t& First(Component& c) { return c.routinesFirst_; }
+    static uint32_t& Last(Component& c) { return c.routinesLast_; }
+};
+
 // The live components of one concrete type, in creation order: type lookups walk these
 // instead of casting every component.
 struct TypeBucket {
@@ -26,28 +31,124 @@ namespace {
 // Where a suspended routine waits: the list visited every frame (next frame, conditions), the
 // list visited at the end of the frame, or a timer queue (seconds). Only routines that may be
 // due are visited, always in the order they were started.
-enum class Bucket { None, Frame, EndOfFrame, Timer };
+enum class Bucket : uint8_t { None, Frame, EndOfFrame, Timer };
 
-struct RoutineEntry {
-    unsigned long long id = 0;
+// What finding, stopping, resuming and reaping a routine read fills its first cache line; the
+// wait's time and condition, read only by timed and conditional waits, the second.
+//
+// The owner is reached by its pointer: a routine whose owner is destroyed was ended (and taken
+// off the owner's list) by the destroy pass before the owner was released, so a routine that
+// is not dead has a live owner.
+struct alignas(64) RoutineEntry {
+    unsigned long long id = 0;  // start order; never given twice in a world
     Component* owner = nullptr;
-    std::weak_ptr<Object> ownerRef;
     std::coroutine_handle<Routine::promise_type> root;
     std::coroutine_handle<> resumePoint;
-    WaitKind wait = WaitKind::None;
-    double until = 0;
     int64_t frame = 0;  // frame in which the wait began
-    std::function<bool()> pred;
+    uint32_t slot = 0;
+    uint32_t generation = 0;  // rises each time the slot is given back
+    // The owner's routines are a list through their slots (slot + 1; 0 ends it), so reaching
+    // an owner's routines or leaving them touches the neighbours alone, which were started
+    // near it and so lie near it.
+    uint32_t prevOfOwner = 0, nextOfOwner = 0;
+    WaitKind wait = WaitKind::None;
+    bool live = false;  // the slot holds a routine
     bool dead = false;
     bool running = false;
     bool reapQueued = false;
+    bool ownerListed = false;
+    bool hasPred = false;
     Bucket bucket = Bucket::None;
-    size_t ownerSlot = 0;  // in the owner's list
+
+    double until = 0;
+    std::function<bool()> pred;
+};
+static_assert(sizeof(RoutineEntry) == 128, "a routine fills two cache lines");
+
+// The routines live in slots of fixed chunks: they never move, a RoutineId names its slot and
+// the slot's generation, so finding one by id reads that slot alone, and slots given back are
+// taken again newest first, so the routines in use stay packed together.
+class RoutineSlots {
+  public:
+    RoutineEntry& operator[](uint32_t slot) { return chunks_[slot / kChunk][slot % kChunk]; }
+    uint32_t size() const { return size_; }
+
+    RoutineEntry& Take() {
+        uint32_t slot;
+        if (!free_.empty()) {
+            slot = free_.back();
+            free_.pop_back();
+        } else {
+            slot = size_++;
+            if (slot % kChunk == 0) chunks_.push_back(std::make_unique<RoutineEntry[]>(kChunk));
+        }
+        RoutineEntry& e = (*this)[slot];
+        e.slot = slot;
+        e.live = true;
+        return e;
+    }
+    // Clears the slot field by field, so that the second line is written only when a
+    // condition was kept there.
+    void Give(RoutineEntry& e) {
+        if (e.hasPred) e.pred = nullptr;
+        e.id = 0;
+        e.owner = nullptr;
+        e.root = {};
+        e.resumePoint = {};
+        e.frame = 0;
+        ++e.generation;
+        e.prevOfOwner = e.nextOfOwner = 0;
+        e.wait = WaitKind::None;
+        e.live = e.dead = e.running = e.reapQueued = e.ownerListed = e.hasPred = false;
+        e.bucket = Bucket::None;
+        free_.push_back(e.slot);
+    }
+    static RoutineId IdOf(const RoutineEntry& e) {
+        return RoutineId{(static_cast<unsigned long long>(e.generation) << 32) | (e.slot + 1ull)};
+    }
+    RoutineEntry* Find(RoutineId id) {
+        const auto slot = static_cast<uint32_t>(id.value & 0xffffffffu);
+        if (slot == 0 || slot > size_) return nullptr;
+        RoutineEntry& e = (*this)[slot - 1];
+        return e.live && e.generation == static_cast<uint32_t>(id.value >> 32) ? &e : nullptr;
+    }
+
+  private:
+    static constexpr uint32_t kChunk = 256;
+    std::vector<std::unique_ptr<RoutineEntry[]>> chunks_;
+    std::vector<uint32_t> free_;
+    uint32_t size_ = 0;
+};
+
+// A list of routines that knows whether it is still in the order they started, so a pass
+// over it need not read them all to find out.
+struct ById {
+    std::vector<RoutineEntry*> items;
+    unsigned long long last = 0;
+    bool sorted = true;
+
+    void Push(RoutineEntry* e) {
+        if (e->id < last) sorted = false;
+        last = e->id;
+        items.push_back(e);
+    }
+    void Clear() {
+        items.clear();
+        last = 0;
+        sorted = true;
+    }
+    void Sort() {
+        if (!sorted)
+            std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->id < b->id; });
+        sorted = true;
+        last = items.empty() ? 0 : items.back()->id;
+    }
 };
 
 struct Timer {
     double until;
     unsigned long long id;
+    uint32_t slot;
     bool operator>(const Timer& o) const { return until != o.until ? until > o.until : id > o.id; }
 };
 // Soonest first. Dropping the timers of routines that are gone filters the heap in place and
@@ -106,14 +207,16 @@ struct World {
     int activeScene = 1;
     static constexpr int kDontDestroyScene = -1;
 
-    std::unordered_map<unsigned long long, RoutineEntry> routines;  // entries never move
-    std::unordered_map<const Component*, std::vector<RoutineEntry*>> routinesByOwner;
-    std::vector<RoutineEntry*> frameWaiters;  // by id
-    std::vector<RoutineEntry*> endWaiters;    // by id
+    RoutineSlots routines;
+    ById frameWaiters;
+    ById endWaiters;
+    // By slot: the id of the routine there while it waits on a timer, else 0. Dropping the
+    // timers of routines that are gone reads this, not the routines.
+    std::vector<unsigned long long> timing;
     TimerQueue gameTimers, realTimers;
     size_t staleTimers = 0;                // queued for routines that are gone
     std::vector<RoutineEntry*> visit;      // reused by each pass
-    std::vector<RoutineEntry*> toReap;     // dead, not yet destroyed
+    ById toReap;                           // dead, not yet destroyed
     std::vector<RoutineEntry*> reapNow;    // reused by ReapRoutines
     std::vector<RoutineEntry*> dueTimers;  // reused by RunRoutines
     RoutineEntry* current = nullptr;
@@ -140,14 +243,53 @@ void KillRoutine(RoutineEntry* e) {
     e->dead = true;
     if (e->reapQueued) return;
     e->reapQueued = true;
-    g_world->toReap.push_back(e);
+    g_world->toReap.Push(e);
 }
 
-void KillRoutinesOf(const Component* owner) {
-    World& w = *g_world;
-    auto it = w.routinesByOwner.find(owner);
-    if (it == w.routinesByOwner.end()) return;
-    for (auto* e : it->second) KillRoutine(e);
+// The routine in the slot that `link` names (slot + 1), or null.
+RoutineEntry* Linked(uint32_t link) {
+    return link ? &g_world->routines[link - 1] : nullptr;
+}
+
+void LinkToOwner(RoutineEntry* e) {
+    Component* owner = e->owner;
+    e->ownerListed = true;
+    e->prevOfOwner = RoutineLinks::Last(*owner);
+    e->nextOfOwner = 0;
+    if (auto* last = Linked(RoutineLinks::Last(*owner)))
+        last->nextOfOwner = e->slot + 1;
+    else
+        RoutineLinks::First(*owner) = e->slot + 1;
+    RoutineLinks::Last(*owner) = e->slot + 1;
+}
+
+void UnlinkFromOwner(RoutineEntry* e) {
+    if (!e->ownerListed) return;
+    Component* owner = e->owner;
+    if (auto* prev = Linked(e->prevOfOwner))
+        prev->nextOfOwner = e->nextOfOwner;
+    else
+        RoutineLinks::First(*owner) = e->nextOfOwner;
+    if (auto* next = Linked(e->nextOfOwner))
+        next->prevOfOwner = e->prevOfOwner;
+    else
+        RoutineLinks::Last(*owner) = e->prevOfOwner;
+    e->ownerListed = false;
+    e->prevOfOwner = e->nextOfOwner = 0;
+}
+
+// Ends every routine of the owner and takes them all off its list at once, while the owner
+// still lives: a routine reaped later never reaches back to an owner that may be gone.
+void KillRoutinesOf(Component* owner) {
+    RoutineEntry* e = Linked(RoutineLinks::First(*owner));
+    RoutineLinks::First(*owner) = RoutineLinks::Last(*owner) = 0;
+    while (e) {
+        RoutineEntry* next = Linked(e->nextOfOwner);
+        e->ownerListed = false;
+        e->prevOfOwner = e->nextOfOwner = 0;
+        KillRoutine(e);
+        e = next;
+    }
 }
 
 }  // namespace
@@ -221,11 +363,18 @@ void Engine::Shutdown() {
     for (auto* r : roots) MarkDestroy(r);
     RunDestroys();
     std::vector<RoutineEntry*> left;
-    for (auto& [id, r] : w.routines) left.push_back(&r);
+    for (uint32_t i = 0; i < w.routines.size(); ++i) {
+        RoutineEntry& r = w.routines[i];
+        if (!r.live) continue;
+        left.push_back(&r);
+        // An owner that still lists routines lives (a destroyed one let go of its list).
+        if (r.ownerListed) RoutineLinks::First(*r.owner) = RoutineLinks::Last(*r.owner) = 0;
+    }
     std::sort(left.begin(), left.end(), [](auto* a, auto* b) { return a->id < b->id; });
     for (auto* r : left)
         if (r->root) r->root.destroy();
-    w.routines.clear();
+    for (auto* r : left)
+        if (r->hasPred) r->pred = nullptr;  // what their waits held goes with them
     Tweens::KillAll();
     g_world.reset();
 }
@@ -271,9 +420,10 @@ size_t Engine::ObjectCount() {
     return W().objects.size();
 }
 size_t Engine::RoutineCount() {
+    auto& routines = W().routines;
     size_t n = 0;
-    for (auto& [id, r] : W().routines)
-        if (!r.dead) ++n;
+    for (uint32_t i = 0; i < routines.size(); ++i)
+        if (routines[i].live && !routines[i].dead) ++n;
     return n;
 }
 
@@ -594,26 +744,34 @@ void Engine::SuspendCurrent(std::coroutine_handle<> h, WaitKind kind, double val
     e->resumePoint = h;
     e->wait = kind;
     e->frame = Time::frameCount();
-    e->pred = std::move(pred);
+    if (pred) {
+        e->pred = std::move(pred);
+        e->hasPred = true;
+    } else if (e->hasPred) {
+        e->pred = nullptr;
+        e->hasPred = false;
+    }
     switch (kind) {
         case WaitKind::Seconds:
             e->until = Time::time() + value;
-            w.gameTimers.push({e->until, e->id});
+            w.gameTimers.push({e->until, e->id, e->slot});
+            w.timing[e->slot] = e->id;
             e->bucket = Bucket::Timer;
             break;
         case WaitKind::RealSeconds:
             e->until = Time::unscaledTime() + value;
-            w.realTimers.push({e->until, e->id});
+            w.realTimers.push({e->until, e->id, e->slot});
+            w.timing[e->slot] = e->id;
             e->bucket = Bucket::Timer;
             break;
         case WaitKind::EndOfFrame:
-            w.endWaiters.push_back(e);
+            w.endWaiters.Push(e);
             e->bucket = Bucket::EndOfFrame;
             break;
         case WaitKind::NextFrame:
         case WaitKind::Until:
         case WaitKind::While:
-            w.frameWaiters.push_back(e);
+            w.frameWaiters.Push(e);
             e->bucket = Bucket::Frame;
             break;
         case WaitKind::None:
@@ -651,7 +809,7 @@ void Resume(RoutineEntry* e) {
 bool OwnerAlive(const RoutineEntry& e) {
     if (e.dead) return false;
     if (!e.owner) return true;
-    if (e.ownerRef.expired() || e.owner->IsDestroying()) return false;
+    if (e.owner->IsDestroying()) return false;
     return e.owner->gameObject().activeInHierarchy();
 }
 
@@ -675,48 +833,35 @@ bool Due(const RoutineEntry& e, bool endOfFrame) {
     return false;
 }
 
-void SortById(std::vector<RoutineEntry*>& v) {
-    auto byId = [](auto* a, auto* b) { return a->id < b->id; };
-    if (!std::is_sorted(v.begin(), v.end(), byId)) std::sort(v.begin(), v.end(), byId);
-}
-
-// Destroys the dead routines that no waiting list still holds, in the order they started.
+// Destroys the dead routines that no waiting list still holds, in the order they started, in
+// one pass; those still listed (or running) wait for a later one.
 void ReapRoutines() {
     World& w = *g_world;
-    if (w.toReap.empty()) return;
+    if (w.toReap.items.empty()) return;
+    w.toReap.Sort();
     auto& now = w.reapNow;
-    now.clear();
-    size_t kept = 0;
-    for (auto* e : w.toReap) {
-        const bool listed = e->bucket == Bucket::Frame || e->bucket == Bucket::EndOfFrame;
-        if (e->running || listed)
-            w.toReap[kept++] = e;
-        else
-            now.push_back(e);
-    }
-    w.toReap.resize(kept);
-    SortById(now);
+    now.swap(w.toReap.items);
+    w.toReap.Clear();
     for (auto* e : now) {
-        if (e->bucket == Bucket::Timer) ++w.staleTimers;
-        if (e->owner) {
-            auto it = w.routinesByOwner.find(e->owner);
-            auto& list = it->second;
-            list[e->ownerSlot] = list.back();
-            list[e->ownerSlot]->ownerSlot = e->ownerSlot;
-            list.pop_back();
-            if (list.empty()) w.routinesByOwner.erase(it);
+        const bool listed = e->bucket == Bucket::Frame || e->bucket == Bucket::EndOfFrame;
+        if (e->running || listed) {
+            w.toReap.Push(e);
+            continue;
         }
+        if (e->bucket == Bucket::Timer) {
+            ++w.staleTimers;
+            w.timing[e->slot] = 0;
+        }
+        UnlinkFromOwner(e);
         if (e->root) e->root.destroy();
-        w.routines.erase(e->id);
+        w.routines.Give(*e);
     }
+    now.clear();
 }
 
 // Drops the timers of routines that are gone once they outnumber the live ones.
 void PruneTimers(TimerQueue& q, World& w) {
-    q.EraseIf([&](const Timer& t) {
-        auto it = w.routines.find(t.id);
-        return it == w.routines.end() || it->second.bucket != Bucket::Timer;
-    });
+    q.EraseIf([&](const Timer& t) { return w.timing[t.slot] != t.id; });
 }
 
 // The routines whose timers have run out, by id.
@@ -725,11 +870,11 @@ void TakeDueTimers(TimerQueue& q, double now, WaitKind kind, std::vector<Routine
     while (!q.empty() && now >= q.top().until - 1e-9) {
         const Timer t = q.top();
         q.pop();
-        auto it = w.routines.find(t.id);
-        if (it == w.routines.end()) continue;
-        RoutineEntry* e = &it->second;
-        if (e->bucket != Bucket::Timer || e->wait != kind || e->until != t.until) continue;
+        if (w.timing[t.slot] != t.id) continue;  // gone, or no longer on a timer
+        RoutineEntry* e = &w.routines[t.slot];
+        if (e->wait != kind || e->until != t.until) continue;
         e->bucket = Bucket::None;
+        w.timing[t.slot] = 0;
         out.push_back(e);
     }
 }
@@ -741,27 +886,29 @@ void RunRoutines(bool endOfFrame) {
     auto& visit = w.visit;
     visit.clear();
     auto& listed = endOfFrame ? w.endWaiters : w.frameWaiters;
-    SortById(listed);
+    listed.Sort();
     if (endOfFrame) {
-        visit.swap(listed);
+        visit.swap(listed.items);
     } else {
         auto& timers = w.dueTimers;
         timers.clear();
         TakeDueTimers(w.gameTimers, Time::time(), WaitKind::Seconds, timers);
         TakeDueTimers(w.realTimers, Time::unscaledTime(), WaitKind::RealSeconds, timers);
         if (timers.empty()) {
-            visit.swap(listed);
+            visit.swap(listed.items);
         } else {
-            SortById(timers);
-            visit.resize(listed.size() + timers.size());
-            std::merge(listed.begin(), listed.end(), timers.begin(), timers.end(), visit.begin(),
-                       [](auto* a, auto* b) { return a->id < b->id; });
-            listed.clear();
+            auto byId = [](auto* a, auto* b) { return a->id < b->id; };
+            std::sort(timers.begin(), timers.end(), byId);
+            visit.resize(listed.items.size() + timers.size());
+            std::merge(listed.items.begin(), listed.items.end(), timers.begin(), timers.end(),
+                       visit.begin(), byId);
         }
     }
-    for (auto* e : visit) e->bucket = Bucket::None;
+    listed.Clear();
     const auto bucket = endOfFrame ? Bucket::EndOfFrame : Bucket::Frame;
+    // Nothing but a routine's own wait lists it, so each is taken off its list as it comes.
     for (auto* e : visit) {
+        e->bucket = Bucket::None;
         if (!OwnerAlive(*e)) {
             KillRoutine(e);
             continue;
@@ -769,7 +916,7 @@ void RunRoutines(bool endOfFrame) {
         if (e->resumePoint && Due(*e, endOfFrame)) {
             Resume(e);
         } else if (e->resumePoint && e->bucket == Bucket::None) {
-            listed.push_back(e);  // waits on
+            listed.Push(e);  // waits on
             e->bucket = bucket;
         }
     }
@@ -814,27 +961,21 @@ RoutineId Engine::StartRoutine(Component* owner, Routine routine) {
                      owner->gameObject().name + "' is inactive!");
         return {};
     }
-    const auto id = ++w.nextRoutineId;
-    RoutineEntry* raw = &w.routines.try_emplace(id).first->second;
-    raw->id = id;
+    RoutineEntry* raw = &w.routines.Take();
+    raw->id = ++w.nextRoutineId;
     raw->owner = owner;
-    if (owner) raw->ownerRef = owner->weak_from_this();
     raw->root = routine.Release();
     raw->resumePoint = raw->root;
-    if (owner) {
-        auto& list = w.routinesByOwner[owner];
-        raw->ownerSlot = list.size();
-        list.push_back(raw);
-    }
+    if (owner) LinkToOwner(raw);
+    if (w.timing.size() < w.routines.size()) w.timing.resize(w.routines.size());
+    const RoutineId id = RoutineSlots::IdOf(*raw);
     // A routine runs at once up to its first wait, like the host runtime's.
     Resume(raw);
-    return RoutineId{raw->id};
+    return id;
 }
 
 void Engine::StopRoutine(Component* owner, RoutineId id) {
-    auto& routines = W().routines;
-    if (auto it = routines.find(id.value); it != routines.end() && it->second.owner == owner)
-        KillRoutine(&it->second);
+    if (auto* e = W().routines.Find(id); e && e->owner == owner) KillRoutine(e);
 }
 
 void Engine::StopAllRoutines(Component* owner) {

@@ -22,9 +22,10 @@ namespace wy {
 class GameObject;
 class Component;
 class Transform;
-struct TypeBucket;  // defined by the engine
-class Collider;     // defined by the physics layer
-struct Collision;   // defined by the physics layer
+struct TypeBucket;    // defined by the engine
+struct RoutineLinks;  // the engine's reach into a component's list of routines
+class Collider;       // defined by the physics layer
+struct Collision;     // defined by the physics layer
 
 // Base of everything that can be destroyed and referred to through Ref<T>.
 class Object : public std::enable_shared_from_this<Object> {
@@ -253,6 +254,7 @@ class Component : public Object {
   private:
     friend class Engine;
     friend class GameObject;
+    friend struct RoutineLinks;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -261,6 +263,9 @@ class Component : public Object {
     uint64_t serial_ = 0;           // creation order
     TypeBucket* bucket_ = nullptr;  // the engine's list of the live ones of its type
     bool enabledCalled_ = false;    // OnEnable ran and OnDisable has not yet
+    // The first and last of this component's routines, as the engine's routine slots + 1 (0:
+    // none); the routines link to each other.
+    uint32_t routinesFirst_ = 0, routinesLast_ = 0;
     std::unordered_map<std::string, std::function<void()>> invokables_;
 };
 

@@ -23,9 +23,19 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/BlockPool.h"
+
 namespace wy {
 
-enum class WaitKind { None, NextFrame, Seconds, RealSeconds, EndOfFrame, Until, While };
+enum class WaitKind : unsigned char {
+    None,
+    NextFrame,
+    Seconds,
+    RealSeconds,
+    EndOfFrame,
+    Until,
+    While
+};
 
 class Routine {
   public:
@@ -48,6 +58,9 @@ class Routine {
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // Frames come from the runtime's block pool: those started together lie together.
+        static void* operator new(std::size_t size) { return PoolAllocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { PoolFree(p, size); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
