@@ -1,9 +1,9 @@
 #pragma once
-// Small blocks for what the runtime makes and drops by the thousand (routine frames): blocks of
-// one size class are cut from large chunks in the order they are asked for and given back to a
-// free list, not through malloc, so what was made together lies together and freeing a block
-// touches the block alone. When every pooled block is back, the chunks go back to the heap in
-// one go (a pool that held little keeps its chunks).
+// Small blocks for what the runtime makes and drops by the thousand (objects, their components
+// and lists, routine frames): blocks of one size class are cut from large chunks in the order
+// they are asked for and given back to a free list, not through malloc, so what was made
+// together lies together and freeing a block touches the block alone. When every pooled block is
+// back, the chunks go back to the heap in one go (a pool that held little keeps its chunks).
 //
 // Blocks come from the pool on the first thread that asks for one (the main thread); any
 // other thread gets plain heap blocks, and a pooled block freed on another thread is handed

@@ -698,7 +698,7 @@ void Engine::RunDestroys() {
         for (auto* c : lone) {
             GameObject& go = c->gameObject();
             if (dead(&go)) continue;
-            auto& comps = const_cast<std::vector<std::shared_ptr<Component>>&>(go.components());
+            auto& comps = const_cast<PoolVector<std::shared_ptr<Component>>&>(go.components());
             std::erase_if(comps, [&](auto& sp) { return sp.get() == c; });
         }
         // Objects leave their parents and the world; releasing them turns their handles null.
@@ -708,7 +708,7 @@ void Engine::RunDestroys() {
                 survivingParents.insert(p);
         }
         for (auto* p : survivingParents) {
-            auto& ch = const_cast<std::vector<Transform*>&>(p->children());
+            auto& ch = const_cast<PoolVector<Transform*>&>(p->children());
             std::erase_if(ch, [&](Transform* t) { return dead(&t->gameObject()); });
         }
         std::vector<std::shared_ptr<GameObject>> released;

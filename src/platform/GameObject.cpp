@@ -198,7 +198,7 @@ void Component::CancelInvoke() {
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
-    auto go = std::make_shared<GameObject>(std::move(name));
+    auto go = std::allocate_shared<GameObject>(PoolAllocator<GameObject>(), std::move(name));
     GameObject* raw = go.get();
     raw->scene_ = Engine::ActiveSceneHandle();
     Engine::RegisterObject(std::move(go));

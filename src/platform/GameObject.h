@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/BlockPool.h"
 #include "platform/Engine.h"
 #include "platform/Math.h"
 #include "platform/Routine.h"
@@ -26,6 +27,11 @@ struct TypeBucket;    // defined by the engine
 struct RoutineLinks;  // the engine's reach into a component's list of routines
 class Collider;       // defined by the physics layer
 struct Collision;     // defined by the physics layer
+
+// The lists an object keeps of its children and components live in the runtime's block pool
+// with the objects, so making and destroying objects leaves malloc alone.
+template <typename T>
+using PoolVector = std::vector<T, PoolAllocator<T>>;
 
 // Base of everything that can be destroyed and referred to through Ref<T>.
 class Object : public std::enable_shared_from_this<Object> {
@@ -140,7 +146,7 @@ class Transform {
     void SetParent(Transform* parent, bool worldPositionStays = true);
     size_t childCount() const { return children_.size(); }
     Transform* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-    const std::vector<Transform*>& children() const { return children_; }
+    const PoolVector<Transform*>& children() const { return children_; }
     Transform* Find(std::string_view childName) const;
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
@@ -161,7 +167,7 @@ class Transform {
     uint32_t subtreeWatches_ = 0;  // watchers of this transform and of those below it
     GameObject& owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    PoolVector<Transform*> children_;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
@@ -293,7 +299,7 @@ class GameObject : public Object {
 
     template <typename T, typename... A>
     T* AddComponent(A&&... args) {
-        auto c = std::make_shared<T>(std::forward<A>(args)...);
+        auto c = std::allocate_shared<T>(PoolAllocator<T>(), std::forward<A>(args)...);
         T* raw = c.get();
         Attach(std::move(c), HooksOf<T>(), typeid(T));
         return raw;
@@ -334,7 +340,7 @@ class GameObject : public Object {
             if (auto* c = t->gameObject().template GetComponent<T>()) return c;
         return nullptr;
     }
-    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    const PoolVector<std::shared_ptr<Component>>& components() const { return components_; }
 
     // Active objects only, like the host runtime's lookups.
     static GameObject* Find(std::string_view name);
@@ -370,7 +376,7 @@ class GameObject : public Object {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     int scene_ = 0;
-    std::vector<std::shared_ptr<Component>> components_;
+    PoolVector<std::shared_ptr<Component>> components_;
 };
 
 template <typename T>

@@ -11,7 +11,7 @@ Transform& TransformExtend::ClearChild(Transform& t) {
 }
 
 std::vector<Transform*> TransformExtend::GetChilds(const Transform& t) {
-    return t.children();
+    return {t.children().begin(), t.children().end()};
 }
 
 namespace {
