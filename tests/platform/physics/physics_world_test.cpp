@@ -350,38 +350,32 @@ TEST(PhysicsWorld, RaycastSkipsTriggersUnlessAsked) {
     EXPECT_FALSE(w.Raycast({0, 10, 0}, {0, 5, 0}, hit));
 }
 
-TEST(PhysicsWorld, KinematicBodyLiftsWhatRestsOnIt) {
-    PhysicsWorld w;
-    BodyDesc plate;
-    plate.kind = BodyKind::Kinematic;
-    plate.shapes = {ShapeDesc::Box({2, 0.25f, 2})};
-    Body* lift = w.AddBody(plate);
-    Body* box = Box(w, {0, 0.8f, 0});
-    for (int i = 0; i < 60; ++i) w.Step(kDt);
-    for (int i = 1; i <= 120; ++i) {
-        lift->MoveTo({{0, 2.0f * static_cast<float>(i) / 120.0f, 0}, {}});
-        w.Step(kDt);
-    }
-    EXPECT_NEAR(box->pose().position.y, 2.75f, 0.1f);
-}
-
-// A kinematic body moved by game code has the velocity of its motion in the solver: a box
-// resting on a platform that slides sideways is carried along by friction, and the platform
-// reports the speed it moves at.
-TEST(PhysicsWorld, KinematicBodyCarriesWhatRestsOnItSideways) {
+// Where a box resting on a kinematic plate is after game code has moved the plate by `travel`
+// over two seconds.
+Vector3 RideOnKinematicPlate(Vector3 travel, Vector3* plateVelocity = nullptr) {
     PhysicsWorld w;
     BodyDesc plate;
     plate.kind = BodyKind::Kinematic;
     plate.shapes = {ShapeDesc::Box({4, 0.25f, 4})};
-    Body* belt = w.AddBody(plate);
+    Body* lift = w.AddBody(plate);
     Body* box = Box(w, {0, 0.8f, 0});
     for (int i = 0; i < 60; ++i) w.Step(kDt);
     for (int i = 1; i <= 120; ++i) {
-        belt->MoveTo({{1.5f * static_cast<float>(i) / 120.0f, 0, 0}, {}});
+        lift->MoveTo({travel * (static_cast<float>(i) / 120.0f), {}});
         w.Step(kDt);
     }
-    EXPECT_NEAR(belt->velocity().x, 1.5f / 120.0f / kDt, 0.05f);
-    EXPECT_GT(box->pose().position.x, 1.2f) << "the box rode along";
+    if (plateVelocity) *plateVelocity = lift->velocity();
+    return box->pose().position;
+}
+
+// A kinematic body moved by game code pushes what rests on it up, and carries it sideways by
+// friction: the solver has the velocity of its motion.
+TEST(PhysicsWorld, KinematicBodyLiftsAndCarriesWhatRestsOnIt) {
+    EXPECT_NEAR(RideOnKinematicPlate({0, 2, 0}).y, 2.75f, 0.1f);
+    Vector3 velocity;
+    const Vector3 carried = RideOnKinematicPlate({1.5f, 0, 0}, &velocity);
+    EXPECT_NEAR(velocity.x, 1.5f / 120.0f / kDt, 0.05f);
+    EXPECT_GT(carried.x, 1.2f) << "the box rode along";
 }
 
 TEST(Deformation, DentsNearTheImpactWithinTheBound) {
