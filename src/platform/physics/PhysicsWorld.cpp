@@ -972,7 +972,6 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<Body>> bodies;
     std::vector<std::unique_ptr<Body>> graveyard;
-    std::vector<Body*> movers;
     std::vector<RaycastCar*> cars;
     uint64_t nextId = 1;
     uint64_t steps = 0;
@@ -1184,11 +1183,6 @@ void Body::AddToWorld() {
     w.updateSingleAabb(object_);
     wasAwake_ = kind_ != BodyKind::Static;
     inWorld_ = true;
-    auto& movers = world_.impl_->movers;
-    if (kind_ != BodyKind::Static && !sensor_) {
-        moverSlot_ = movers.size();
-        movers.push_back(this);
-    }
 }
 
 void Body::RemoveFromWorld() {
@@ -1199,13 +1193,6 @@ void Body::RemoveFromWorld() {
     else
         w.removeCollisionObject(object_);
     inWorld_ = false;
-    auto& movers = world_.impl_->movers;
-    if (moverSlot_ < movers.size() && movers[moverSlot_] == this) {
-        movers[moverSlot_] = movers.back();
-        movers[moverSlot_]->moverSlot_ = moverSlot_;  // this itself when it was the last
-        movers.pop_back();
-    }
-    moverSlot_ = static_cast<size_t>(-1);
 }
 
 bool Body::awake() const {

@@ -137,7 +137,6 @@ class Body {
     PhysicsWorld& world_;
     uint64_t id_;
     size_t slot_ = 0;                             // in the world's list of bodies
-    size_t moverSlot_ = static_cast<size_t>(-1);  // in the list of moving bodies
     BodyKind kind_ = BodyKind::Static;
     bool sensor_ = false;
     bool removed_ = false;
