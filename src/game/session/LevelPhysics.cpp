@@ -6,7 +6,8 @@ namespace wy {
 
 void LevelPhysics::AddBox(GameObject& obj, Vector3 size, Kind kind, float mass) {
     if (kind == Kind::Loose) obj.AddComponent<Rigidbody>(mass > 0 ? mass : 1.0f);
-    obj.AddComponent<BoxCollider>(size, kind == Kind::Trigger);
+    auto* box = obj.AddComponent<BoxCollider>(size, kind == Kind::Trigger);
+    if (kind == Kind::Trigger) box->triggersOnly(true);
 }
 
 void LevelPhysics::SetTrigger(GameObject& obj, bool trigger) {

@@ -11,12 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include "platform/physics/BulletConvert.h"
+
 namespace wy::bt {
 
 namespace {
 
 const btCompoundShape* CompoundOf(const btCollisionObjectWrapper* w) {
     return static_cast<const btCompoundShape*>(w->getCollisionShape());
+}
+
+// A trigger volume for triggers only and a solid body: they meet for nothing.
+bool Silent(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1) {
+    const Body* a = BodyOf(body0->getCollisionObject());
+    const Body* b = BodyOf(body1->getCollisionObject());
+    return a && b && ((a->sensorsOnly() && !b->sensor()) || (b->sensorsOnly() && !a->sensor()));
 }
 
 // One body's children as this step sees them: world poses and bounds, each worked out once.
@@ -97,6 +106,7 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
             }
             manifolds_.resize(0);
         }
+        silent_ = Silent(body0, body1);
         children0_.Begin(body0);
         children1_.Begin(body1);
         const btScalar threshold = out->m_closestPointDistanceThreshold;
@@ -196,6 +206,15 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
                                                     BT_CONTACT_POINT_ALGORITHMS);
             pairs_.push_back({i0, i1, algorithm});
         }
+        // A silent pair keeps its child algorithms and their manifolds as Bullet makes and frees
+        // them, so every other manifold keeps its place in the dispatcher's array (the order the
+        // solver takes them in), but tests nothing: its manifolds hold no contacts. A child
+        // algorithm that makes its manifold on its first test is tested that once, and what it
+        // found is dropped.
+        if (silent_ && Made(algorithm)) {
+            if (once) Free(algorithm);
+            return;
+        }
         const btCollisionObjectWrapper* was0 = out->getBody0Wrap();
         const btCollisionObjectWrapper* was1 = out->getBody1Wrap();
         out->setBody0Wrap(&wrap0);
@@ -205,7 +224,20 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
         algorithm->processCollision(&wrap0, &wrap1, info, out);
         out->setBody0Wrap(was0);
         out->setBody1Wrap(was1);
+        if (silent_) {
+            algorithm->getAllContactManifolds(manifolds_);
+            for (int m = 0; m < manifolds_.size(); ++m) manifolds_[m]->clearManifold();
+            manifolds_.resize(0);
+        }
         if (once) Free(algorithm);
+    }
+
+    // The child algorithm has its manifold.
+    bool Made(btCollisionAlgorithm* algorithm) {
+        algorithm->getAllContactManifolds(manifolds_);
+        const bool made = manifolds_.size() > 0;
+        manifolds_.resize(0);
+        return made;
     }
 
     Pair* Find(int i0, int i1) {
@@ -231,6 +263,7 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
 
     int revision0_, revision1_;
     bool own_;
+    bool silent_ = false;      // this step: a trigger for triggers only and a solid
     std::vector<Pair> pairs_;  // the cached child pairs, in the order of Bullet's pair cache
     std::vector<NodePair> stack_;
     std::vector<std::pair<int, int>> gone_;

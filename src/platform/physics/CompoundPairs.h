@@ -6,7 +6,8 @@
 // makes the same tests in the same order on the same numbers, working out each child's pose and
 // bounds once a step, keeps the child pairs in the order Bullet's cache keeps them, and hands each
 // pair to the same child algorithm: the contacts, the manifolds and their order stay Bullet's,
-// bit for bit.
+// bit for bit. A pair of a trigger volume for triggers only and a solid body keeps its child pairs,
+// algorithms and manifolds as well, but no contact is worked out for it.
 
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 

@@ -201,6 +201,12 @@ void Collider::isTrigger(bool value) {
     if (live_) Bind();
 }
 
+void Collider::triggersOnly(bool value) {
+    if (value == triggersOnly_) return;
+    triggersOnly_ = value;
+    if (live_ && isTrigger_) Bind();
+}
+
 void Collider::Refresh() {
     if (!live_) return;
     if (attached_ && !body_) {
@@ -271,6 +277,7 @@ void Collider::Bind() {
     BodyDesc d;
     d.kind = rb ? BodyKind::Kinematic : BodyKind::Static;
     d.sensor = isTrigger_;
+    d.sensorsOnly = triggersOnly_;
     d.pose = WorldPose();
     d.shapes = {LocalShape(LossyScale(transform()))};
     d.user = static_cast<PhysicsOwner*>(this);

@@ -56,6 +56,10 @@ class Collider : public Component, public PhysicsOwner, private Transform::Watch
 
     bool isTrigger() const { return isTrigger_; }
     void isTrigger(bool value);
+    // A trigger that meets other triggers only: solid colliders pass through it untested, so it
+    // reports no enter or exit for them.
+    bool triggersOnly() const { return triggersOnly_; }
+    void triggersOnly(bool value);
     // The tag of the collider's own object.
     const std::string& tag() const;
     Rigidbody* attachedRigidbody() const { return attached_; }
@@ -89,6 +93,7 @@ class Collider : public Component, public PhysicsOwner, private Transform::Watch
 
     Vector3 center_;
     bool isTrigger_ = false;
+    bool triggersOnly_ = false;
     bool live_ = false;
     bool moved_ = false;                           // in the runtime's list of colliders to look at
     size_t movedIndex_ = static_cast<size_t>(-1);  // its place there

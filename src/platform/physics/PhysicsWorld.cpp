@@ -1065,6 +1065,7 @@ btRigidBody* Body::rigid() const {
 void Body::Build(const BodyDesc& d) {
     kind_ = d.kind;
     sensor_ = d.sensor;
+    sensorsOnly_ = d.sensor && d.sensorsOnly;
     if (sensor_ && kind_ == BodyKind::Dynamic) kind_ = BodyKind::Kinematic;
     useGravity_ = d.useGravity;
     mass_ = std::isfinite(d.mass) ? std::max(d.mass, 1e-3f) : 1.0f;

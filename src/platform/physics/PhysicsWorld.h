@@ -60,7 +60,11 @@ enum class BodyKind { Static, Dynamic, Kinematic };
 struct BodyDesc {
     BodyKind kind = BodyKind::Static;
     bool sensor = false;  // a trigger volume: overlaps are reported, nothing is pushed
-    float mass = 1;       // dynamic bodies only
+    // A trigger volume that meets other trigger volumes only: solid bodies pass through it
+    // unreported, their contacts with it never worked out. Their pairs and manifolds come and go
+    // as before (empty), so everything else is simulated bit for bit as it would be.
+    bool sensorsOnly = false;
+    float mass = 1;  // dynamic bodies only
     Pose pose;
     std::vector<ShapeDesc> shapes;
     float friction = 0.8f;
@@ -83,6 +87,7 @@ class Body {
     uint64_t id() const { return id_; }
     BodyKind kind() const { return kind_; }
     bool sensor() const { return sensor_; }
+    bool sensorsOnly() const { return sensorsOnly_; }
     bool removed() const { return removed_; }
     bool moving() const { return kind_ != BodyKind::Static; }
     // False while the body sleeps (it rests and the simulation leaves it alone).
@@ -136,9 +141,10 @@ class Body {
 
     PhysicsWorld& world_;
     uint64_t id_;
-    size_t slot_ = 0;                             // in the world's list of bodies
+    size_t slot_ = 0;  // in the world's list of bodies
     BodyKind kind_ = BodyKind::Static;
     bool sensor_ = false;
+    bool sensorsOnly_ = false;
     bool removed_ = false;
     bool inWorld_ = false;
     bool useGravity_ = true;

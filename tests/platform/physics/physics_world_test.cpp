@@ -102,6 +102,33 @@ TEST(PhysicsWorld, StaticThingsAndOneGroupNeverMeet) {
     }
 }
 
+TEST(PhysicsWorld, ATriggerForTriggersOnlyLetsSolidsThroughUnreported) {
+    PhysicsWorld w;
+    BodyDesc t;
+    t.sensor = true;
+    t.sensorsOnly = true;
+    t.shapes = {ShapeDesc::Box({1, 1, 1})};
+    Body* gate = w.AddBody(t);
+    Ball(w, {0, 0, -5}, {0, 0, 5});  // a solid through the middle: nothing
+    BodyDesc m;
+    m.kind = BodyKind::Kinematic;
+    m.sensor = true;
+    m.shapes = {ShapeDesc::Box({0.2f, 0.2f, 0.2f})};
+    m.pose.position = {0.75f, 0, -5};
+    Body* mover = w.AddBody(m);  // a trigger beside it: enters and leaves
+    int enters = 0, exits = 0;
+    for (int i = 0; i < 150; ++i) {
+        mover->MoveTo({{0.75f, 0, -5 + 10 * static_cast<float>(i) / 150}, {}});
+        w.Step(kDt);
+        for (const auto& e : w.triggerEvents()) {
+            EXPECT_EQ(e.other == gate ? e.sensor : e.other, mover);
+            (e.enter ? enters : exits)++;
+        }
+    }
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 1);
+}
+
 TEST(PhysicsWorld, RemovedBodyEndsItsOverlapsSilently) {
     PhysicsWorld w;
     BodyDesc t;

@@ -315,6 +315,28 @@ TEST_F(VehicleComponents, TriggerSeesTheVehicleEnterOnceAndLeaveOnce) {
     EXPECT_EQ(carProbe->Count(carProbe->enters, "Untagged"), 3) << "the gate twice, the road";
 }
 
+TEST_F(VehicleComponents, ATriggerForTriggersOnlyHearsOfTheVehiclesOwnTriggerBoxAlone) {
+    // The gate of the test above, meeting triggers only: the vehicle's body and bonnet pass
+    // through unreported, its trigger box enters and leaves once, and the vehicle hears of the
+    // gate once (through that box).
+    GameObject* gate = StaticBox("Checkpoint", {0, 1, 60}, {12, 4, 2});
+    gate->GetComponent<BoxCollider>()->isTrigger(true);
+    gate->GetComponent<BoxCollider>()->triggersOnly(true);
+    auto* gateProbe = gate->AddComponent<Probe>();
+    VehicleController* car = Player();
+    auto* box = car->gameObject().AddComponent<BoxCollider>(Vector3{2, 1.5f, 4.4f}, true);
+    box->center({0, 0.4f, 0});
+    box->Refresh();
+    auto* carProbe = car->gameObject().AddComponent<Probe>();
+    car->throttleInput = 1;
+    ASSERT_TRUE(RunUntil([&] { return car->transform().position().z > 90; }, 30));
+    RunFor(0.5);
+    EXPECT_EQ(gateProbe->enters, std::vector<std::string>{"Player"});
+    EXPECT_EQ(gateProbe->exits, std::vector<std::string>{"Player"});
+    EXPECT_EQ(carProbe->enters, std::vector<std::string>{"Untagged"});
+    EXPECT_EQ(carProbe->exits, std::vector<std::string>{"Untagged"});
+}
+
 // Drives into a wall at a given speed; returns the impulse the vehicle reported.
 float HitWall(VehicleController* car, float kmh) {
     StaticBox("Wall", {0, 1.5f, 50}, {30, 3, 1});
