@@ -22,6 +22,7 @@
 #include "app/BotDriver.h"
 #include "core/GameDefault.h"
 #include "core/GameStateManager.h"
+#include "game/session/GameManager.h"
 #include "game/session/LevelPhysics.h"
 #include "platform/ClassState.h"
 #include "platform/Engine.h"
@@ -253,6 +254,69 @@ void BM_TenLevelsAgainstPhysics(benchmark::State& state) {
     state.counters["ratio_cpu"] = (gameSim / gameCpu) / (physSim / physCpu);
 }
 BENCHMARK(BM_TenLevelsAgainstPhysics)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Where the seeded run's CPU time goes, by phase: the start (to the first frame), the splash,
+// the menus (the garage, the level list and the loading screens), driving (a level scene until
+// the vehicle enters the crusher) and the completion (from the crusher to leaving the completion
+// screen, its ads included), then the end (from quitting to the summary written). Each phase's
+// process CPU time and game time are read where the phase changes, at the start of a frame, so the
+// split costs the run nothing measurable.
+void BM_TenLevelsByPhase(benchmark::State& state) {
+    enum Phase { kStart, kSplash, kMenus, kDriving, kCompletion, kEnd, kPhases };
+    static constexpr const char* kNames[kPhases] = {"start",   "splash",     "menus",
+                                                    "driving", "completion", "end"};
+    double cpu[kPhases]{}, game[kPhases]{};
+    long long frames[kPhases]{};
+    Phase phase = kStart;
+    double cpuAt = 0, gameAt = 0;
+    std::string scene;
+    Connection hook, quit;
+    auto enter = [&](Phase next) {
+        const double now = Clocks::ProcessCpu(), t = Engine::IsRunning() ? Time::time() : gameAt;
+        cpu[phase] += now - cpuAt;
+        game[phase] += t - gameAt;
+        cpuAt = now;
+        gameAt = t;
+        phase = next;
+    };
+    auto loaded = SceneManager::sceneLoaded().Add([&](const Scene& s) {
+        scene = s.name;
+        if (hook) return;
+        // the run's first scene: its engine is up
+        hook = Engine::AddFrameHook([&] {
+            Phase now = kMenus;
+            if (scene == "Splash") {
+                now = kSplash;
+            } else if (scene == "GameScene") {
+                auto* gm = GameManager::Instance.get();
+                now = gm && gm->isCheckSaw ? kCompletion : kDriving;
+            }
+            ++frames[now];
+            if (now != phase) enter(now);
+        });
+        quit = Engine::OnApplicationQuitEvent().Add([&] { enter(kEnd); });
+    });
+    for (auto _ : state) {
+        std::vector<LevelRun> runs;
+        phase = kStart;
+        cpuAt = Clocks::ProcessCpu();
+        gameAt = 0;
+        if (PlaySeededRun(runs) <= 0) {
+            state.SkipWithError("the ten-level run failed");
+            break;
+        }
+        enter(kEnd);
+    }
+    loaded.Disconnect();
+    const double n = static_cast<double>(state.iterations());
+    for (int p = 0; p < kPhases; ++p) {
+        state.counters[std::string(kNames[p]) + "_cpu_ms"] = cpu[p] * 1e3 / n;
+        if (p == kStart || p == kEnd) continue;
+        state.counters[std::string(kNames[p]) + "_game_s"] = game[p] / n;
+        state.counters[std::string(kNames[p]) + "_frames"] = static_cast<double>(frames[p]) / n;
+    }
+}
+BENCHMARK(BM_TenLevelsByPhase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Allocations per frame from each level scene's load to its completion, over the ten levels.
 void BM_LevelAllocations(benchmark::State& state) {
