@@ -92,66 +92,73 @@ void IdIndex::Table::resize(size_t n) {
     size_ = n;  // the slots past the old size were never set: zero
 }
 
-void IdIndex::Reserve(size_t entries) {
-    // No table grows past four slots an entry and a fixed allowance (InsertOther). Only tables
-    // that take fresh pages are reserved: a small one would be cleared whole at once, and
-    // growing it costs less.
-    const size_t slots = 4 * entries + 4096;
+void IdIndex::Reserve(size_t entries, size_t streamBytes) {
+    // The table grows no larger than four slots an entry and the allowance (InsertOther). Only
+    // a table that takes fresh pages is reserved: a small one would be cleared whole at once,
+    // and growing it costs less.
+    allowance_ = 4096 + streamBytes / 64;
+    const size_t slots = 4 * entries + allowance_;
     if (slots * sizeof(uint32_t) < kMappedTable) return;
-    positive_.Reserve(slots);
-    negative_.Reserve(slots);
+    table_.Reserve(slots);
 }
 
-namespace {
-uint64_t Magnitude(int32_t id) {
-    return id > 0 ? static_cast<uint64_t>(id) : static_cast<uint64_t>(-static_cast<int64_t>(id));
-}
-}  // namespace
-
-// An id the table reaches goes there, any other into the map. Each time a table has doubled,
-// the ids of the map it now reaches move over to it, so that below `covered` an id is found (or
-// known to be missing) by its slot alone.
+// An id the table reaches goes there when its slot is free, any other into the map.
 bool IdIndex::InsertOther(int32_t id, uint32_t index) {
-    const uint64_t slot = Magnitude(id);
-    auto& table = TableFor(id);
-    uint64_t& covered = id > 0 ? positiveCovered_ : negativeCovered_;
-    if (id != 0 && slot < covered) {
-        if (table[slot] != 0) return false;
-        table[slot] = index + 1;
+    const uint64_t at = Magnitude(id);
+    const bool negative = id < 0;
+    if (at != 0 && at < table_.size() && table_[at] != 0) {
+        if ((table_[at] & 1) == negative) return false;  // there already
+        if (!others_.emplace(id, index).second) return false;
         ++count_;
         return true;
     }
-    if (id != 0 && slot < table.size() && table[slot] != 0) return false;
-    if (!others_.empty() && others_.count(id)) return false;
-    ++count_;
-    const uint64_t cap = 4 * static_cast<uint64_t>(count_) + 4096;
-    if (id == 0 || slot >= cap) {
-        others_.emplace(id, index);
+    if (at != 0 && at < covered_) {  // a free slot (Insert takes these inline)
+        table_[at] = Slot(id, index);
+        ++count_;
         return true;
     }
-    if (slot >= table.size())
-        table.resize(std::min(cap, std::max<uint64_t>(slot + 1, 2 * table.size())));
-    table[slot] = index + 1;
-    if (table.size() >= 2 * covered) {
-        for (auto it = others_.begin(); it != others_.end();) {
-            if (it->first != 0 && (it->first > 0) == (id > 0) &&
-                Magnitude(it->first) < table.size()) {
-                table[Magnitude(it->first)] = it->second + 1;
-                it = others_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        covered = table.size();
+    if (!others_.empty() && others_.count(id)) return false;
+    ++count_;
+    const uint64_t cap = 4 * static_cast<uint64_t>(count_) + allowance_;
+    if (at == 0 || at >= cap) {
+        others_.emplace(id, index);
+        if (at != 0) otherMin_ = std::min(otherMin_, at);
+        covered_ = std::min<uint64_t>(covered_, otherMin_);
+        return true;
     }
+    if (at >= table_.size())
+        table_.resize(std::min(cap, std::max<uint64_t>(at + 1, 2 * table_.size())));
+    table_[at] = Slot(id, index);
+    Cover();
     return true;
 }
 
+void IdIndex::Cover() {
+    if (otherMin_ < table_.size() && table_.size() >= 2 * swept_) {
+        otherMin_ = UINT64_MAX;
+        for (auto it = others_.begin(); it != others_.end();) {
+            const uint64_t m = Magnitude(it->first);
+            if (it->first != 0 && m < table_.size() && table_[m] == 0) {
+                table_[m] = Slot(it->first, it->second);
+                it = others_.erase(it);
+                continue;
+            }
+            // What stays below the table's end has its slot taken by the other sign.
+            if (m >= table_.size()) otherMin_ = std::min(otherMin_, m);
+            ++it;
+        }
+        swept_ = table_.size();
+    }
+    covered_ = std::min<uint64_t>(table_.size(), otherMin_);
+}
+
 uint32_t IdIndex::FindOther(int32_t id) const {
-    const uint64_t slot = Magnitude(id);
-    const auto& table = id > 0 ? positive_ : negative_;
-    if (id != 0 && slot < table.size() && table[slot] != 0) return table[slot] - 1;
-    if (id != 0 && slot < (id > 0 ? positiveCovered_ : negativeCovered_)) return kNone;
+    const uint64_t at = Magnitude(id);
+    if (at != 0 && at < table_.size()) {
+        const uint32_t slot = table_[at];
+        if (slot != 0 && (slot & 1) == (id < 0)) return (slot >> 1) - 1;
+        if (slot == 0 && at < covered_) return kNone;
+    }
     if (others_.empty()) return kNone;
     auto it = others_.find(id);
     return it == others_.end() ? kNone : it->second;
@@ -255,6 +262,8 @@ bool ValidUtf8Slow(const uint8_t* p, size_t n) {
 
 // What one entry of a hash map costs, node and bucket together, as the budget counts it.
 constexpr size_t kMapEntry = 48;
+// What a reference is charged (the size of the id and offset it was once kept as).
+constexpr size_t kReferenceCharge = 16;
 
 class Parser {
   public:
@@ -271,7 +280,7 @@ class Parser {
             std::min(limits_.maxObjects, budget_.limit() / (sizeof(Object) + kMapEntry)));
         doc_.values.Reserve(std::min(limits_.maxTotalValues, budget_.limit() / sizeof(Value)));
         doc_.byId.Reserve(
-            std::min(limits_.maxObjects, budget_.limit() / (sizeof(Object) + kMapEntry)));
+            std::min(limits_.maxObjects, budget_.limit() / (sizeof(Object) + kMapEntry)), n_);
         references_.reserve(n_ / 5);  // a reference takes five bytes
         doc_.stream = p_;
         if (U8() != static_cast<uint8_t>(RecordType::SerializedStreamHeader))
@@ -784,8 +793,8 @@ class Parser {
 
     void Reference(size_t at, Value& v) {
         const int32_t id = I32();
-        Charge(sizeof(references_[0]), at);
-        references_.push_back({id, at});
+        Charge(kReferenceCharge, at);
+        references_.push_back({id, static_cast<uint32_t>(at)});  // the stream is below 4 GB
         v = Value{};
         v.Target(id);
         v.kind = Value::Kind::Reference;
@@ -917,7 +926,9 @@ class Parser {
         return t == PrimitiveType::Int32 || t == PrimitiveType::UInt32 ||
                t == PrimitiveType::Single;
     }
-    std::vector<std::pair<int32_t, size_t>, PoolAllocator<std::pair<int32_t, size_t>>> references_;
+    // Each reference's id and offset, checked once the stream has ended.
+    std::vector<std::pair<int32_t, uint32_t>, PoolAllocator<std::pair<int32_t, uint32_t>>>
+        references_;
     std::vector<int32_t> libraryRefs_;
 };
 

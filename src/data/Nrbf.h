@@ -278,41 +278,52 @@ class Pool {
     size_t capacity_ = 0;
 };
 
-// Object ids to indices. The standard formatter hands out small ids in order (positive for
-// objects, negative for values written in place); those live in tables indexed by the id, no
-// larger than four slots per entry (and a fixed allowance), and any other id in a map.
+// Object ids to indices. The standard formatter hands out small ids in order from one count
+// (positive for objects, negative for values written in place), so an id's magnitude is
+// unique in its streams: ids live in one table indexed by the magnitude, no larger than four
+// slots per entry and an allowance, each slot telling the sign of the id it holds, and any
+// other id (one whose slot the other sign took first, one too large) in a map.
 class IdIndex {
   public:
     static constexpr uint32_t kNone = UINT32_MAX;
-    // Room for the ids of `entries` objects, reserved at once: the tables never move, and
-    // what of them no id reaches is never touched.
-    void Reserve(size_t entries);
+    // Room for the ids of `entries` objects of a stream of `streamBytes`, reserved at once:
+    // the table never moves, and what of it no id reaches is never touched. The allowance
+    // grows with the stream, since a list's items take their ids before the texts they hold.
+    void Reserve(size_t entries, size_t streamBytes);
     // False, changing nothing, when the id is there already.
     bool Insert(int32_t id, uint32_t index) {
-        // The usual case, inline: an id its table covers.
-        if (id > 0 && static_cast<uint64_t>(id) < positiveCovered_)
-            return InsertAt(positive_[static_cast<size_t>(id)], index);
-        if (id < 0 && static_cast<uint64_t>(-static_cast<int64_t>(id)) < negativeCovered_)
-            return InsertAt(negative_[static_cast<size_t>(-static_cast<int64_t>(id))], index);
+        // The usual case, inline: a free slot the table covers.
+        const uint64_t at = Magnitude(id);
+        if (at != 0 && at < covered_)
+            if (uint32_t& slot = table_[static_cast<size_t>(at)]; slot == 0) {
+                slot = Slot(id, index);
+                ++count_;
+                return true;
+            }
         return InsertOther(id, index);
     }
     // The index, or kNone.
     uint32_t Find(int32_t id) const {
-        // The usual case, inline: an id in its table (slot 0 is never used).
-        const Table& table = id > 0 ? positive_ : negative_;
-        const uint64_t at =
-            id > 0 ? static_cast<uint64_t>(id) : static_cast<uint64_t>(-static_cast<int64_t>(id));
-        if (at < table.size())
-            if (const uint32_t slot = table[static_cast<size_t>(at)]; slot != 0) return slot - 1;
+        // The usual case, inline: an id in its slot (slot 0 is never used), or a slot below
+        // the map's ids that no id took.
+        const uint64_t at = Magnitude(id);
+        if (at != 0 && at < table_.size()) {
+            const uint32_t slot = table_[static_cast<size_t>(at)];
+            if (slot != 0 && (slot & 1) == (id < 0)) return (slot >> 1) - 1;
+            if (slot == 0 && at < covered_) return kNone;
+        }
         return FindOther(id);
     }
 
   private:
-    bool InsertAt(uint32_t& slot, uint32_t index) {
-        if (slot != 0) return false;
-        slot = index + 1;
-        ++count_;
-        return true;
+    static uint64_t Magnitude(int32_t id) {
+        return id > 0 ? static_cast<uint64_t>(id)
+                      : static_cast<uint64_t>(-static_cast<int64_t>(id));
+    }
+    // (index + 1) over the sign bit; an index stays below 2^31 - 1 (a stream is below 4 GB,
+    // and its budget pays for far fewer objects).
+    static uint32_t Slot(int32_t id, uint32_t index) {
+        return (index + 1) << 1 | static_cast<uint32_t>(id < 0);
     }
     bool InsertOther(int32_t id, uint32_t index);
     uint32_t FindOther(int32_t id) const;
@@ -342,11 +353,19 @@ class IdIndex {
         size_t size_ = 0;
         size_t capacity_ = 0;
     };
-    Table& TableFor(int32_t id) { return id > 0 ? positive_ : negative_; }
 
-    Table positive_, negative_;  // index + 1, or 0 for none
+    // Takes what the table now reaches as covered, first moving over the ids of the map it
+    // reaches each time it has doubled.
+    void Cover();
+
+    Table table_;  // Slot(id, index), or 0 for none
     std::unordered_map<int32_t, uint32_t> others_;
-    uint64_t positiveCovered_ = 0, negativeCovered_ = 0;  // no id of the map lies below
+    // Below it, an id is in its slot, or in the map only when its slot holds the other sign.
+    uint64_t covered_ = 0;
+    // The smallest magnitude of an id of the map whose slot is free or beyond the table.
+    uint64_t otherMin_ = UINT64_MAX;
+    size_t swept_ = 0;  // the table's size when the map was last moved over
+    size_t allowance_ = 4096;
     size_t count_ = 0;
 };
 

@@ -301,7 +301,9 @@ TEST(NrbfReader, TakesEveryRecordKindInAnyOrder) {
 // Ids the standard writer hands out are small and in order; any others, far apart, negative or
 // defined before the ids between them, are found as well, and defined only once.
 TEST(NrbfReader, FindsObjectsByAnyIdAndEachIdOnce) {
-    const int32_t ids[] = {200, 1, 0x7fffffff, -5, INT32_MIN, 3, 70, -1};
+    // Among them ids of both signs with the same magnitude, before and after the table covers
+    // them.
+    const int32_t ids[] = {200, 1, 0x7fffffff, -5, INT32_MIN, 3, 70, -1, -200, -3};
     Stream s;
     s.header(1);
     const auto text = [](int32_t id) { return std::string("t").append(std::to_string(id)); };
@@ -317,8 +319,9 @@ TEST(NrbfReader, FindsObjectsByAnyIdAndEachIdOnce) {
     }
     EXPECT_EQ(doc.Text(*doc.Find(59)), "t59");
     EXPECT_EQ(doc.Text(*doc.Find(250)), "t250");
-    for (int32_t missing : {2, 60, 199, -4, 0x7ffffffe}) EXPECT_EQ(doc.Find(missing), nullptr);
-    for (int32_t id : {200, 0x7fffffff, INT32_MIN, 3, -5, 250}) {
+    for (int32_t missing : {2, 60, 199, -4, 0x7ffffffe, -70, -59, -250, -0x7fffffff})
+        EXPECT_EQ(doc.Find(missing), nullptr);
+    for (int32_t id : {200, 0x7fffffff, INT32_MIN, 3, -5, 250, -200, -3, 5, -1, 1}) {
         Stream again = twice;
         again.u8(6).i32(id).str("again").u8(11);
         EXPECT_THROW(nrbf::Read(again.b), nrbf::FormatError) << id;
