@@ -14,7 +14,8 @@
 namespace wy::nrbf {
 
 float Value::AsSingle() const {
-    return std::bit_cast<float>(lo);
+    const uint32_t bits = lo;  // a copy: a packed member binds to no reference
+    return std::bit_cast<float>(bits);
 }
 double Value::AsDouble() const {
     return std::bit_cast<double>(Bits());
@@ -277,10 +278,10 @@ class Parser {
         // Room for as many objects and values as the budget allows, so the pools never move
         // (a moving pool briefly holds two copies).
         doc_.objects.Reserve(
-            std::min(limits_.maxObjects, budget_.limit() / (sizeof(Object) + kMapEntry)));
-        doc_.values.Reserve(std::min(limits_.maxTotalValues, budget_.limit() / sizeof(Value)));
+            std::min(limits_.maxObjects, budget_.limit() / (kObjectCharge + kMapEntry)));
+        doc_.values.Reserve(std::min(limits_.maxTotalValues, budget_.limit() / kValueCharge));
         doc_.byId.Reserve(
-            std::min(limits_.maxObjects, budget_.limit() / (sizeof(Object) + kMapEntry)), n_);
+            std::min(limits_.maxObjects, budget_.limit() / (kObjectCharge + kMapEntry)), n_);
         references_.reserve(n_ / 5);  // a reference takes five bytes
         doc_.stream = p_;
         if (U8() != static_cast<uint8_t>(RecordType::SerializedStreamHeader))
@@ -516,7 +517,7 @@ class Parser {
         // The pool holds no more than the object limit, nor more than the budget pays for.
         if (doc_.objects.Left() == 0) Fail("too many objects", at);
         if (id == 0) Fail("object id 0", at);
-        Charge(sizeof(Object) + kMapEntry + extra, at);
+        Charge(kObjectCharge + kMapEntry + extra, at);
         const auto index = static_cast<uint32_t>(doc_.objects.size());
         if (!doc_.byId.Insert(id, index)) DefinedTwice(id, at);
         Object& o = *doc_.objects.Claim(1);
@@ -528,7 +529,7 @@ class Parser {
 
     void CountValues(size_t k, size_t at) {
         if (k > limits_.maxTotalValues - totalValues_) Fail("too many values", at);
-        Charge(k * sizeof(Value), at);
+        Charge(k * kValueCharge, at);
         totalValues_ += k;
     }
 
@@ -680,7 +681,7 @@ class Parser {
         }
         const uint32_t first = Slots(length, at);
         doc_.objects[index].firstValue = first;
-        doc_.objects[index].valueCount = static_cast<uint32_t>(length);
+        doc_.arrays[doc_.objects[index].classIndex].valueCount = static_cast<uint32_t>(length);
         if (element.binary == BinaryType::Primitive) {
             for (size_t i = 0; i < length; ++i)
                 Primitive(element.primitive, doc_.values[first + i]);
@@ -716,7 +717,6 @@ class Parser {
         auto& o = doc_.objects[index];
         o.classIndex = classIndex;
         o.firstValue = first;
-        o.valueCount = plan.count;
         const uint8_t* steps = plan.steps;
         Value* slots = doc_.values.data() + first;
         for (size_t i = 0; i < count; ++i) {
@@ -822,7 +822,7 @@ class Parser {
         const size_t count = plan.count;
         // The pool holds no more than the value limit, nor more than the budget pays for.
         if (count > doc_.values.Left()) Fail("too many values", at);
-        const uint32_t index = NewObject(id, Object::Kind::Class, at, count * sizeof(Value));
+        const uint32_t index = NewObject(id, Object::Kind::Class, at, count * kValueCharge);
         totalValues_ += count;
         const auto first = static_cast<uint32_t>(doc_.values.size());
         Value* slot = doc_.values.Claim(count);
@@ -835,7 +835,6 @@ class Parser {
             Object& o = doc_.objects[index];
             o.classIndex = classIndex;
             o.firstValue = first;
-            o.valueCount = 1;
             return index;
         }
         return ClassMembers(index, classIndex, first, depth);

@@ -137,11 +137,12 @@ class FormatError : public std::runtime_error {
     size_t offset_;
 };
 
-struct Value {
+// Two words and two tags, packed into 10 bytes: a stream of a hundred thousand records holds
+// millions of values, which the reader writes to fresh memory and its binder reads again.
+struct [[gnu::packed]] Value {
     enum class Kind : uint8_t { Null, Primitive, Object, Reference };
-    // Two words and two tags, so that a value takes 12 bytes. Primitive: the value's
-    // little-endian bits, low word first (Char: code point); Object (index in
-    // Document::objects) and Reference (object id): the low word.
+    // Primitive: the value's little-endian bits, low word first (Char: code point); Object
+    // (index in Document::objects) and Reference (object id): the low word.
     uint32_t lo = 0;
     uint32_t hi = 0;
     Kind kind = Kind::Null;
@@ -171,7 +172,7 @@ struct ClassInfo {
     std::vector<MemberType> memberTypes;  // empty when the record carries no type information
 };
 
-// 20 bytes: a stream of a hundred thousand records holds close to a million of them.
+// 16 bytes: a stream of a hundred thousand records holds close to a million of them.
 struct Object {
     enum class Kind : uint8_t { Class, Array, String };
     Kind kind = Kind::Class;
@@ -180,17 +181,23 @@ struct Object {
     int32_t id = 0;
     // Class: index in Document::classes; Array: in Document::arrays; String: the text's length.
     uint32_t classIndex = 0;
-    // Members of a class or elements of an array, in Document::values; String: the text's
-    // offset in the stream (Document::Text).
+    // Members of a class or elements of an array, in Document::values (as many as the class
+    // has members or the array elements, see Document::ValuesOf); String: the text's offset
+    // in the stream (Document::Text).
     uint32_t firstValue = 0;
-    uint32_t valueCount = 0;  // String: 0
 };
+
+static_assert(sizeof(Value) == 10 && sizeof(Object) == 16);
+// What the budget charges for a value and an object: their sizes before they were packed.
+constexpr size_t kValueCharge = 12;
+constexpr size_t kObjectCharge = 20;
 
 // Shape details of an array record.
 struct ArrayInfo {
     std::vector<int32_t> lengths;
     std::vector<int32_t> lowerBounds;  // offset shapes only
     MemberType elementType;
+    uint32_t valueCount = 0;  // elements, in Document::values
 };
 
 // Storage for the reader's pools and tables. Those of megabytes are mapped on their own and,
@@ -388,9 +395,16 @@ struct Document {
     Budget budget{0};
 
     std::span<const Value> ValuesOf(const Object& o) const {
-        if (o.valueCount == 0) return {};
-        return {values.data() + o.firstValue, o.valueCount};
+        size_t count = 0;
+        if (o.kind == Object::Kind::Class)
+            count = classes[o.classIndex].memberNames.size();
+        else if (o.kind == Object::Kind::Array)
+            count = arrays[o.classIndex].valueCount;
+        if (count == 0) return {};
+        return {values.data() + o.firstValue, count};
     }
+    // The first of an object's values (ValuesOf), for an object that has some.
+    const Value* ValuesAt(const Object& o) const { return values.data() + o.firstValue; }
     // A string object's text (a view into the stream), empty for other objects.
     std::string_view Text(const Object& o) const {
         if (o.kind != Object::Kind::String) return {};

@@ -785,7 +785,7 @@ struct ReadVisitor {
 template <class T>
 void Fill(Binder& b, const nrbf::Object& o, T& target, const Where& where) {
     const auto& layout = b.Layout(o, Desc<T>(), where);
-    ReadVisitor v{b, b.doc_.ValuesOf(o).data(), layout.data(), where};
+    ReadVisitor v{b, b.doc_.ValuesAt(o), layout.data(), where};
     Wire<T>::Visit(v, target);
 }
 
