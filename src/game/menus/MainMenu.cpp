@@ -62,8 +62,8 @@ void MainMenu::Start() {
             spawnedVehicles.emplace_back(v);
         }
     }
-    if (previewVehicleIndex >= 0 && previewVehicleIndex < static_cast<int>(spawnedVehicles.size()))
-        if (auto* v = spawnedVehicles[previewVehicleIndex].get()) v->SetActive(true);
+    // The shown preview is switched on once, by SpawnVehicle below: switching it on here too
+    // made its physics bodies only for HideAllVehicleCrusher to remove them again.
     CameraSelectionMode(true);
     CreatCrusher();
     HideAllVehicleCrusher();
