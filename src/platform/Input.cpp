@@ -24,6 +24,7 @@ struct State {
     std::array<bool, kKeys> down{};
     std::array<bool, kKeys> up{};
     std::map<int, Pad> pads;
+    int keysHeld = 0;  // how many entries of `held` are set
 };
 
 State& S() {
@@ -102,6 +103,11 @@ int Input::padCount() {
     return static_cast<int>(S().pads.size());
 }
 
+bool Input::NothingHeld() {
+    const auto& s = S();
+    return s.keysHeld == 0 && s.pads.empty();
+}
+
 void Input::BeginFrame() {
     auto& s = S();
     s.down.fill(false);
@@ -113,8 +119,14 @@ void Input::SetKey(KeyCode k, bool down) {
     if (k == KeyCode::None || k == KeyCode::Count) return;
     auto& s = S();
     const size_t i = Index(k);
-    if (down && !s.held[i]) s.down[i] = true;
-    if (!down && s.held[i]) s.up[i] = true;
+    if (down && !s.held[i]) {
+        s.down[i] = true;
+        ++s.keysHeld;
+    }
+    if (!down && s.held[i]) {
+        s.up[i] = true;
+        --s.keysHeld;
+    }
     s.held[i] = down;
 }
 
@@ -156,6 +168,7 @@ const ClassState Input::classState([] {
     s.down.fill(false);
     s.up.fill(false);
     s.pads.clear();
+    s.keysHeld = 0;
 });
 
 }  // namespace wy

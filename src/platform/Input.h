@@ -113,6 +113,9 @@ class Input {
     // With a dead zone: small deflections read as 0.
     static float GetAxis(PadAxis a);
     static int padCount();
+    // True while no key is held and no pad is connected: every key, button and axis reads as
+    // released (what a headless run and a phone without a keyboard see every frame).
+    static bool NothingHeld();
 
     // ---- the host's side ----
     // Forgets the previous frame's presses and releases (the held state stays).

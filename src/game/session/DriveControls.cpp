@@ -15,6 +15,15 @@ bool Held(const Ref<Selectable>& s) {
 
 VehicleInput DriveControls::PlayerInput() const {
     VehicleInput in;
+    if (Input::NothingHeld()) {
+        // No key and no pad: what the full reading below gives with every one of them released.
+        in.throttle = Held(gas) ? 1.0f : 0.0f;
+        in.brake = Held(brake) ? 1.0f : 0.0f;
+        if (Held(left)) in.steer -= 1;
+        if (Held(right)) in.steer += 1;
+        in.boost = Held(boost);
+        return in;
+    }
     const bool up = Input::GetKey(KeyCode::UpArrow) || Input::GetKey(KeyCode::W);
     const bool down = Input::GetKey(KeyCode::DownArrow) || Input::GetKey(KeyCode::S);
     const bool leftKey = Input::GetKey(KeyCode::LeftArrow) || Input::GetKey(KeyCode::A);

@@ -2,6 +2,8 @@
 // vehicle, the repair video, the finish and its progress, and bad level assets.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SessionFixture.h"
 #include "game/session/DriveControls.h"
 #include "game/session/LevelTriggers.h"
@@ -9,6 +11,7 @@
 #include "game/session/VehicleBridge.h"
 #include "game/session/VehiclesHealth.h"
 #include "platform/Format.h"
+#include "platform/Input.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
 
@@ -314,6 +317,53 @@ TEST_F(SessionTest, EveryShippedLevelBuildsWithCheckpointsFinishAndCrusher) {
         EXPECT_GT(g->GetComponent<LevelPath>()->points.size(), 20u);
         Destroy(g);
     }
+}
+
+// While no key is held and no pad is connected the controls read the on-screen pedals alone;
+// that reading must be the one keys, pads and pedals give together with every key and pad
+// released (a connected pad at rest makes the controls take the full reading).
+class DriveControlsInput : public test::Harness {};
+
+TEST_F(DriveControlsInput, OnScreenPedalsReadTheSameWithOrWithoutAPadAtRest) {
+    auto* go = GameObject::Create("Controls");
+    auto* controls = go->AddComponent<DriveControls>();
+    const char* names[] = {"Gas", "Brake", "Left", "Right", "Boost"};
+    Selectable* pedals[5] = {};
+    for (int i = 0; i < 5; ++i)
+        pedals[i] = GameObject::Create(names[i], &go->transform())->AddComponent<Selectable>();
+    controls->gas = pedals[0];
+    controls->brake = pedals[1];
+    controls->left = pedals[2];
+    controls->right = pedals[3];
+    controls->boost = pedals[4];
+    auto same = [](const VehicleInput& a, const VehicleInput& b) {
+        return a.throttle == b.throttle && a.brake == b.brake && a.steer == b.steer &&
+               std::signbit(a.steer) == std::signbit(b.steer) && a.boost == b.boost &&
+               a.handbrake == b.handbrake;
+    };
+    for (int held = 0; held < 32; ++held) {
+        for (int i = 0; i < 5; ++i) pedals[i]->SetPressed((held >> i) & 1);
+        ASSERT_TRUE(Input::NothingHeld());
+        const VehicleInput alone = controls->PlayerInput();
+        Input::PadConnected(7);
+        ASSERT_FALSE(Input::NothingHeld());
+        const VehicleInput full = controls->PlayerInput();
+        Input::PadDisconnected(7);
+        EXPECT_TRUE(same(alone, full)) << "pedals held: " << held;
+        EXPECT_EQ(alone.throttle, (held & 1) ? 1.0f : 0.0f) << held;
+        EXPECT_EQ(alone.steer, ((held >> 3) & 1) - ((held >> 2) & 1)) << held;
+    }
+    // A held key is read again: the controls are not stuck on the pedals.
+    for (auto& p : pedals) p->SetPressed(false);
+    Input::SetKey(KeyCode::W, true);
+    EXPECT_FALSE(Input::NothingHeld());
+    EXPECT_EQ(controls->PlayerInput().throttle, 1.0f);
+    Input::SetKey(KeyCode::Space, true);
+    Input::SetKey(KeyCode::W, false);
+    EXPECT_TRUE(controls->PlayerInput().handbrake);
+    Input::ReleaseAll();
+    EXPECT_TRUE(Input::NothingHeld()) << "letting go of everything leaves nothing held";
+    EXPECT_EQ(controls->PlayerInput().throttle, 0.0f);
 }
 
 }  // namespace
