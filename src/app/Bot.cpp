@@ -214,9 +214,10 @@ void Bot::Tick() {
         view.position = v.transform().position();
         view.forward = v.transform().forward();
         view.up = v.transform().up();
-        view.speedKmh = VehicleBridge::SpeedKmh(v);
-        view.topSpeedKmh = VehicleBridge::TopSpeed(v);
-        view.boostReserve = VehicleBridge::BoostReserve(v);
+        const VehicleReading reading = VehicleBridge::Read(v);
+        view.speedKmh = reading.speedKmh;
+        view.topSpeedKmh = reading.topSpeedKmh;
+        view.boostReserve = reading.boostReserve;
         view.dt = Time::deltaTime();
         auto d = driver_.Drive(view);
         if (trace_ && Time::frameCount() % 30 == 0)

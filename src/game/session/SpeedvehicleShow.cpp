@@ -27,8 +27,9 @@ void SpeedvehicleShow::Update() {
         if (spawner) vehicle_ = spawner->lastSpawned();
         return;
     }
-    float speed = VehicleBridge::SpeedKmh(*vehicle_);
-    float top = VehicleBridge::TopSpeed(*vehicle_);
+    const VehicleReading reading = VehicleBridge::Read(*vehicle_);
+    const float speed = reading.speedKmh;
+    const float top = reading.topSpeedKmh;
     if (speedTxt) {
         const Figure figure = FigureOf(speed, top);
         if (!shown_ || !shown_->SameText(figure) || speedTxt->key() != "hud.speed") {

@@ -70,6 +70,12 @@ float VehicleBridge::BoostReserve(const GameObject& v) {
     return c ? c->boostReserve() : 0;
 }
 
+VehicleReading VehicleBridge::Read(const GameObject& v) {
+    auto* c = Car(v);
+    if (!c) return {};
+    return {c->speed(), c->maxspeed, c->boostReserve()};
+}
+
 void VehicleBridge::Teleport(GameObject& v, Vector3 position, Quaternion rotation) {
     if (auto* c = Car(v))
         c->Teleport(position, rotation, true);

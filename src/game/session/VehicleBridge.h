@@ -18,6 +18,13 @@ struct VehicleInput {
     bool handbrake = false;
 };
 
+// What the driver reads off the dashboard, taken in one look.
+struct VehicleReading {
+    float speedKmh = 0;
+    float topSpeedKmh = 0;
+    float boostReserve = 0;
+};
+
 class VehicleBridge {
   public:
     // Spawns the template "Vehicles/<name>" as the player's vehicle (tag "Player", controllable,
@@ -34,6 +41,8 @@ class VehicleBridge {
     static void SetTopSpeedRule(std::function<float()> rule);
     static void SetInput(GameObject& v, const VehicleInput& in);
     static float BoostReserve(const GameObject& v);
+    // SpeedKmh, TopSpeed and BoostReserve together (all 0 for something that is no vehicle).
+    static VehicleReading Read(const GameObject& v);
     // Moves it, with its motion stopped, so a put-back does not keep the fall's speed.
     static void Teleport(GameObject& v, Vector3 position, Quaternion rotation);
     // Holds it still and lets the session move it (the crusher lift), or gives it back.
