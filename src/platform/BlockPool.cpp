@@ -6,6 +6,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define WY_POOL_OFF 1
@@ -27,6 +31,10 @@ constexpr std::size_t kGrain = 32;
 constexpr std::size_t kClasses = 32;  // blocks of 32 to 1,024 bytes, header included
 constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::size_t kKeptBytes = 256 * 1024;  // a pool holding no more keeps its chunks
+// Chunks are cut from regions of 2 MB aligned to 2 MB, which the kernel may back with one huge
+// page each (madvise): a pass over a hundred thousand objects then needs a few dozen TLB
+// entries, not one per 4 KB page. Where no region can be mapped, chunks come from the heap.
+constexpr std::size_t kRegionBytes = 2 * 1024 * 1024;
 
 struct Header {
     uint32_t klass;
@@ -89,8 +97,7 @@ class Pool {
     // Cuts a fresh chunk into blocks, listed so that they are handed out in address order.
     FreeBlock* Refill(std::size_t klass) {
         const std::size_t size = klass * kGrain;
-        auto* chunk = static_cast<unsigned char*>(::operator new(kChunkBytes));
-        chunks_.push_back(chunk);
+        unsigned char* chunk = NewChunk();
         chunkBytes_ += kChunkBytes;
         const std::size_t n = kChunkBytes / size;
         FreeBlock* head = nullptr;
@@ -117,15 +124,53 @@ class Pool {
             list = next;
         }
     }
+    unsigned char* NewChunk() {
+        if (regionNext_ == regionEnd_) MapRegion();
+        if (regionNext_ != regionEnd_) {
+            unsigned char* chunk = regionNext_;
+            regionNext_ += kChunkBytes;
+            return chunk;
+        }
+        auto* chunk = static_cast<unsigned char*>(::operator new(kChunkBytes));
+        heapChunks_.push_back(chunk);
+        return chunk;
+    }
+    // Maps twice the region and gives back what lies outside its aligned middle.
+    void MapRegion() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        void* m = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) return;
+        const auto base = reinterpret_cast<std::uintptr_t>(m);
+        const auto start = (base + kRegionBytes - 1) & ~(kRegionBytes - 1);
+        const auto end = start + kRegionBytes;
+        if (start > base) munmap(m, start - base);
+        if (base + 2 * kRegionBytes > end)
+            munmap(reinterpret_cast<void*>(end), base + 2 * kRegionBytes - end);
+        auto* region = reinterpret_cast<unsigned char*>(start);
+        madvise(region, kRegionBytes, MADV_HUGEPAGE);  // small pages where it is refused
+        regions_.push_back(region);
+        regionNext_ = region;
+        regionEnd_ = region + kRegionBytes;
+#endif
+    }
     void Release() {
-        for (auto* c : chunks_) ::operator delete(c);
-        chunks_.clear();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        for (auto* r : regions_) munmap(r, kRegionBytes);
+#endif
+        regions_.clear();
+        regionNext_ = regionEnd_ = nullptr;
+        for (auto* c : heapChunks_) ::operator delete(c);
+        heapChunks_.clear();
         chunkBytes_ = 0;
         for (auto& f : free_) f = nullptr;
     }
 
     FreeBlock* free_[kClasses] = {};
-    std::vector<unsigned char*> chunks_;
+    std::vector<unsigned char*> regions_;
+    unsigned char* regionNext_ = nullptr;  // the current region's chunks not yet cut
+    unsigned char* regionEnd_ = nullptr;
+    std::vector<unsigned char*> heapChunks_;
     std::size_t chunkBytes_ = 0;
     std::size_t live_ = 0;
     std::mutex remoteMutex_;

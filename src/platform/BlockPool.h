@@ -3,7 +3,9 @@
 // and lists, routine frames): blocks of one size class are cut from large chunks in the order
 // they are asked for and given back to a free list, not through malloc, so what was made
 // together lies together and freeing a block touches the block alone. When every pooled block is
-// back, the chunks go back to the heap in one go (a pool that held little keeps its chunks).
+// back, the chunks go back in one go (a pool that held little keeps its chunks). The chunks are
+// cut from 2 MB regions that the kernel may back with huge pages, so a pass over many objects
+// needs few TLB entries; where no such region can be mapped they come from the heap.
 //
 // Blocks come from the pool on the first thread that asks for one (the main thread); any
 // other thread gets plain heap blocks, and a pooled block freed on another thread is handed
