@@ -28,6 +28,31 @@ struct TypeBucket {
 
 namespace {
 
+// The destroy pass and the routine passes walk lists that may hold far more items than the
+// caches do, in an order they know before they reach each item: they ask for an item's lines
+// this many items ahead, so that its reads overlap those of the items before it instead of
+// waiting for memory one after the other.
+constexpr size_t kAhead = 8;
+// From this many items a list's items outgrow a core's second-level cache; shorter lists find
+// them cached and skip the asking.
+constexpr size_t kFarItems = 4096;
+inline bool Far(size_t items) {
+    return items >= kFarItems;
+}
+// A pooled object's block starts with the pool's header and the shared count, before the
+// object.
+constexpr size_t kBlockHead = 32;
+
+inline void Prefetch(const void* p) {
+    __builtin_prefetch(p, 1, 3);
+}
+// The lines of a block of `bytes` from p on.
+inline void PrefetchSpan(const void* p, size_t bytes) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t at = 0; at < bytes; at += 64) Prefetch(b + at);
+    Prefetch(b + bytes - 1);
+}
+
 // Where a suspended routine waits: the list visited every frame (next frame, conditions), the
 // list visited at the end of the frame, or a timer queue (seconds). Only routines that may be
 // due are visited, always in the order they were started.
@@ -220,6 +245,10 @@ struct World {
     std::vector<RoutineEntry*> reapNow;    // reused by ReapRoutines
     std::vector<RoutineEntry*> dueTimers;  // reused by RunRoutines
     RoutineEntry* current = nullptr;
+    // The routine the frame's pass is visiting, and whether it ended during its visit: the pass
+    // keeps those in its own list (in the order they started) instead of queueing them.
+    RoutineEntry* visiting = nullptr;
+    bool visitingEnded = false;
     unsigned long long nextRoutineId = 0;
     std::vector<InvokeEntry> invokes;
 
@@ -243,7 +272,11 @@ void KillRoutine(RoutineEntry* e) {
     e->dead = true;
     if (e->reapQueued) return;
     e->reapQueued = true;
-    g_world->toReap.Push(e);
+    World& w = *g_world;
+    if (e == w.visiting)
+        w.visitingEnded = true;
+    else
+        w.toReap.Push(e);
 }
 
 // The routine in the slot that `link` names (slot + 1), or null.
@@ -630,9 +663,44 @@ void Engine::RunDestroys() {
             c->bucket_->dirty = true;
             return true;
         };
+        // What the walk reads of an object: its lines first, then (once those are in) its lists,
+        // then what they hold.
+        auto prefetchLists = [](const GameObject* g) {
+            Prefetch(g->components().data());
+            Prefetch(g->transform().children().data());
+        };
+        auto prefetchMembers = [](const GameObject* g) {
+            for (const auto& c : g->components()) PrefetchSpan(c.get(), 64);
+            for (const auto* t : g->transform().children())
+                PrefetchSpan(&t->gameObject(), sizeof(GameObject));
+        };
+        // On a long list each entry is told apart kAhead entries before it is walked, and the
+        // casts wait in a ring.
+        const bool far = Far(pending.size());
+        constexpr size_t kRing = 2 * kAhead;
+        GameObject* cast[kRing] = {};
+        auto castAt = [&](size_t j) {
+            GameObject* g = dynamic_cast<GameObject*>(pending[j]);
+            cast[j % kRing] = g;
+            if (g) prefetchLists(g);
+        };
+        if (far)
+            for (size_t j = 0; j < kAhead; ++j) castAt(j);
         std::vector<GameObject*> stack;
-        for (auto* o : pending) {
-            if (auto* go = dynamic_cast<GameObject*>(o)) {
+        for (size_t i = 0; i < pending.size(); ++i) {
+            Object* o = pending[i];
+            GameObject* go;
+            if (far) {
+                if (i + 2 * kAhead < pending.size())
+                    PrefetchSpan(pending[i + 2 * kAhead], sizeof(GameObject));
+                if (i + kAhead < pending.size()) castAt(i + kAhead);
+                if (i + kAhead / 2 < pending.size())
+                    if (const auto* g = cast[(i + kAhead / 2) % kRing]) prefetchMembers(g);
+                go = cast[i % kRing];
+            } else {
+                go = dynamic_cast<GameObject*>(o);
+            }
+            if (go) {
                 stack.assign(1, go);
                 while (!stack.empty()) {
                     auto* g = stack.back();
@@ -651,16 +719,33 @@ void Engine::RunDestroys() {
         // live components (those of each per-frame hook and each type, all in creation order),
         // so each component is read once; what reads the lists during the callbacks skips
         // what is being destroyed, as before.
+        //
+        // Only the components whose type has OnDisable or OnDestroy are called for it, and only
+        // those with routines have them ended (none can start on a component being destroyed).
+        // When no component that goes has OnDisable, no callback runs before the OnDestroy
+        // calls, so each is marked disabled here, as its turn in the calls would have done.
         for (auto& b : w.buckets)
             if (b->dirty) b->members.clear();
         if (hooks & kHookFixedUpdate) w.fixedUpdaters.clear();
         if (hooks & kHookUpdate) w.updaters.clear();
         if (hooks & kHookLateUpdate) w.lateUpdaters.clear();
-        std::vector<Component*> ordered;
+        const bool disabling = hooks & kHookOnDisable;
+        std::vector<Component*> ordered;     // every one that goes, when some has OnDisable
+        std::vector<Component*> destroying;  // those whose type has OnDestroy
+        std::vector<Component*> withRoutines;
         size_t keptComponents = 0;
-        for (auto* c : w.components) {
+        const bool farComponents = Far(w.components.size());
+        for (size_t i = 0; i < w.components.size(); ++i) {
+            Component* c = w.components[i];
+            if (farComponents && i + kAhead < w.components.size())
+                PrefetchSpan(w.components[i + kAhead], 64);
             if (dead(c)) {
-                ordered.push_back(c);
+                if (disabling)
+                    ordered.push_back(c);
+                else
+                    c->enabledCalled_ = false;
+                if (c->hooks_ & kHookOnDestroy) destroying.push_back(c);
+                if (RoutineLinks::First(*c)) withRoutines.push_back(c);
                 continue;
             }
             w.components[keptComponents++] = c;
@@ -674,16 +759,24 @@ void Engine::RunDestroys() {
         w.components.resize(keptComponents);
         for (auto& b : w.buckets) b->dirty = false;
 
-        for (auto* c : ordered) {
+        // Walks a list of components in order, asking for each one's first lines ahead.
+        auto each = [](const std::vector<Component*>& list, auto fn) {
+            const bool farList = Far(list.size());
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (farList && i + kAhead < list.size()) PrefetchSpan(list[i + kAhead], 64);
+                fn(list[i]);
+            }
+        };
+        each(ordered, [](Component* c) {
             if (c->enabledCalled_) {
                 c->enabledCalled_ = false;
                 c->OnDisable();
             }
-        }
-        for (auto* c : ordered) {
+        });
+        each(destroying, [](Component* c) {
             if (c->awoken_) c->OnDestroy();
-        }
-        for (auto* c : ordered) KillRoutinesOf(c);
+        });
+        each(withRoutines, [](Component* c) { KillRoutinesOf(c); });
         for (auto& inv : w.invokes)
             if (!inv.dead && dead(inv.owner)) inv.dead = true;
 
@@ -703,7 +796,11 @@ void Engine::RunDestroys() {
         }
         // Objects leave their parents and the world; releasing them turns their handles null.
         std::unordered_set<Transform*> survivingParents;
-        for (auto* g : deadObjects) {
+        const bool farObjects = Far(deadObjects.size());
+        for (size_t i = 0; i < deadObjects.size(); ++i) {
+            GameObject* g = deadObjects[i];
+            if (farObjects && i + kAhead < deadObjects.size())
+                Prefetch(&deadObjects[i + kAhead]->transform());
             if (auto* p = g->transform().parent(); p && !dead(&p->gameObject()))
                 survivingParents.insert(p);
         }
@@ -715,13 +812,34 @@ void Engine::RunDestroys() {
         released.reserve(deadObjects.size());
         auto& objs = w.objects;
         size_t kept = 0;
+        const bool farWorld = Far(objs.size());
         for (size_t i = 0; i < objs.size(); ++i) {
+            if (farWorld && i + kAhead < objs.size()) Prefetch(objs[i + kAhead].get());
             if (dead(objs[i].get()))
                 released.push_back(std::move(objs[i]));
             else
                 objs[kept++] = std::move(objs[i]);
         }
         objs.resize(kept);
+        // In the order they were made, as clear() would release them. On a long list, an
+        // object's block (with its count and the pool's header before it) and then its lists
+        // and components are asked for while the objects before it go.
+        const bool farReleased = Far(released.size());
+        for (size_t i = 0; i < released.size(); ++i) {
+            if (farReleased && i + 2 * kAhead < released.size())
+                PrefetchSpan(
+                    reinterpret_cast<const unsigned char*>(released[i + 2 * kAhead].get()) -
+                        kBlockHead,
+                    kBlockHead + sizeof(GameObject));
+            if (farReleased && i + kAhead < released.size()) {
+                const GameObject* g = released[i + kAhead].get();
+                prefetchLists(g);
+                for (const auto& c : g->components())
+                    PrefetchSpan(reinterpret_cast<const unsigned char*>(c.get()) - kBlockHead,
+                                 kBlockHead + sizeof(Component));
+            }
+            released[i].reset();
+        }
         released.clear();
     }
 }
@@ -834,15 +952,39 @@ bool Due(const RoutineEntry& e, bool endOfFrame) {
 }
 
 // Destroys the dead routines that no waiting list still holds, in the order they started, in
-// one pass; those still listed (or running) wait for a later one.
-void ReapRoutines() {
+// one pass; those still listed (or running) wait for a later one. `ended` (in the order they
+// started) are those the frame's pass just ended, the others were queued.
+void ReapRoutines(RoutineEntry* const* ended, size_t endedCount) {
     World& w = *g_world;
-    if (w.toReap.items.empty()) return;
+    if (w.toReap.items.empty() && endedCount == 0) return;
     w.toReap.Sort();
     auto& now = w.reapNow;
     now.swap(w.toReap.items);
     w.toReap.Clear();
-    for (auto* e : now) {
+    // On a long list: the entry two steps ahead, then (once it is in) its frame and its
+    // neighbours on its owner's list.
+    auto ahead = [](RoutineEntry* const* list, size_t count, size_t i) {
+        if (i + 2 * kAhead < count) Prefetch(list[i + 2 * kAhead]);
+        if (i + kAhead < count) {
+            const RoutineEntry* a = list[i + kAhead];
+            if (a->root) Prefetch(a->root.address());
+            if (a->ownerListed) {
+                if (const auto* prev = Linked(a->prevOfOwner)) Prefetch(prev);
+                if (const auto* next = Linked(a->nextOfOwner)) Prefetch(next);
+            }
+        }
+    };
+    const bool farEnded = Far(endedCount), farQueued = Far(now.size());
+    size_t a = 0, b = 0;
+    while (a < endedCount || b < now.size()) {
+        RoutineEntry* e;
+        if (b == now.size() || (a < endedCount && ended[a]->id < now[b]->id)) {
+            if (farEnded) ahead(ended, endedCount, a);
+            e = ended[a++];
+        } else {
+            if (farQueued) ahead(now.data(), now.size(), b);
+            e = now[b++];
+        }
         const bool listed = e->bucket == Bucket::Frame || e->bucket == Bucket::EndOfFrame;
         if (e->running || listed) {
             w.toReap.Push(e);
@@ -907,21 +1049,33 @@ void RunRoutines(bool endOfFrame) {
     listed.Clear();
     const auto bucket = endOfFrame ? Bucket::EndOfFrame : Bucket::Frame;
     // Nothing but a routine's own wait lists it, so each is taken off its list as it comes.
-    for (auto* e : visit) {
+    // Those that end during their visit are gathered at the front of the list (behind the
+    // visit), for the reaping. On a long list each entry, and then its frame, is asked for
+    // ahead.
+    const size_t count = visit.size();
+    const bool far = Far(count);
+    size_t ended = 0;
+    for (size_t i = 0; i < count; ++i) {
+        RoutineEntry* e = visit[i];
+        if (far && i + 2 * kAhead < count) Prefetch(visit[i + 2 * kAhead]);
+        if (far && i + kAhead < count)
+            if (const auto point = visit[i + kAhead]->resumePoint) Prefetch(point.address());
         e->bucket = Bucket::None;
+        w.visiting = e;
+        w.visitingEnded = false;
         if (!OwnerAlive(*e)) {
             KillRoutine(e);
-            continue;
-        }
-        if (e->resumePoint && Due(*e, endOfFrame)) {
+        } else if (e->resumePoint && Due(*e, endOfFrame)) {
             Resume(e);
         } else if (e->resumePoint && e->bucket == Bucket::None) {
             listed.Push(e);  // waits on
             e->bucket = bucket;
         }
+        w.visiting = nullptr;
+        if (w.visitingEnded) visit[ended++] = e;
     }
+    ReapRoutines(visit.data(), ended);
     visit.clear();
-    ReapRoutines();
     if (w.staleTimers > 64 && w.staleTimers > (w.gameTimers.size() + w.realTimers.size()) / 2) {
         PruneTimers(w.gameTimers, w);
         PruneTimers(w.realTimers, w);

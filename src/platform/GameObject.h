@@ -174,9 +174,16 @@ class Transform {
 };
 
 // The per-frame hooks a component type overrides, found when it is added: the frame calls
-// each component only for the hooks it has. A type that declares the hook (or whose base below
-// Component does) counts as having it.
-enum ComponentHooks : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4 };
+// each component only for the hooks it has, and the destroy pass calls OnDisable and OnDestroy
+// only where they do something. A type that declares the hook (or whose base below Component
+// does) counts as having it.
+enum ComponentHooks : uint8_t {
+    kHookFixedUpdate = 1,
+    kHookUpdate = 2,
+    kHookLateUpdate = 4,
+    kHookOnDisable = 8,
+    kHookOnDestroy = 16
+};
 
 template <typename T>
 constexpr uint8_t HooksOf() {
@@ -193,6 +200,14 @@ constexpr uint8_t HooksOf() {
                       requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
                   })
         hooks |= kHookLateUpdate;
+    if constexpr (!requires {
+                      requires std::is_same_v<decltype(&T::OnDisable), void (Component::*)()>;
+                  })
+        hooks |= kHookOnDisable;
+    if constexpr (!requires {
+                      requires std::is_same_v<decltype(&T::OnDestroy), void (Component::*)()>;
+                  })
+        hooks |= kHookOnDestroy;
     return hooks;
 }
 

@@ -220,6 +220,53 @@ TEST_F(RuntimeTest, SurvivorsOfADestroyKeepTheirOrder) {
     EXPECT_EQ(updates, (std::vector<std::string>{"a.Update", "c.Update", "e.Update"}));
 }
 
+// The destroy pass calls OnDisable and OnDestroy only on types that have them, yet what the
+// callbacks see is as if every component had its turn: one without OnDisable counts as
+// disabled before the first OnDestroy, so switching it back on from there wakes it again.
+struct OnlyDisable : Component {
+    void OnDisable() override { g_trace->push_back("q.OnDisable"); }
+};
+struct Plain : Component {
+    int ticks = 0;
+    void OnEnable() override { g_trace->push_back("p.OnEnable"); }
+    Routine Tick() {
+        for (;;) {
+            co_await NextFrame();
+            ++ticks;
+        }
+    }
+};
+struct OnlyDestroy : Component {
+    Plain* target = nullptr;
+    void OnDestroy() override {
+        g_trace->push_back("d.OnDestroy");
+        target->enabled(false);
+        target->enabled(true);
+    }
+};
+
+TEST_F(RuntimeTest, DestroyCallsOnlyTheHooksATypeHasInCreationOrder) {
+    for (const bool withDisable : {false, true}) {
+        SCOPED_TRACE(withDisable ? "one with OnDisable goes too" : "none has OnDisable");
+        auto* root = GameObject::Create("root");
+        if (withDisable) root->AddComponent<OnlyDisable>();
+        auto* d = root->AddComponent<OnlyDestroy>();
+        auto* p = GameObject::Create("p", &root->transform())->AddComponent<Plain>();
+        d->target = p;
+        p->StartRoutine(p->Tick());
+        RunFrames(2);
+        ASSERT_EQ(p->ticks, 2);
+        trace.clear();
+        Destroy(root);
+        RunFrames(1);
+        std::vector<std::string> expected{"d.OnDestroy", "p.OnEnable"};
+        if (withDisable) expected.insert(expected.begin(), "q.OnDisable");
+        EXPECT_EQ(trace, expected);
+        EXPECT_EQ(Engine::RoutineCount(), 0u);
+        EXPECT_EQ(Engine::ObjectCount(), 0u);
+    }
+}
+
 struct Waiter : Component {
     std::vector<std::string> done;
     Routine Game() {
@@ -291,6 +338,44 @@ TEST_F(RuntimeTest, RoutinesEndWithTheirOwner) {
     c->StartRoutine(c->Tick());
     Destroy(a);
     RunFrames(2);
+    EXPECT_EQ(Engine::RoutineCount(), 0u);
+}
+
+// What a routine holds (its arguments) goes when the routine is destroyed, after the frame's
+// routines have run: those that ended in the frame, by themselves or stopped by another, go
+// in the order they started.
+struct Mark {
+    std::string name;
+    explicit Mark(std::string n) : name(std::move(n)) {}
+    Mark(Mark&& o) noexcept : name(std::exchange(o.name, {})) {}
+    ~Mark() {
+        if (!name.empty()) g_trace->push_back(name + " gone");
+    }
+};
+struct Marked : Component {
+    RoutineId sleeper;
+    Routine Once(Mark m) {
+        co_await NextFrame();
+        g_trace->push_back(m.name + " ran");
+    }
+    Routine Sleep(Mark) { co_await Seconds(100); }
+    Routine Stopper(Mark m) {
+        co_await NextFrame();
+        StopRoutine(sleeper);
+        g_trace->push_back(m.name + " ran");
+    }
+};
+
+TEST_F(RuntimeTest, RoutinesEndedInAFrameGoInTheOrderTheyStarted) {
+    auto* c = GameObject::Create("c")->AddComponent<Marked>();
+    c->StartRoutine(c->Once(Mark("1")));
+    c->sleeper = c->StartRoutine(c->Sleep(Mark("2")));
+    c->StartRoutine(c->Stopper(Mark("3")));
+    c->StartRoutine(c->Once(Mark("4")));
+    trace.clear();
+    RunFrames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"1 ran", "3 ran", "4 ran", "1 gone", "2 gone",
+                                               "3 gone", "4 gone"}));
     EXPECT_EQ(Engine::RoutineCount(), 0u);
 }
 
