@@ -171,7 +171,7 @@ class Rigidbody : public Component, public PhysicsOwner, private Transform::Watc
 
     // The simulated body (null while disabled).
     Body* body() const { return body_; }
-    const std::vector<Collider*>& colliders() const { return parts_; }
+    const PoolVector<Collider*>& colliders() const { return parts_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -198,9 +198,10 @@ class Rigidbody : public Component, public PhysicsOwner, private Transform::Watc
     float drag_ = 0;
     float angularDrag_ = 0.05f;
     Body* body_ = nullptr;
-    std::vector<Collider*> parts_;       // solid colliders riding on this body
-    std::vector<Collider*> shapeParts_;  // the same, in the order of the body's shapes
-    std::vector<Collider*> followers_;   // triggers with a body of their own that follow this
+    // In the block pool, so destroying a body frees nothing through malloc.
+    PoolVector<Collider*> parts_;       // solid colliders riding on this body
+    PoolVector<Collider*> shapeParts_;  // the same, in the order of the body's shapes
+    PoolVector<Collider*> followers_;   // triggers with a body of their own that follow this
     bool dirty_ = false;
     bool asleep_ = false;     // the body slept through the last step
     uint64_t seenStamp_ = 0;  // the transform's change stamp when lastPose_ was taken

@@ -8,6 +8,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/BulletMemory.h"
 #include "platform/physics/CompoundPairs.h"
 #include "platform/physics/ExactRay.h"
 #include "platform/physics/RaycastCar.h"
@@ -139,6 +140,8 @@ class PairCache : public btHashedOverlappingPairCache {
             if (free_.empty()) {
                 slot = static_cast<int>(slots_.size());
                 slots_.emplace_back();
+                // Room for every slot to come free, made now: a removal never grows the list.
+                if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
             } else {
                 slot = free_.back();
                 free_.pop_back();
@@ -1318,7 +1321,7 @@ void Body::SetFriction(float friction) {
 
 // ---- PhysicsWorld -----------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() : impl_((bt::UseBlockPool(), std::make_unique<Impl>())) {}
 
 PhysicsWorld::~PhysicsWorld() {
     auto cars = impl_->cars;
@@ -1339,6 +1342,10 @@ Body* PhysicsWorld::AddBody(const BodyDesc& desc) {
     Body* raw = body.get();
     raw->slot_ = impl_->bodies.size();
     impl_->bodies.push_back(std::move(body));
+    // Room for every body to be removed before the next step, made now: removing never
+    // grows the list (a large allocation amid many frees is what costs malloc most).
+    if (impl_->graveyard.capacity() < impl_->bodies.capacity())
+        impl_->graveyard.reserve(impl_->bodies.capacity());
     return raw;
 }
 

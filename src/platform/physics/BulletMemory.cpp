@@ -1,0 +1,69 @@
+#include "platform/physics/BulletMemory.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include "platform/BlockPool.h"
+
+namespace wy::bt {
+namespace {
+
+// A pooled block is the pool's block with 16 bytes before what Bullet gets: the last 8 hold
+// this mark. Bullet's own allocator keeps the address malloc gave there, which is even.
+constexpr std::size_t kLead = 16;
+constexpr std::uint64_t kMark = 0x9e3779b97f4a7c15ull;
+static_assert(kMark % 2 == 1);
+
+std::uint64_t WordBefore(const void* p) {
+    std::uint64_t word;
+    std::memcpy(&word, static_cast<const unsigned char*>(p) - sizeof word, sizeof word);
+    return word;
+}
+
+// Bullet's default for what the pool cannot align: malloc, the address it gave kept just
+// before the aligned block.
+void* AlignedHeap(std::size_t size, int alignment) {
+    const auto align = static_cast<std::uintptr_t>(alignment);
+    auto* real = static_cast<unsigned char*>(std::malloc(size + sizeof(void*) + align - 1));
+    if (!real) return nullptr;
+    const auto at =
+        (reinterpret_cast<std::uintptr_t>(real) + sizeof(void*) + align - 1) & ~(align - 1);
+    auto* block = reinterpret_cast<unsigned char*>(at);
+    std::memcpy(block - sizeof(void*), &real, sizeof(void*));
+    return block;
+}
+
+void* Allocate(std::size_t size, int alignment) {
+    // Pool blocks are 16-aligned, as Bullet asks (always 16 in practice).
+    if (alignment > static_cast<int>(kLead)) return AlignedHeap(size, alignment);
+    auto* raw = static_cast<unsigned char*>(PoolAllocate(size + kLead));
+    std::memcpy(raw + kLead - sizeof kMark, &kMark, sizeof kMark);
+    return raw + kLead;
+}
+
+void Free(void* block) {
+    if (!block) return;
+    const std::uint64_t word = WordBefore(block);
+    if (word == kMark) {
+        PoolFree(static_cast<unsigned char*>(block) - kLead, 0);
+        return;
+    }
+    void* real;
+    std::memcpy(&real, static_cast<unsigned char*>(block) - sizeof(void*), sizeof(void*));
+    std::free(real);
+}
+
+}  // namespace
+
+void UseBlockPool() {
+    static const bool installed = [] {
+        btAlignedAllocSetCustomAligned(&Allocate, &Free);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace wy::bt

@@ -1,0 +1,14 @@
+#pragma once
+// Where Bullet's memory comes from: its objects (bodies, shapes, broadphase proxies and tree
+// nodes, collision algorithms, contact manifolds, its arrays) are blocks of the runtime's block
+// pool (platform/BlockPool.h) instead of malloc's. Those of one size lie together in the order
+// they were made, and freeing one puts it on a free list: removing many bodies at once no longer
+// spends its time in malloc's merging of the freed memory with its neighbours.
+
+namespace wy::bt {
+
+// Routes Bullet's aligned allocations to the pool, from now on. Idempotent; blocks Bullet took
+// before are still freed the way they were taken.
+void UseBlockPool();
+
+}  // namespace wy::bt
