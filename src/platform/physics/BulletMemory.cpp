@@ -59,11 +59,7 @@ void Free(void* block) {
 }  // namespace
 
 void UseBlockPool() {
-    static const bool installed = [] {
-        btAlignedAllocSetCustomAligned(&Allocate, &Free);
-        return true;
-    }();
-    (void)installed;
+    btAlignedAllocSetCustomAligned(&Allocate, &Free);
 }
 
 }  // namespace wy::bt

@@ -7,8 +7,8 @@
 
 namespace wy::bt {
 
-// Routes Bullet's aligned allocations to the pool, from now on. Idempotent; blocks Bullet took
-// before are still freed the way they were taken.
+// Routes Bullet's aligned allocations to the pool from now on (again, if something reset
+// them). Blocks Bullet took before are still freed the way they were taken.
 void UseBlockPool();
 
 }  // namespace wy::bt
