@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/GameObject.h"
+#include "platform/HugePages.h"
 #include "platform/Log.h"
 
 namespace wy {
@@ -73,14 +74,17 @@ struct TweenState {
     bool yoyo = false;
     int loopIndex = 0;
     uint64_t serial = 0;  // creation order
+    uint32_t index = 0;   // its flag in the registry's list of tweens live under their id
 };
 
 namespace {
 
 // The tweens given each id: the ids in the order first given, each with its tweens (the first
-// kept in place, as most ids have one), and an open-addressed table of their positions, at most
-// half full. A look-up reads a table slot or a few and one entry, instead of a chain of nodes
-// scattered over the heap, so killing many tweens by id stays cheap when there are many.
+// kept in place, as most ids have one; the others in a list of their own), and an
+// open-addressed table of their positions, at most half full. A look-up reads a table slot or
+// a few and one entry of one cache line, instead of a chain of nodes scattered over the heap,
+// so killing many tweens by id stays cheap when there are many; the table and the entries of
+// many ids lie in huge pages, so a look-up at random into them walks no page tables.
 class IdIndex {
   public:
     using Handle = std::shared_ptr<TweenState>;
@@ -88,24 +92,34 @@ class IdIndex {
         size_t hash;
         std::string id;
         Handle first;
-        std::vector<Handle> more;
+        uint32_t more = 0;        // position + 1 in the lists of further tweens; 0: none
+        uint32_t firstIndex = 0;  // the first's flag when it was given this id
     };
 
     void Add(const std::string& id, const Handle& s) {
         const size_t h = std::hash<std::string>{}(id);
         Entry* e = Find(id, h);
         if (!e) e = Insert(id, h);
-        if (!e->first)
+        if (!e->first) {
             e->first = s;
-        else
-            e->more.push_back(s);
+            e->firstIndex = s->index;
+            return;
+        }
+        if (!e->more) {
+            more_.emplace_back();
+            e->more = static_cast<uint32_t>(more_.size());
+        }
+        more_[e->more - 1].push_back(s);
     }
     const Entry* Find(const std::string& id) const {
         return const_cast<IdIndex*>(this)->Find(id, std::hash<std::string>{}(id));
     }
+    // The further tweens of an entry that has them.
+    const std::vector<Handle>& More(const Entry& e) const { return more_[e.more - 1]; }
     void Clear() {
         entries_.clear();
         slots_.clear();
+        more_.clear();
     }
 
   private:
@@ -121,16 +135,17 @@ class IdIndex {
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             const Slot slot = slots_[i];
             if (!slot.entry) return nullptr;
+            if (slot.tag != Tag(h)) continue;
             Entry& e = entries_[slot.entry - 1];
-            if (slot.tag == Tag(h) && e.id == id) return &e;
+            if (e.id == id) return &e;
         }
     }
     Entry* Insert(const std::string& id, size_t h) {
-        if ((entries_.size() + 1) * 2 > slots_.size()) {
+        if ((entries_.size() + 1) * 5 > slots_.size() * 4) {
             slots_.assign(std::max<size_t>(64, slots_.size() * 2), Slot{});
             for (size_t i = 0; i < entries_.size(); ++i) Place(entries_[i].hash, i + 1);
         }
-        entries_.push_back({h, id, nullptr, {}});
+        entries_.push_back({h, id, nullptr, 0, 0});
         Place(h, entries_.size());
         return &entries_.back();
     }
@@ -141,8 +156,9 @@ class IdIndex {
         slots_[i] = {Tag(h), static_cast<uint32_t>(entry)};
     }
 
-    std::vector<Entry> entries_;
-    std::vector<Slot> slots_;
+    std::vector<Entry, HugePageAllocator<Entry>> entries_;
+    std::vector<Slot, HugePageAllocator<Slot>> slots_;
+    std::vector<std::vector<Handle>> more_;
 };
 
 // The running tweens in creation order, with indices by id and by target so that killing or
@@ -150,6 +166,10 @@ class IdIndex {
 // given another id since; those are skipped, and dropped once they outnumber the tweens.
 struct Registry {
     std::vector<std::shared_ptr<TweenState>> all;
+    // By a tween's index: 1 while it lives and keeps the id it had when given the index (a
+    // tween given another id takes a new index). Killing the only tween of an id reads this
+    // beside the index entry and writes the tween, reading nothing of it.
+    std::vector<uint8_t> live;
     IdIndex byId;
     std::unordered_map<const Object*, std::vector<std::shared_ptr<TweenState>>> byTarget;
     uint64_t nextSerial = 0;
@@ -158,12 +178,23 @@ struct Registry {
     void Rebuild() {
         byId.Clear();
         byTarget.clear();
+        live.clear();
         for (auto& s : all) {
             if (s->dead) continue;
+            Index(*s);
             if (!s->id.empty()) byId.Add(s->id, s);
             if (s->hasTarget) byTarget[s->targetRaw].push_back(s);
         }
         stale = 0;
+    }
+    void Index(TweenState& s) {
+        s.index = static_cast<uint32_t>(live.size());
+        live.push_back(!s.dead);
+    }
+    void MarkDead(TweenState& s) {
+        if (s.dead) return;
+        s.dead = true;
+        live[s.index] = 0;
     }
     // The live tweens of one index entry, in creation order.
     template <typename List, typename Match>
@@ -182,17 +213,19 @@ struct Registry {
         if (!e) return out;
         auto match = [&](const TweenState& s) { return s.id == id; };
         Collect(std::span(&e->first, 1), match, out);
-        Collect(e->more, match, out);
+        if (e->more) Collect(byId.More(*e), match, out);
         InCreationOrder(out);
         return out;
     }
     // The one tween with this id when it is the only one ever given it (the usual case), so
-    // that killing it needs no list; null when it is gone or there may be others.
-    std::shared_ptr<TweenState> OnlyWithId(const std::string& id, bool& others) {
+    // that killing it needs no list; null when it is gone or there may be others. It reads
+    // the index alone, not the tween; the index holds the tween, so the caller need not,
+    // unless it runs callbacks.
+    const IdIndex::Entry* OnlyWithId(const std::string& id, bool& others) {
         const IdIndex::Entry* e = byId.Find(id);
-        others = e && !e->more.empty();
-        if (!e || others || e->first->dead || e->first->id != id) return nullptr;
-        return e->first;
+        others = e && e->more;
+        if (!e || others || !live[e->firstIndex]) return nullptr;
+        return e;
     }
     std::vector<std::shared_ptr<TweenState>> OnTarget(const Object* target) {
         std::vector<std::shared_ptr<TweenState>> out;
@@ -218,7 +251,7 @@ void Finish(TweenState& s) {
     }
     bool backwards = s.yoyo && (s.loopIndex % 2 == 1);
     s.apply(backwards ? 0.0f : 1.0f);
-    s.dead = true;
+    R().MarkDead(s);
     if (s.onComplete) {
         auto fn = s.onComplete;
         fn();
@@ -238,6 +271,7 @@ Tween Make(std::function<T()> get, std::function<void(T)> set, T to, float durat
     s->apply = [set, from, to, lerp](float k) { set(lerp(*from, to, k)); };
     s->duration = std::max(0.0f, duration);
     s->serial = ++R().nextSerial;
+    R().Index(*s);
     R().all.push_back(s);
     return Tween(s);
 }
@@ -267,7 +301,11 @@ Tween& Tween::SetDelay(float seconds) {
 }
 Tween& Tween::SetId(std::string id) {
     if (s_ && s_->id != id) {
-        if (!s_->id.empty()) ++R().stale;
+        if (!s_->id.empty()) {
+            ++R().stale;
+            if (!s_->dead) R().live[s_->index] = 0;  // its old id's entry names it no more
+        }
+        R().Index(*s_);
         s_->id = std::move(id);
         if (!s_->id.empty()) R().byId.Add(s_->id, s_);
     }
@@ -308,7 +346,7 @@ void Tween::Kill(bool complete) {
     if (complete && !TargetGone(*s_)) {
         Finish(*s_);
     } else {
-        s_->dead = true;
+        R().MarkDead(*s_);
     }
 }
 
@@ -373,8 +411,15 @@ int KillEach(const std::vector<std::shared_ptr<TweenState>>& found, bool complet
 
 int Tweens::Kill(const std::string& id, bool complete) {
     bool others = false;
-    if (auto only = R().OnlyWithId(id, others)) {
-        Tween(std::move(only)).Kill(complete);
+    if (const auto* only = R().OnlyWithId(id, others)) {
+        // A plain kill writes the tween's flag and reads nothing of it; a completion may run
+        // anything (kill every tween, the index with them), so the tween is held while it does.
+        if (complete) {
+            Tween(only->first).Kill(true);
+        } else {
+            only->first->dead = true;
+            R().live[only->firstIndex] = 0;
+        }
         return 1;
     }
     return others ? KillEach(R().WithId(id), complete) : 0;
@@ -413,7 +458,7 @@ void Tweens::Update(float dt, float udt) {
         auto s = all[i];
         if (s->dead) continue;
         if (TargetGone(*s)) {
-            s->dead = true;
+            R().MarkDead(*s);
             continue;
         }
         float step = s->realtime ? udt : dt;

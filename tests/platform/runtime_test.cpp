@@ -626,6 +626,26 @@ TEST_F(RuntimeTest, TweensAreKilledAndFoundByIdAndTargetInCreationOrder) {
     EXPECT_EQ(Tweens::Kill("short"), 0);
     EXPECT_TRUE(Tweens::IsTweening("b"));
     EXPECT_TRUE(Tweens::IsTweening(two));
+
+    // A tween that ended otherwise (by its handle, by completing, with its target) is not
+    // killed again by its id; once more have come and gone than live (the indices are made
+    // again), each id still kills its own tween, once.
+    Tween held = value(6).SetId("held");
+    held.Kill();
+    Tweens::Value(0, 1, 0.1f, [](float) {}).SetId("brief");
+    auto* three = GameObject::Create("three");
+    Tweens::DOMove(three->transform(), {1, 0, 0}, 5).SetId("carried");
+    Destroy(three);
+    RunFor(0.5);
+    for (const char* gone : {"held", "brief", "carried", "many 7"})
+        EXPECT_EQ(Tweens::Kill(gone), 0) << gone;
+    for (int i = 0; i < 1000; ++i) Tweens::Value(0, 1, 0.1f, [](float) {});
+    RunFor(0.5);
+    EXPECT_EQ(Tweens::Kill("many 0"), 1);
+    EXPECT_EQ(Tweens::Kill("many 0"), 0);
+    EXPECT_TRUE(Tweens::IsTweening("many 1"));
+    EXPECT_EQ(Tweens::Kill("b"), 1);
+    EXPECT_EQ(completed, (std::vector<int>{1, 3, 5, 107}));
 }
 
 }  // namespace
