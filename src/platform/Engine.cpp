@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/GameObject.h"
+#include "platform/HugePages.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/Tween.h"
@@ -92,9 +93,20 @@ static_assert(sizeof(RoutineEntry) == 128, "a routine fills two cache lines");
 
 // The routines live in slots of fixed chunks: they never move, a RoutineId names its slot and
 // the slot's generation, so finding one by id reads that slot alone, and slots given back are
-// taken again newest first, so the routines in use stay packed together.
+// taken again newest first, so the routines in use stay packed together. Past the first 2 MB
+// of slots, chunks are cut from huge pages, so that many routines span few pages.
 class RoutineSlots {
   public:
+    RoutineSlots() = default;
+    RoutineSlots(const RoutineSlots&) = delete;
+    RoutineSlots& operator=(const RoutineSlots&) = delete;
+    ~RoutineSlots() {
+        for (size_t c = 0; c < chunks_.size(); ++c) {
+            std::destroy_n(chunks_[c], kChunk);
+            if (c < kChunksPerRegion) ::operator delete (chunks_[c], std::align_val_t{64});
+        }
+        for (void* r : regions_) HugePageFree(r, kHugePageBytes);
+    }
     RoutineEntry& operator[](uint32_t slot) { return chunks_[slot / kChunk][slot % kChunk]; }
     uint32_t size() const { return size_; }
 
@@ -105,7 +117,7 @@ class RoutineSlots {
             free_.pop_back();
         } else {
             slot = size_++;
-            if (slot % kChunk == 0) chunks_.push_back(std::make_unique<RoutineEntry[]>(kChunk));
+            if (slot % kChunk == 0) AddChunk();
         }
         RoutineEntry& e = (*this)[slot];
         e.slot = slot;
@@ -140,7 +152,25 @@ class RoutineSlots {
 
   private:
     static constexpr uint32_t kChunk = 256;
-    std::vector<std::unique_ptr<RoutineEntry[]>> chunks_;
+    static constexpr size_t kChunkBytes = kChunk * sizeof(RoutineEntry);
+    static constexpr size_t kChunksPerRegion = kHugePageBytes / kChunkBytes;
+    void AddChunk() {
+        void* raw;
+        const size_t c = chunks_.size();
+        if (c < kChunksPerRegion) {
+            raw = ::operator new (kChunkBytes, std::align_val_t{64});
+        } else {
+            if ((c - kChunksPerRegion) % kChunksPerRegion == 0)
+                regions_.push_back(HugePageAllocate(kHugePageBytes));
+            raw = static_cast<char*>(regions_.back()) +
+                  (c - kChunksPerRegion) % kChunksPerRegion * kChunkBytes;
+        }
+        auto* chunk = static_cast<RoutineEntry*>(raw);
+        std::uninitialized_value_construct_n(chunk, kChunk);
+        chunks_.push_back(chunk);
+    }
+    std::vector<RoutineEntry*> chunks_;
+    std::vector<void*> regions_;  // huge pages the chunks past the first region are cut from
     std::vector<uint32_t> free_;
     uint32_t size_ = 0;
 };
