@@ -648,5 +648,42 @@ TEST_F(RuntimeTest, TweensAreKilledAndFoundByIdAndTargetInCreationOrder) {
     EXPECT_EQ(completed, (std::vector<int>{1, 3, 5, 107}));
 }
 
+// Past 16,384 routines and some 52,000 tween ids the tables lie in memory mapped for them: ids
+// there still name their own routine or tween, killed in any order.
+TEST_F(RuntimeTest, IdsInLargeTablesNameTheirOwn) {
+    struct Counter : Component {
+        std::vector<int> resumed;
+        Routine Wait(int n) {
+            co_await NextFrame();
+            resumed.push_back(n);
+        }
+    };
+    constexpr int kMany = 60000;
+    auto* c = GameObject::Create("many")->AddComponent<Counter>();
+    std::vector<RoutineId> ids;
+    for (int i = 0; i < kMany; ++i) ids.push_back(c->StartRoutine(c->Wait(i)));
+    for (int i = kMany - 2; i >= 0; i -= 2) c->StopRoutine(ids[i]);
+    RunFrames(2);
+    ASSERT_EQ(c->resumed.size(), size_t{kMany / 2});
+    for (size_t k = 0; k < c->resumed.size(); ++k)
+        ASSERT_EQ(c->resumed[k], static_cast<int>(2 * k + 1));
+
+    std::vector<int> completed;
+    for (int i = 0; i < kMany; ++i)
+        Tweens::Value(0, 1, 5, [](float) {})
+            .SetId("id " + std::to_string(i))
+            .OnComplete([&completed, i] { completed.push_back(i); });
+    int killed = 0;
+    for (int i = kMany - 1; i >= 0; i -= 3) killed += Tweens::Kill("id " + std::to_string(i), true);
+    EXPECT_EQ(killed, kMany / 3);
+    ASSERT_EQ(completed.size(), size_t{kMany / 3});
+    EXPECT_EQ(completed.front(), kMany - 1);
+    EXPECT_EQ(completed.back(), 2);
+    for (int i = 0; i < kMany; ++i) killed += Tweens::Kill("id " + std::to_string(i));
+    EXPECT_EQ(killed, kMany);
+    EXPECT_EQ(completed.size(), size_t{kMany / 3}) << "a plain kill completes nothing";
+    EXPECT_EQ(Tweens::ActiveCount(), 0u);
+}
+
 }  // namespace
 }  // namespace wy
