@@ -6,9 +6,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/HugePages.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -34,7 +32,7 @@ constexpr std::size_t kKeptBytes = 256 * 1024;  // a pool holding no more keeps 
 // Chunks are cut from regions of 2 MB aligned to 2 MB, which the kernel may back with one huge
 // page each (madvise): a pass over a hundred thousand objects then needs a few dozen TLB
 // entries, not one per 4 KB page. Where no region can be mapped, chunks come from the heap.
-constexpr std::size_t kRegionBytes = 2 * 1024 * 1024;
+constexpr std::size_t kRegionBytes = kHugePageBytes;
 
 struct Header {
     uint32_t klass;
@@ -135,29 +133,21 @@ class Pool {
         heapChunks_.push_back(chunk);
         return chunk;
     }
-    // Maps twice the region and gives back what lies outside its aligned middle.
+    // A region of its own in one huge page where the system offers them; none when mapping
+    // fails (the chunks then come from the heap).
     void MapRegion() {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        void* m = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) return;
-        const auto base = reinterpret_cast<std::uintptr_t>(m);
-        const auto start = (base + kRegionBytes - 1) & ~(kRegionBytes - 1);
-        const auto end = start + kRegionBytes;
-        if (start > base) munmap(m, start - base);
-        if (base + 2 * kRegionBytes > end)
-            munmap(reinterpret_cast<void*>(end), base + 2 * kRegionBytes - end);
-        auto* region = reinterpret_cast<unsigned char*>(start);
-        madvise(region, kRegionBytes, MADV_HUGEPAGE);  // small pages where it is refused
+        unsigned char* region;
+        try {
+            region = static_cast<unsigned char*>(HugePageAllocate(kRegionBytes));
+        } catch (const std::bad_alloc&) {
+            return;
+        }
         regions_.push_back(region);
         regionNext_ = region;
         regionEnd_ = region + kRegionBytes;
-#endif
     }
     void Release() {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        for (auto* r : regions_) munmap(r, kRegionBytes);
-#endif
+        for (auto* r : regions_) HugePageFree(r, kRegionBytes);
         regions_.clear();
         regionNext_ = regionEnd_ = nullptr;
         for (auto* c : heapChunks_) ::operator delete(c);

@@ -1,8 +1,8 @@
 #pragma once
-// Memory for the runtime's large tables that are read by id (the tween and routine id tables):
-// a block of 1 MB or more is mapped on its own, in whole huge pages of 2 MB, aligned to one and
-// marked for huge pages where the system offers them, so that looking up one of 100,000 ids
-// seldom walks the page tables; a smaller block is heap memory. Where huge pages are off the
+// Memory for the runtime's large blocks (the tween and routine id tables, the block pool's
+// regions): a block of 1 MB or more is mapped on its own, in whole huge pages of 2 MB, aligned to
+// one and marked for huge pages where the system offers them, so that looking up one of 100,000
+// ids seldom walks the page tables; a smaller block is heap memory. Where huge pages are off the
 // mapping still works, with small pages. Every block starts on a cache line. Under the address
 // sanitizer every block is heap memory.
 
