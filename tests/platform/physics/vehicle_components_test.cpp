@@ -44,6 +44,29 @@ class VehicleComponents : public test::Harness {
     VehicleController* Player(float topSpeed = 100) {
         return SpawnVehicle(TestTemplate(topSpeed), {0, 0.8f, 0}, {}, VehicleSpawnMode::Player);
     }
+
+    // The vehicle, with the box trigger the level gives it (tagged like the vehicle), driven
+    // through a checkpoint gate on the road; the probes on the gate and on the vehicle, or none
+    // if it never got through.
+    struct GateRun {
+        Probe* gate = nullptr;
+        Probe* car = nullptr;
+    };
+    GateRun DriveThroughGate(bool triggersOnly) {
+        GameObject* gate = StaticBox("Checkpoint", {0, 1, 60}, {12, 4, 2});
+        gate->GetComponent<BoxCollider>()->isTrigger(true);
+        gate->GetComponent<BoxCollider>()->triggersOnly(triggersOnly);
+        auto* gateProbe = gate->AddComponent<Probe>();
+        VehicleController* car = Player();
+        auto* box = car->gameObject().AddComponent<BoxCollider>(Vector3{2, 1.5f, 4.4f}, true);
+        box->center({0, 0.4f, 0});
+        box->Refresh();
+        auto* carProbe = car->gameObject().AddComponent<Probe>();
+        car->throttleInput = 1;
+        if (!RunUntil([&] { return car->transform().position().z > 90; }, 30)) return {};
+        RunFor(0.5);
+        return {gateProbe, carProbe};
+    }
 };
 
 TEST_F(VehicleComponents, BodyFallsAndItsTransformFollows) {
@@ -294,47 +317,29 @@ TEST_F(VehicleComponents, NothingSpawnsFromARefusedTemplate) {
 }
 
 TEST_F(VehicleComponents, TriggerSeesTheVehicleEnterOnceAndLeaveOnce) {
-    GameObject* gate = StaticBox("Checkpoint", {0, 1, 60}, {12, 4, 2});
-    gate->GetComponent<BoxCollider>()->isTrigger(true);
-    auto* gateProbe = gate->AddComponent<Probe>();
-    VehicleController* car = Player();
-    // The level gives the vehicle a box trigger of its own, tagged like the vehicle.
-    auto* box = car->gameObject().AddComponent<BoxCollider>(Vector3{2, 1.5f, 4.4f}, true);
-    box->center({0, 0.4f, 0});
-    box->Refresh();
-    auto* carProbe = car->gameObject().AddComponent<Probe>();
-    car->throttleInput = 1;
-    ASSERT_TRUE(RunUntil([&] { return car->transform().position().z > 90; }, 30));
-    RunFor(0.5);
-    EXPECT_EQ(gateProbe->Count(gateProbe->enters, "Player"), 1);
-    EXPECT_EQ(gateProbe->Count(gateProbe->exits, "Player"), 1);
+    const GateRun run = DriveThroughGate(false);
+    ASSERT_NE(run.gate, nullptr);
+    EXPECT_EQ(run.gate->Count(run.gate->enters, "Player"), 1);
+    EXPECT_EQ(run.gate->Count(run.gate->exits, "Player"), 1);
     // Each collider reports for itself: the body and the bonnet sit on untagged children, so
     // triggers that look for the tag hear of the vehicle once.
-    EXPECT_EQ(gateProbe->Count(gateProbe->enters, "Untagged"), 2);
-    EXPECT_EQ(gateProbe->Count(gateProbe->exits, "Untagged"), 2);
-    EXPECT_EQ(carProbe->Count(carProbe->enters, "Untagged"), 3) << "the gate twice, the road";
+    EXPECT_EQ(run.gate->Count(run.gate->enters, "Untagged"), 2);
+    EXPECT_EQ(run.gate->Count(run.gate->exits, "Untagged"), 2);
+    // The vehicle hears of the gate through each of its three colliders (the road, a solid it
+    // rests on, raises no trigger event).
+    EXPECT_EQ(run.car->Count(run.car->enters, "Untagged"), 3);
 }
 
 TEST_F(VehicleComponents, ATriggerForTriggersOnlyHearsOfTheVehiclesOwnTriggerBoxAlone) {
     // The gate of the test above, meeting triggers only: the vehicle's body and bonnet pass
     // through unreported, its trigger box enters and leaves once, and the vehicle hears of the
     // gate once (through that box).
-    GameObject* gate = StaticBox("Checkpoint", {0, 1, 60}, {12, 4, 2});
-    gate->GetComponent<BoxCollider>()->isTrigger(true);
-    gate->GetComponent<BoxCollider>()->triggersOnly(true);
-    auto* gateProbe = gate->AddComponent<Probe>();
-    VehicleController* car = Player();
-    auto* box = car->gameObject().AddComponent<BoxCollider>(Vector3{2, 1.5f, 4.4f}, true);
-    box->center({0, 0.4f, 0});
-    box->Refresh();
-    auto* carProbe = car->gameObject().AddComponent<Probe>();
-    car->throttleInput = 1;
-    ASSERT_TRUE(RunUntil([&] { return car->transform().position().z > 90; }, 30));
-    RunFor(0.5);
-    EXPECT_EQ(gateProbe->enters, std::vector<std::string>{"Player"});
-    EXPECT_EQ(gateProbe->exits, std::vector<std::string>{"Player"});
-    EXPECT_EQ(carProbe->enters, std::vector<std::string>{"Untagged"});
-    EXPECT_EQ(carProbe->exits, std::vector<std::string>{"Untagged"});
+    const GateRun run = DriveThroughGate(true);
+    ASSERT_NE(run.gate, nullptr);
+    EXPECT_EQ(run.gate->enters, std::vector<std::string>{"Player"});
+    EXPECT_EQ(run.gate->exits, std::vector<std::string>{"Player"});
+    EXPECT_EQ(run.car->enters, std::vector<std::string>{"Untagged"});
+    EXPECT_EQ(run.car->exits, std::vector<std::string>{"Untagged"});
 }
 
 // Drives into a wall at a given speed; returns the impulse the vehicle reported.
