@@ -81,10 +81,10 @@ namespace {
 
 // The tweens given each id: the ids in the order first given, each with its tweens (the first
 // kept in place, as most ids have one; the others in a list of their own), and an
-// open-addressed table of their positions, at most half full. A look-up reads a table slot or
-// a few and one entry of one cache line, instead of a chain of nodes scattered over the heap,
-// so killing many tweens by id stays cheap when there are many; the table and the entries of
-// many ids lie in huge pages, so a look-up at random into them walks no page tables.
+// open-addressed table of their positions, at most four fifths full. A look-up reads a table
+// slot or a few and one entry of one cache line, instead of a chain of nodes scattered over the
+// heap, so killing many tweens by id stays cheap when there are many; the table and the entries
+// of many ids lie in huge pages, so a look-up at random into them walks no page tables.
 class IdIndex {
   public:
     using Handle = std::shared_ptr<TweenState>;
