@@ -24,7 +24,7 @@ namespace {
 
 // Each block starts with a header naming its size class (0: a heap block of its own), so a
 // block is freed rightly whichever thread frees it.
-constexpr std::size_t kHeader = 16;
+constexpr std::size_t kHeader = kPoolHeaderBytes;
 constexpr std::size_t kGrain = 32;
 constexpr std::size_t kClasses = 32;  // blocks of 32 to 1,024 bytes, header included
 constexpr std::size_t kChunkBytes = 64 * 1024;

@@ -17,6 +17,9 @@
 
 namespace wy {
 
+// The bytes before each block that the pool keeps for itself (its size class).
+inline constexpr std::size_t kPoolHeaderBytes = 16;
+
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* p, std::size_t size) noexcept;
 // Blocks handed out and not yet given back, and bytes the pool holds in chunks (tests).

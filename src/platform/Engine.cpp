@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/BlockPool.h"
 #include "platform/GameObject.h"
 #include "platform/HugePages.h"
 #include "platform/Log.h"
@@ -40,9 +41,9 @@ constexpr size_t kFarItems = 4096;
 inline bool Far(size_t items) {
     return items >= kFarItems;
 }
-// A pooled object's block starts with the pool's header and the shared count, before the
-// object.
-constexpr size_t kBlockHead = 32;
+// A pooled object's block starts with the pool's header and the shared count (its table
+// pointer and two counts), before the object.
+constexpr size_t kBlockHead = kPoolHeaderBytes + 16;
 
 inline void Prefetch(const void* p) {
     __builtin_prefetch(p, 1, 3);
