@@ -1,14 +1,30 @@
 #include "data/SaveGraph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 #include <typeindex>
 #include <unordered_map>
+
+#include "platform/HugePages.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WY_RECORD_ARENA_POISON 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define WY_RECORD_ARENA_POISON 1
+#endif
+#ifdef WY_RECORD_ARENA_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace wy {
 
@@ -500,6 +516,106 @@ constexpr size_t kSharedBlock = 16;
 // Texts up to this length live inside their string; longer ones take the heap.
 const size_t kInlineText = std::string().capacity();
 
+// The records of one long list, taken in turn from one block (in huge pages from 1 MB) instead
+// of one heap allocation each: a save of a hundred thousand items makes them in a few hundred
+// huge-page faults instead of tens of thousands of small ones, and without the heap's
+// bookkeeping. The block goes when the last record taken from it does, so a record kept alone
+// keeps the list's block.
+class RecordArena {
+  public:
+    // A block with room for `bytes` of records.
+    static RecordArena* Make(size_t bytes) {
+        const size_t total = kHeader + bytes;
+        void* block = HugePageAllocate(total);
+        return ::new (block) RecordArena(static_cast<char*>(block), total);
+    }
+    // Room for a record, or null once the block is full; either way the record counts.
+    void* Take(size_t bytes, size_t align) {
+        ++taken_;
+        char* at = cur_ + (-reinterpret_cast<uintptr_t>(cur_) & (align - 1));
+        if (bytes > static_cast<size_t>(end_ - at)) return nullptr;
+        cur_ = at + bytes;
+        return at;
+    }
+    bool Holds(const void* p) const {
+        return std::less_equal<>()(block_, p) && std::less<>()(p, end_);
+    }
+    // A record gone.
+    void Release() noexcept {
+        if (live_.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
+    }
+    // The binder's hold, once it takes no more records: the count becomes the records taken
+    // and not yet gone.
+    void Close() noexcept {
+        const int64_t taken = static_cast<int64_t>(taken_);
+        if (live_.fetch_add(taken - kBinder, std::memory_order_acq_rel) == kBinder - taken)
+            Destroy();
+    }
+
+  private:
+    static constexpr size_t kHeader = 64;
+    // What the count starts at while the binder holds the block, far above any number of
+    // records, so that records gone meanwhile never bring it to zero.
+    static constexpr int64_t kBinder = int64_t{1} << 62;
+    static_assert(sizeof(std::atomic<int64_t>) + 4 * sizeof(void*) <= kHeader);
+
+    RecordArena(char* block, size_t total)
+        : block_(block), cur_(block + kHeader), end_(block + total), total_(total) {}
+    void Destroy() noexcept {
+        char* block = block_;
+        const size_t total = total_;
+        this->~RecordArena();
+#ifdef WY_RECORD_ARENA_POISON
+        ASAN_UNPOISON_MEMORY_REGION(block, total);
+#endif
+        HugePageFree(block, total);
+    }
+
+    std::atomic<int64_t> live_{kBinder};
+    char* block_;
+    char* cur_;
+    char* end_;
+    size_t total_;
+    size_t taken_ = 0;  // by the binder's thread only
+};
+
+template <class T>
+struct ArenaAllocator {
+    using value_type = T;
+    RecordArena* arena;
+    explicit ArenaAllocator(RecordArena* a) : arena(a) {}
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(size_t n) {
+        if (void* p = arena->Take(n * sizeof(T), alignof(T))) return static_cast<T*>(p);
+        return std::allocator<T>().allocate(n);  // the block is full
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if (!arena->Holds(p)) std::allocator<T>().deallocate(p, n);
+#ifdef WY_RECORD_ARENA_POISON
+        else  // so that the address sanitizer still sees a record used after it went
+            ASAN_POISON_MEMORY_REGION(p, n * sizeof(T));
+#endif
+        arena->Release();
+    }
+    // A record is default-initialised: every member of a saved class has an initialiser, so
+    // its memory need not be cleared first (as value-initialisation would).
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U>
+    bool operator==(const ArenaAllocator<U>& other) const {
+        return arena == other.arena;
+    }
+};
+
+// Lists from this long take their records from an arena.
+constexpr int32_t kArenaItems = 256;
+// What an arena holds for each record besides the record (the shared count block's words and
+// the allocator).
+constexpr size_t kArenaBlock = 32;
+
 // Where in the graph a value sits ("root.stageDatas[2].id"), put into words only for errors.
 struct Where {
     const Where* parent = nullptr;
@@ -634,6 +750,8 @@ class Binder {
     std::unique_ptr<uint32_t[], Free> memo_{nullptr, Free{0}};
     std::vector<Entry, nrbf::PoolAllocator<Entry>> bound_;
     std::unordered_map<std::pair<uint32_t, const ClassDesc*>, std::vector<int>, PairHash> layouts_;
+    // Where the records of the list being bound come from (null: the heap, one by one).
+    RecordArena* arena_ = nullptr;
     std::pair<uint32_t, const ClassDesc*> lastLayoutKey_{0, nullptr};
     const std::vector<int>* lastLayout_ = nullptr;  // a node of layouts_, which stays put
     // For each class of the stream, the static name and library it was last found to be.
@@ -801,7 +919,8 @@ void Make(Binder& b, const nrbf::Object& o, const Where& where, std::shared_ptr<
         return;
     }
     b.Charge(sizeof(T) + kSharedBlock + sizeof(Binder::Entry), where);
-    auto object = std::make_shared<T>();
+    auto object =
+        b.arena_ ? std::allocate_shared<T>(ArenaAllocator<T>(b.arena_)) : std::make_shared<T>();
     T& record = *object;
     out = std::move(object);
     b.Remember<T>(index, out);
@@ -889,6 +1008,22 @@ void Binder::BindList(const nrbf::Value& value, const Where& where,
     Charge(static_cast<size_t>(count) * sizeof(list->items[0]), where);
     // Sized once: the slots stay put while the items are bound into them.
     list->items.resize(static_cast<size_t>(count));
+    // A long list's records come from one arena, with room for as many as the budget left
+    // pays for (a hostile count reserves no more than that).
+    struct Scope {
+        Binder& b;
+        RecordArena* outer;
+        ~Scope() {
+            if (b.arena_) b.arena_->Close();
+            b.arena_ = outer;
+        }
+    } scope{*this, arena_};
+    arena_ = nullptr;
+    if (count >= kArenaItems) {
+        constexpr size_t kCharge = sizeof(T) + kSharedBlock + sizeof(Entry);
+        const size_t records = std::min(static_cast<size_t>(count), budget_.left() / kCharge);
+        arena_ = RecordArena::Make(records * (sizeof(T) + kArenaBlock));
+    }
     for (int32_t i = 0; i < count; ++i) {
         const Where label{&where, nullptr, i};
         BindObject<T>(elements[static_cast<size_t>(i)], label, list->items[static_cast<size_t>(i)]);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -102,6 +103,81 @@ TEST(SaveGraph, ListBookkeepingAndNullEntriesRoundTrip) {
     EXPECT_EQ(loaded->wheelDatas->items[299]->id, "w5");
     EXPECT_EQ(loaded->paintDatas->capacity, 600);
     EXPECT_EQ(loaded->stageDatas, nullptr);
+}
+
+// Records as the reader makes those of a long list: constructed without their memory being
+// cleared first, here over memory full of garbage.
+template <class T>
+std::shared_ptr<T> OverGarbage() {
+    void* raw = ::operator new(sizeof(T));
+    std::memset(raw, 0xA5, sizeof(T));
+    return std::shared_ptr<T>(::new (raw) T, [](T* p) {
+        p->~T();
+        ::operator delete(p);
+    });
+}
+
+// A long list's records come from one block and are not cleared before they are constructed:
+// every kind a list holds writes as a cleared one does (each saved member has an initialiser),
+// reads back as written whether it takes the block or, once the block is full, the heap, stays
+// shared with a short list, and outlives the rest of the graph when kept alone.
+TEST(SaveGraph, LongListsReadAsShortOnes) {
+    const auto each = [](auto make) {
+        GameData data;
+        data.wheelDatas->Add(make.template operator()<ItemData>());
+        auto stage = make.template operator()<StageData>();
+        stage->saveLevels->Add(make.template operator()<StageLevelData>());
+        data.stageDatas->Add(stage);
+        auto vehicle = make.template operator()<VehicleData>();
+        vehicle->_current = make.template operator()<UpgradeItem>();
+        vehicle->upgrade().Add(vehicle->_current);
+        vehicle->specialList().Add(make.template operator()<SpecialItem>());
+        data.vehicleDatas->Add(vehicle);
+        return SaveGraph::Write(data);
+    };
+    EXPECT_TRUE(each([]<class T>() { return OverGarbage<T>(); }) ==
+                each([]<class T>() { return std::make_shared<T>(); }));
+
+    GameData data;
+    const int items = 3000;
+    for (int i = 0; i < items; ++i) {
+        // Larger kinds than the list's own fill its block before its end.
+        std::shared_ptr<ItemData> item;
+        if (i % 3 == 1) {
+            auto vehicle = std::make_shared<VehicleData>();
+            vehicle->star = i;
+            auto stat = std::make_shared<UpgradeItem>();
+            stat->id = fmt::format("stat_{}", i);
+            vehicle->upgrade().Add(stat);
+            vehicle->_current = stat;
+            item = vehicle;
+        } else if (i % 3 == 2) {
+            auto stage = std::make_shared<StageData>();
+            stage->saveLevels->Add(std::make_shared<StageLevelData>());
+            item = stage;
+        } else {
+            item = std::make_shared<ItemData>();
+        }
+        item->id = fmt::format("wheel_{}", i);
+        item->description = fmt::format("A wheel for the long roads, number {}", i);
+        item->index = i;
+        data.wheelDatas->Add(item);
+    }
+    data.paintDatas->Add(data.wheelDatas->items[7]);
+    const Bytes file = SaveGraph::Write(data);
+    auto loaded = SaveGraph::Read(file);
+    EXPECT_TRUE(SaveGraph::Write(*loaded) == file);
+    EXPECT_EQ(loaded->paintDatas->items.at(0), loaded->wheelDatas->items.at(7));
+    // One from the block, one from the heap.
+    for (const int i : {1, 2998}) {
+        auto copy = SaveGraph::Read(file);
+        auto kept = std::dynamic_pointer_cast<VehicleData>(copy->wheelDatas->items.at(i));
+        copy.reset();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->star, i);
+        EXPECT_EQ(kept->description, fmt::format("A wheel for the long roads, number {}", i));
+        EXPECT_EQ(kept->_current->id, fmt::format("stat_{}", i));
+    }
 }
 
 // Equal texts are one string object however far apart they are written, in a save large
