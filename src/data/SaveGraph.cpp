@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/HugePages.h"
@@ -513,6 +513,8 @@ void WriteAhead(nrbf::Writer& w, const void* p) {
 // record.
 constexpr size_t kMapEntry = 48;
 constexpr size_t kSharedBlock = 16;
+// What the budget counts for the binder's note of a bound record (its size before it was packed).
+constexpr size_t kEntryCharge = 24;
 // Texts up to this length live inside their string; longer ones take the heap.
 const size_t kInlineText = std::string().capacity();
 
@@ -637,7 +639,7 @@ class Binder {
         memo_ = {static_cast<uint32_t*>(nrbf::ZeroedAllocate(memo)), Free{memo}};
         // No more records than objects are bound: the list never moves (what of it is not
         // used is never touched).
-        bound_.reserve(doc.objects.size());
+        bound_.Reserve(std::max<size_t>(1, doc.objects.size()));
         known_.assign(doc.classes.size(), {});
     }
 
@@ -664,10 +666,13 @@ class Binder {
 
     // Each copy of a shared text, record and list slot counts: a small file must not unfold
     // into a huge graph.
-    void Charge(size_t bytes, const Where& where) {
-        if (!budget_.Charge(bytes))
-            Bad(where.str() + ": the graph builds more than " + std::to_string(budget_.limit()) +
-                " bytes, the budget for a file of its size");
+    [[gnu::always_inline]] void Charge(size_t bytes, const Where& where) {
+        if (!budget_.Charge(bytes)) [[unlikely]]
+            OverBudget(where);
+    }
+    [[noreturn, gnu::noinline, gnu::cold]] void OverBudget(const Where& where) {
+        Bad(where.str() + ": the graph builds more than " + std::to_string(budget_.limit()) +
+            " bytes, the budget for a file of its size");
     }
 
     // The member of the class record at each position of a saved class's member list (or -1).
@@ -718,23 +723,28 @@ class Binder {
     // A bound record, known by the place that keeps it (a member of a record, a list slot, the
     // root), which stays put and holds it while the graph is bound: the memo shares the
     // record only when a second place refers to it.
-    struct Entry {
-        std::type_index type;
-        const void* place;                                  // a std::shared_ptr of some base
+    struct EntryKind {
+        const std::type_info* type;                         // the record's
         std::shared_ptr<void> (*share)(const void* place);  // a new owner, of the record itself
+    };
+    struct Entry {
+        const void* place;  // a std::shared_ptr of some base
+        const EntryKind* kind;
     };
     template <class T, class S>
     static std::shared_ptr<void> Share(const void* place) {
         const auto& held = *static_cast<const std::shared_ptr<S>*>(place);
         return std::shared_ptr<void>(held, static_cast<T*>(held.get()));
     }
+    template <class T, class S>
+    static constexpr EntryKind kKind{&typeid(T), &Share<T, S>};
     // The record bound for an object, if any, by object index: its place in `bound_` plus one.
     const Entry* Bound(uint32_t index) const {
         return memo_[index] == 0 ? nullptr : &bound_[memo_[index] - 1];
     }
     template <class T, class S>
     [[gnu::always_inline]] void Remember(uint32_t index, const std::shared_ptr<S>& place) {
-        bound_.push_back(Entry{std::type_index(typeid(T)), &place, &Share<T, S>});
+        *bound_.Claim(1) = Entry{&place, &kKind<T, S>};
         memo_[index] = static_cast<uint32_t>(bound_.size());
     }
     struct PairHash {
@@ -748,7 +758,7 @@ class Binder {
         void operator()(uint32_t* p) const { nrbf::ZeroedFree(p, bytes); }
     };
     std::unique_ptr<uint32_t[], Free> memo_{nullptr, Free{0}};
-    std::vector<Entry, nrbf::PoolAllocator<Entry>> bound_;
+    nrbf::Pool<Entry> bound_;
     std::unordered_map<std::pair<uint32_t, const ClassDesc*>, std::vector<int>, PairHash> layouts_;
     // Where the records of the list being bound come from (null: the heap, one by one).
     RecordArena* arena_ = nullptr;
@@ -913,12 +923,12 @@ template <class T, class S>
 void Make(Binder& b, const nrbf::Object& o, const Where& where, std::shared_ptr<S>& out) {
     const uint32_t index = b.IndexOf(o);
     if (const auto* known = b.Bound(index)) {
-        if (known->type != std::type_index(typeid(T)))
+        if (*known->kind->type != typeid(T))
             Bad(where.str() + ": object " + std::to_string(o.id) + " used as two different types");
-        out = std::static_pointer_cast<T>(known->share(known->place));
+        out = std::static_pointer_cast<T>(known->kind->share(known->place));
         return;
     }
-    b.Charge(sizeof(T) + kSharedBlock + sizeof(Binder::Entry), where);
+    b.Charge(sizeof(T) + kSharedBlock + kEntryCharge, where);
     auto object =
         b.arena_ ? std::allocate_shared<T>(ArenaAllocator<T>(b.arena_)) : std::make_shared<T>();
     T& record = *object;
@@ -971,12 +981,12 @@ void Binder::BindList(const nrbf::Value& value, const Where& where,
     const uint32_t index = IndexOf(*o);
     using L = RecordList<T>;
     if (const auto* known = Bound(index)) {
-        if (known->type != std::type_index(typeid(L)))
+        if (*known->kind->type != typeid(L))
             Bad(where.str() + ": object " + std::to_string(o->id) + " used as two different types");
-        out = std::static_pointer_cast<L>(known->share(known->place));
+        out = std::static_pointer_cast<L>(known->kind->share(known->place));
         return;
     }
-    Charge(sizeof(L) + kSharedBlock + sizeof(Entry), where);
+    Charge(sizeof(L) + kSharedBlock + kEntryCharge, where);
     out = std::make_shared<L>();
     L* list = out.get();
     Remember<L>(index, out);
@@ -1020,7 +1030,7 @@ void Binder::BindList(const nrbf::Value& value, const Where& where,
     } scope{*this, arena_};
     arena_ = nullptr;
     if (count >= kArenaItems) {
-        constexpr size_t kCharge = sizeof(T) + kSharedBlock + sizeof(Entry);
+        constexpr size_t kCharge = sizeof(T) + kSharedBlock + kEntryCharge;
         const size_t records = std::min(static_cast<size_t>(count), budget_.left() / kCharge);
         arena_ = RecordArena::Make(records * (sizeof(T) + kArenaBlock));
     }
