@@ -666,11 +666,14 @@ class Parser {
     }
     // The same, with the budget already charged for the values.
     uint32_t Claim(size_t count, size_t at) {
-        if (count > doc_.values.Left()) Fail("too many values", at);
+        if (totalValues_ > doc_.values.capacity()) Fail("too many values", at);
         const auto first = static_cast<uint32_t>(doc_.values.size());
         doc_.values.Claim(count);
         return first;
     }
+    // Values the pool may still count: it holds no more than its reservation of them, shared
+    // or not (so a stream fails where it would if none were shared).
+    size_t ValuesLeft() const { return doc_.values.capacity() - totalValues_; }
 
     uint32_t ArrayValues(uint32_t index, size_t length, size_t at, uint32_t depth) {
         if (length > limits_.maxArrayLength) Fail("array too long", at);
@@ -821,22 +824,21 @@ class Parser {
         const Plan plan = plans_[classIndex];
         const size_t count = plan.count;
         // The pool holds no more than the value limit, nor more than the budget pays for.
-        if (count > doc_.values.Left()) Fail("too many values", at);
+        if (count > ValuesLeft()) Fail("too many values", at);
         const uint32_t index = NewObject(id, Object::Kind::Class, at, count * kValueCharge);
         totalValues_ += count;
-        const auto first = static_cast<uint32_t>(doc_.values.size());
-        Value* slot = doc_.values.Claim(count);
         if (count == 1 && IsWord(plan.steps[0])) {
-            // A value type written in place (an enumeration): one 32-bit member.
+            // A value type written in place (an enumeration): one 32-bit member, in a slot
+            // shared with the objects of the same value.
             Need(4);
-            slot->Bits(static_cast<uint32_t>(Raw32()));
-            slot->kind = Value::Kind::Primitive;
-            slot->type = static_cast<PrimitiveType>(plan.steps[0]);
+            const uint32_t first = SharedWord(plan.steps[0], static_cast<uint32_t>(Raw32()));
             Object& o = doc_.objects[index];
             o.classIndex = classIndex;
             o.firstValue = first;
             return index;
         }
+        const auto first = static_cast<uint32_t>(doc_.values.size());
+        doc_.values.Claim(count);
         return ClassMembers(index, classIndex, first, depth);
     }
 
@@ -920,6 +922,26 @@ class Parser {
         uint32_t count;
     };
     std::vector<Plan> plans_;
+    // The slot of a 32-bit primitive value of type `step` and these bits: one of a recent
+    // object of the same, or a new one (counted already, so within the pool's reservation).
+    uint32_t SharedWord(uint8_t step, uint32_t bits) {
+        Word& w = words_[((bits * 0x9E3779B1u) >> 26 ^ step) & (kWords - 1)];
+        if (w.slot != 0 && w.bits == bits && w.step == step) return w.slot - 1;
+        const auto first = static_cast<uint32_t>(doc_.values.size());
+        Value& v = *doc_.values.Claim(1);
+        v.Bits(bits);
+        v.kind = Value::Kind::Primitive;
+        v.type = static_cast<PrimitiveType>(step);
+        w = {bits, first + 1, step};
+        return first;
+    }
+    struct Word {
+        uint32_t bits = 0;
+        uint32_t slot = 0;  // its index in the pool + 1; 0 for none
+        uint8_t step = 0;
+    };
+    static constexpr size_t kWords = 64;
+    Word words_[kWords];
     static bool IsWord(uint8_t step) {
         const auto t = static_cast<PrimitiveType>(step);
         return t == PrimitiveType::Int32 || t == PrimitiveType::UInt32 ||

@@ -182,8 +182,9 @@ struct Object {
     // Class: index in Document::classes; Array: in Document::arrays; String: the text's length.
     uint32_t classIndex = 0;
     // Members of a class or elements of an array, in Document::values (as many as the class
-    // has members or the array elements, see Document::ValuesOf); String: the text's offset
-    // in the stream (Document::Text).
+    // has members or the array elements, see Document::ValuesOf; objects of a value type of
+    // one 32-bit member, such as an enumeration, may share the slot of one of equal value);
+    // String: the text's offset in the stream (Document::Text).
     uint32_t firstValue = 0;
 };
 
@@ -259,6 +260,7 @@ class Pool {
         capacity_ = n;
     }
     size_t Left() const { return capacity_ - size_; }
+    size_t capacity() const { return capacity_; }
     // `n` slots, uninitialised; the caller has checked Left().
     T* Claim(size_t n) {
         T* first = data_ + size_;

@@ -376,6 +376,35 @@ TEST(NrbfReader, TakesEveryRecordKindInAnyOrder) {
 
 // Ids the standard writer hands out are small and in order; any others, far apart, negative or
 // defined before the ids between them, are found as well, and defined only once.
+// Enumerations of equal value may share where their value is kept: each still reads its own,
+// and each still counts against the limit on values, as if none were shared.
+TEST(NrbfReader, EnumerationsReadTheirOwnValuesAndCountEach) {
+    const int n = 50;
+    Stream s;
+    s.header(1).u8(12).i32(2).str("Lib");
+    s.u8(16).i32(1).i32(n);  // an object array of n enumerations
+    s.u8(5).i32(-2).str("E").i32(1).str("value__").u8(0).u8(8).i32(2).i32(7);
+    for (int i = 1; i < n; ++i) s.u8(1).i32(-2 - i).i32(-2).i32(i % 3 == 0 ? 7 : i % 3);
+    s.u8(11);
+    const auto doc = nrbf::Read(s.b);
+    const auto elements = doc.ValuesOf(*doc.Root());
+    ASSERT_EQ(elements.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const auto* e = doc.Resolve(elements[static_cast<size_t>(i)]);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->id, -2 - i);
+        EXPECT_EQ(doc.ValuesOf(*e)[0].AsInt32(), i % 3 == 0 ? 7 : i % 3) << i;
+    }
+    // The array's elements and the enumerations' values: 2n in all.
+    EXPECT_NO_THROW(nrbf::Read(s.b, nrbf::Limits{.maxTotalValues = 2 * n}));
+    try {
+        nrbf::Read(s.b, nrbf::Limits{.maxTotalValues = 2 * n - 1});
+        ADD_FAILURE() << "the last value was not counted";
+    } catch (const nrbf::FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("too many values"), std::string::npos) << e.what();
+    }
+}
+
 TEST(NrbfReader, FindsObjectsByAnyIdAndEachIdOnce) {
     // Among them ids of both signs with the same magnitude, before and after the table covers
     // them.
