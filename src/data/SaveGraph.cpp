@@ -519,10 +519,10 @@ constexpr size_t kEntryCharge = 24;
 const size_t kInlineText = std::string().capacity();
 
 // The records of one long list, taken in turn from one block (in huge pages from 1 MB) instead
-// of one heap allocation each: a save of a hundred thousand items makes them in a few hundred
-// huge-page faults instead of tens of thousands of small ones, and without the heap's
-// bookkeeping. The block goes when the last record taken from it does, so a record kept alone
-// keeps the list's block.
+// of one heap allocation each: a save of a hundred thousand items makes them in a dozen huge-page
+// faults instead of thousands of small ones (at start-up the heap has no memory to spare), and
+// without the heap's bookkeeping. The block goes when the last record taken from it does, so a
+// record kept alone keeps the list's block.
 class RecordArena {
   public:
     // A block with room for `bytes` of records.
@@ -612,7 +612,7 @@ struct ArenaAllocator {
     }
 };
 
-// Lists from this long take their records from an arena.
+// Lists from this long take their records from an arena (a real save's lists are far shorter).
 constexpr int32_t kArenaItems = 256;
 // What an arena holds for each record besides the record (the shared count block's words and
 // the allocator).
