@@ -1,7 +1,10 @@
 #include "data/FileData.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -20,6 +23,50 @@ namespace {
 std::mutex gMutex;
 std::set<std::filesystem::path> gKnownGood;
 std::set<std::filesystem::path> gUnreadable;
+
+std::vector<uint8_t> ReadSave(const std::filesystem::path& path);
+
+// What this run last wrote to a path, and the file as it stood once written and synced.
+struct Written {
+    std::vector<uint8_t> bytes;
+    struct stat file {};
+};
+std::map<std::filesystem::path, Written> gWritten;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether `path` is still the file this run last wrote and synced there and holds `bytes`: a
+// save of them would only write and sync the same content again (a pause saves what the last
+// currency change saved).
+bool HoldsAlready(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    {
+        std::lock_guard lock(gMutex);
+        auto it = gWritten.find(path);
+        if (it == gWritten.end() || it->second.bytes != bytes) return false;
+        struct stat now {};
+        if (::stat(path.c_str(), &now) != 0 || !SameFile(now, it->second.file)) return false;
+    }
+    // The same file, unchanged by its times: its content read back settles it.
+    try {
+        return ReadSave(path) == bytes;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void Remember(const std::filesystem::path& path, std::vector<uint8_t> bytes) {
+    struct stat now {};
+    std::lock_guard lock(gMutex);
+    if (::stat(path.c_str(), &now) != 0) {
+        gWritten.erase(path);
+        return;
+    }
+    gWritten[path] = {std::move(bytes), now};
+}
 
 std::string LocalDateTime() {
     const std::time_t now = std::time(nullptr);
@@ -92,10 +139,14 @@ void FileData::Save(const std::string& fileName, const GameData& data, const Err
                                          " could not be kept; not replacing it");
             gUnreadable.erase(path);
         }
-        WriteFileAtomically(path, SaveGraph::Write(data));
-        {
-            std::lock_guard lock(gMutex);
-            gKnownGood.insert(path);
+        std::vector<uint8_t> bytes = SaveGraph::Write(data);
+        if (!existed || !HoldsAlready(path, bytes)) {
+            WriteFileAtomically(path, bytes);
+            {
+                std::lock_guard lock(gMutex);
+                gKnownGood.insert(path);
+            }
+            Remember(path, std::move(bytes));
         }
         if (existed) {
             Log::Info("[FileData] Save Done: " + fileName + " " + LocalDateTime() + "\n" +
@@ -143,6 +194,7 @@ void FileData::Delete(const std::string& fileName) {
         std::lock_guard lock(gMutex);
         gKnownGood.erase(path);
         gUnreadable.erase(path);
+        gWritten.erase(path);
     } catch (const std::exception& e) {
         Log::Error(std::string("[FileData] Delete ") + fileName + " failed: " + e.what());
     }

@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -35,6 +37,9 @@ struct Store {
     // clears the table before they are written.
     std::map<std::string, std::optional<Value>, std::less<>> pending;
     bool pendingDeleteAll = false;
+    // Whether anything is pending, written under the lock: a frame's Tick with nothing to save
+    // takes no lock.
+    std::atomic<bool> anyPending{false};
     std::optional<double> dirtySince;
     double interval = 2.0;
 
@@ -285,7 +290,19 @@ bool HasPending(const Store& s) {
 void ClearPending(Store& s) {
     s.pending.clear();
     s.pendingDeleteAll = false;
+    s.anyPending.store(false, std::memory_order_release);
     s.dirtySince.reset();
+}
+
+// Whether a write of `v` would store what is stored already: the same type and, for a float,
+// the same bits (0 and -0 differ; NaN is written again).
+bool SameValue(const Value& stored, const Value& v) {
+    if (stored.index() != v.index()) return false;
+    if (auto* f = std::get_if<float>(&v)) {
+        const float g = std::get<float>(stored);
+        return !std::isnan(*f) && std::memcmp(f, &g, sizeof g) == 0;
+    }
+    return stored == v;
 }
 
 bool SaveLocked(Store& s) {
@@ -346,9 +363,15 @@ std::optional<T> Read(std::string_view key) {
 void Write(std::string_view key, Value v) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
+    // The value the store holds, with no change of the key waiting: a commit would write the
+    // file's own content again (and sync it), so there is nothing to do.
+    if (auto it = s.values.find(key); it != s.values.end() && SameValue(it->second, v) &&
+                                      !s.pendingDeleteAll && s.pending.find(key) == s.pending.end())
+        return;
     std::string k(key);
     s.values.insert_or_assign(k, v);
     s.pending.insert_or_assign(std::move(k), std::move(v));
+    s.anyPending.store(true, std::memory_order_release);
 }
 
 }  // namespace
@@ -467,6 +490,7 @@ void PlayerPrefs::DeleteKey(std::string_view key) {
     if (it == s.values.end()) return;
     s.values.erase(it);
     s.pending.insert_or_assign(std::string(key), std::nullopt);
+    s.anyPending.store(true, std::memory_order_release);
 }
 
 void PlayerPrefs::DeleteAll() {
@@ -475,6 +499,7 @@ void PlayerPrefs::DeleteAll() {
     s.values.clear();
     s.pending.clear();
     s.pendingDeleteAll = true;
+    s.anyPending.store(true, std::memory_order_release);
 }
 
 bool PlayerPrefs::Save() {
@@ -485,6 +510,8 @@ bool PlayerPrefs::Save() {
 
 void PlayerPrefs::Tick(double realtimeNow) {
     auto& s = S();
+    // Nothing pending means no clock running either (clearing the changes stops it).
+    if (!s.anyPending.load(std::memory_order_acquire)) return;
     std::lock_guard lock(s.mutex);
     if (!HasPending(s)) {
         s.dirtySince.reset();
@@ -493,7 +520,8 @@ void PlayerPrefs::Tick(double realtimeNow) {
     // The first tick that sees a change starts its clock; a clock that went back restarts it.
     if (!s.dirtySince || realtimeNow < *s.dirtySince) s.dirtySince = realtimeNow;
     if (realtimeNow - *s.dirtySince < s.interval) return;
-    if (!SaveLocked(s)) s.dirtySince = realtimeNow;  // retry one interval later
+    // A failed commit keeps its changes: retry one interval later.
+    if (!SaveLocked(s) && HasPending(s)) s.dirtySince = realtimeNow;
 }
 
 void PlayerPrefs::SetSaveInterval(double seconds) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -54,6 +55,44 @@ TEST_F(SaveFile, ASmallerGraphReplacesALargerOneCompletely) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->wheelDatas->empty());
     EXPECT_EQ(test::ReadBytes(Path()), test::ReadBytes(test::VectorDir() / "default.gd"));
+}
+
+// A save of what the file holds already, as this run wrote it, leaves the file alone (a rename
+// and two syncs fewer); a file changed meanwhile is written again.
+TEST_F(SaveFile, ASaveOfTheSameBytesLeavesTheFileItWroteAlone) {
+    auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(Path().c_str(), &st), 0);
+        return st.st_ino;
+    };
+    auto saved = [&] {
+        const auto texts = log.Texts();
+        return std::count_if(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.rfind("[FileData] Save Done: slot", 0) == 0;
+        });
+    };
+    GameData data;
+    FileData::Save("slot", data, nullptr);
+    const auto written = inode();
+    FileData::Save("slot", data, nullptr);
+    EXPECT_EQ(inode(), written) << "the same bytes are not written again";
+    EXPECT_EQ(saved(), 2) << "each save is reported as done";
+
+    data.wheelDatas->Add(std::make_shared<ItemData>());
+    FileData::Save("slot", data, nullptr);
+    EXPECT_NE(inode(), written) << "other bytes are";
+    auto loaded = FileData::Load("slot");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->wheelDatas->size(), 1u);
+
+    // Rewritten in place by someone else, with bytes of the same length or cut short: the save
+    // puts its own back.
+    const auto bytes = test::ReadBytes(Path());
+    for (size_t size : {bytes.size(), size_t{10}}) {
+        test::WriteBytes(Path(), std::vector<uint8_t>(size, 0));
+        FileData::Save("slot", data, nullptr);
+        EXPECT_EQ(test::ReadBytes(Path()), bytes) << size;
+    }
 }
 
 TEST_F(SaveFile, FailedSavesReachTheCallback) {

@@ -165,6 +165,33 @@ TEST_F(PlayerPrefsTest, ChangesReachTheFileOnlyOnSave) {
     EXPECT_EQ(PlayerPrefs::GetString("c"), "x");
 }
 
+// Writing what the store holds already changes nothing to commit (a commit syncs the file);
+// any other value, type or float bit pattern is a change.
+TEST_F(PlayerPrefsTest, WritingTheStoredValueAgainLeavesNothingToSave) {
+    ASSERT_TRUE(PlayerPrefs::Open(dir.path()));
+    PlayerPrefs::SetInt("i", 1);
+    PlayerPrefs::SetFloat("f", 0.0f);
+    PlayerPrefs::SetString("s", "x");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::SetInt("i", 1);
+    PlayerPrefs::SetFloat("f", 0.0f);
+    PlayerPrefs::SetString("s", "x");
+    EXPECT_EQ(PlayerPrefs::PendingChanges(), 0u);
+
+    PlayerPrefs::SetFloat("f", -0.0f);
+    PlayerPrefs::SetFloat("i", 1.0f);
+    PlayerPrefs::SetString("s", "y");
+    EXPECT_EQ(PlayerPrefs::PendingChanges(), 3u);
+    PlayerPrefs::SetString("s", "x");  // back to the stored text, but a change is waiting
+    EXPECT_EQ(PlayerPrefs::PendingChanges(), 3u);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(dir.path()));
+    EXPECT_TRUE(std::signbit(PlayerPrefs::GetFloat("f", 1.0f)));
+    EXPECT_EQ(PlayerPrefs::GetFloat("i", 0.0f), 1.0f);
+    EXPECT_EQ(PlayerPrefs::GetString("s"), "x");
+}
+
 TEST_F(PlayerPrefsTest, TickSavesChangesOnceTheyAreOldEnough) {
     ASSERT_TRUE(PlayerPrefs::Open(dir.path()));
     PlayerPrefs::SetSaveInterval(2.0);
