@@ -63,17 +63,19 @@ void MainThreadDispatcher::Enqueue(std::function<Routine()> sequence) {
     std::lock_guard lock(mutex_);
     queue_.push_back(
         [this, s = std::move(sequence)]() mutable { StartRoutine(Hold(std::move(s))); });
+    queued_.store(queue_.size(), std::memory_order_release);
 }
 
 void MainThreadDispatcher::Update() {
     // Items queued while draining run in the same frame, as the queue is emptied to the end.
-    for (;;) {
+    while (queued_.load(std::memory_order_acquire) > 0) {
         std::function<void()> next;
         {
             std::lock_guard lock(mutex_);
             if (queue_.empty()) break;
             next = std::move(queue_.front());
             queue_.erase(queue_.begin());
+            queued_.store(queue_.size(), std::memory_order_release);
         }
         next();
     }

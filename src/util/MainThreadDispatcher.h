@@ -7,6 +7,8 @@
 // which runs at once on the main thread and queues from any other. Enqueue always queues, for
 // work that must wait for the next drain even on the main thread (a toast shown next frame).
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -48,6 +50,8 @@ class MainThreadDispatcher : public Component {
 
     std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
+    // The queue's length, written under the lock: a frame with nothing queued takes no lock.
+    std::atomic<std::size_t> queued_{0};
     static inline LiveInstance<MainThreadDispatcher> instance_;
 };
 

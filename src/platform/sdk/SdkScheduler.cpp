@@ -122,14 +122,18 @@ void SdkScheduler::WaitForExternals(double now) {
 }
 
 void SdkScheduler::Pump(double now) {
-    if (OnWorkerThread()) {
-        Log::Error("[sdk] Pump called from a service callback; ignored");
-        return;
-    }
     {
         std::lock_guard lock(mutex_);
+        if (std::this_thread::get_id() == workerId_) {
+            Log::Error("[sdk] Pump called from a service callback; ignored");
+            return;
+        }
         if (stop_) return;
         now_ = std::max(now_, now);
+        // Most frames: no real call under way and nothing due, so nothing to wait for or run.
+        if (externals_.empty() &&
+            (pending_.empty() || pending_.begin()->first.first > now + kTimeSlack))
+            return;
     }
     WaitForExternals(now);
     for (int round = 0; round < kMaxRoundsPerPump; ++round) {
@@ -140,7 +144,11 @@ void SdkScheduler::Pump(double now) {
         for (auto it = pending_.begin(); it != end; ++it) batch_.push_back(std::move(it->second));
         pending_.erase(pending_.begin(), end);
         batchDone_ = false;
+        // Told with the lock released: a worker woken on this core at once need not wait for
+        // the lock and hand the core back.
+        lock.unlock();
         workCv_.notify_one();
+        lock.lock();
         doneCv_.wait(lock, [this] { return batchDone_ || stop_; });
     }
     Log::Error("[sdk] callbacks kept posting work due at once; the rest waits for the next frame");
@@ -171,7 +179,9 @@ void SdkScheduler::WorkerLoop() {
         work.clear();
         lock.lock();
         batchDone_ = true;
-        doneCv_.notify_all();
+        lock.unlock();
+        doneCv_.notify_all();  // as above: the pumping thread wakes to a free lock
+        lock.lock();
     }
 }
 
