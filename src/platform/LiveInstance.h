@@ -17,10 +17,16 @@
 //   if (auto* m = MusicManager::instance.get()) m->Play();
 //
 // There is no release: like a Ref, the reference reads null once its instance has been
-// destroyed. Reading and claiming are safe from any thread.
+// destroyed. Reading and claiming are safe from any thread. The thread that claims first (the
+// main thread, in the game) reads without taking the lock: what it reads is changed in place
+// only by itself, and a claim from any other thread puts a new record in place and keeps the one
+// it replaced until that thread claims again.
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/GameObject.h"
 
@@ -32,15 +38,16 @@ class LiveInstance {
     LiveInstance() = default;
     LiveInstance(const LiveInstance&) = delete;
     LiveInstance& operator=(const LiveInstance&) = delete;
+    ~LiveInstance() { delete current_.exchange(nullptr); }
 
     // Makes self the live instance unless another one lives; then self's object is destroyed
     // and the answer is false.
     bool Claim(T* self) {
         {
             std::lock_guard lock(mutex_);
-            T* live = ref_.get();
+            T* live = Current();
             if (!live || live == self) {
-                ref_ = Ref<T>(self);
+                Set(self);
                 return true;
             }
         }
@@ -51,19 +58,24 @@ class LiveInstance {
     // Makes self the live instance; returns the one it replaced (null when none, or self).
     T* Replace(T* self) {
         std::lock_guard lock(mutex_);
-        T* old = ref_.get();
-        ref_ = Ref<T>(self);
+        T* old = Current();
+        Set(self);
         return old == self ? nullptr : old;
     }
 
     T* get() const {
+        if (owner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+            const Ref<T>* r = current_.load(std::memory_order_acquire);
+            return r ? r->get() : nullptr;
+        }
         std::lock_guard lock(mutex_);
-        return ref_.get();
+        return Current();
     }
     // Holds the instance alive while another thread uses it.
     std::shared_ptr<T> lock() const {
         std::lock_guard lock(mutex_);
-        return ref_.lock();
+        const Ref<T>* r = current_.load(std::memory_order_relaxed);
+        return r ? r->lock() : nullptr;
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
@@ -71,8 +83,36 @@ class LiveInstance {
     bool operator==(const T* p) const { return get() == p; }
 
   private:
+    // Under the lock.
+    T* Current() const {
+        const Ref<T>* r = current_.load(std::memory_order_relaxed);
+        return r ? r->get() : nullptr;
+    }
+    void Set(T* self) {
+        const auto me = std::this_thread::get_id();
+        std::thread::id none;
+        owner_.compare_exchange_strong(none, me, std::memory_order_relaxed);
+        Ref<T>* r = current_.load(std::memory_order_relaxed);
+        if (owner_.load(std::memory_order_relaxed) == me) {
+            // The owner reads only on this thread, and every other reader holds the lock.
+            retired_.clear();
+            if (r) {
+                *r = Ref<T>(self);
+            } else {
+                current_.store(new Ref<T>(self), std::memory_order_release);
+            }
+            return;
+        }
+        // The owner may be reading the record in place right now: it stays until the owner's
+        // next claim.
+        current_.store(new Ref<T>(self), std::memory_order_release);
+        if (r) retired_.emplace_back(r);
+    }
+
     mutable std::mutex mutex_;
-    Ref<T> ref_;
+    std::atomic<Ref<T>*> current_{nullptr};
+    std::atomic<std::thread::id> owner_{};
+    std::vector<std::unique_ptr<Ref<T>>> retired_;
 };
 
 }  // namespace wy
