@@ -260,6 +260,16 @@ struct World {
     int buildDepth = 0;
     std::vector<Component*> pendingWake;
 
+    // The lists an activation walk works with, one set for each walk under way (a callback may
+    // switch other objects on or off), kept between walks so that a walk allocates nothing.
+    struct ActivationLists {
+        std::vector<Component*> switchedOff;
+        std::vector<GameObject*> stack;
+        std::vector<Component*> comps;
+    };
+    std::vector<std::unique_ptr<ActivationLists>> activationLists;
+    size_t activationDepth = 0;
+
     int activeScene = 1;
     static constexpr int kDontDestroyScene = -1;
 
@@ -534,6 +544,10 @@ Engine::BuildScope::~BuildScope() {
 void Engine::Wake(Component* c) {
     GameObject& go = c->gameObject();
     if (!go.activeInHierarchy() || c->IsDestroying()) return;
+    // Woken already by the walk of an object above it (or of a component before it on its own
+    // object) in this batch: that walk went through everything below its object, so walking
+    // from here again would find nothing to do.
+    if (c->awoken_ && (c->enabledCalled_ || !c->enabled_)) return;
     ObjectActivationChanged(&go, true);
 }
 
@@ -583,11 +597,21 @@ void Engine::ComponentsOfType(const std::type_info& query, bool (*is)(Component*
 void Engine::ObjectActivationChanged(GameObject* obj, bool nowActive) {
     World& w = W();
     if (nowActive) w.mayStart = true;  // a waiting component below may start now
-    std::vector<Component*> switchedOff;
-    std::vector<GameObject*> stack{obj};
+    if (w.activationDepth == w.activationLists.size())
+        w.activationLists.push_back(std::make_unique<World::ActivationLists>());
+    World::ActivationLists& lists = *w.activationLists[w.activationDepth];
+    struct Depth {
+        size_t& depth;
+        explicit Depth(size_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(w.activationDepth);
+    std::vector<Component*>& switchedOff = lists.switchedOff;
+    std::vector<GameObject*>& stack = lists.stack;
+    switchedOff.clear();
+    stack.assign(1, obj);
     // One object's components as they were before its callbacks ran, reused along the walk
     // (what is destroyed meanwhile is released only by the destroy pass).
-    std::vector<Component*> comps;
+    std::vector<Component*>& comps = lists.comps;
     while (!stack.empty()) {
         GameObject* go = stack.back();
         stack.pop_back();
