@@ -1,10 +1,15 @@
 #include "platform/Tween.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <span>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/GameObject.h"
 #include "platform/HugePages.h"
@@ -54,9 +59,10 @@ float Evaluate(Ease ease, float t) {
 }
 
 struct TweenState {
-    // What a kill by id or target reads comes first, beside the handle's reference counts.
+    // What a kill by target reads comes first, beside the handle's reference counts. Whether
+    // the tween lives is its byte in the registry's list of flags (see Registry::live), so that
+    // killing it by id writes that byte alone.
     std::string id;
-    bool dead = false;
     bool hasTarget = false;
     const Object* targetRaw = nullptr;
     std::weak_ptr<Object> target;
@@ -74,90 +80,133 @@ struct TweenState {
     bool yoyo = false;
     int loopIndex = 0;
     uint64_t serial = 0;  // creation order
-    uint32_t index = 0;   // its flag in the registry's list of tweens live under their id
+    uint32_t index = 0;   // its flag in the registry's list; 0 (always clear) once it left the list
 };
 
 namespace {
 
 // The tweens given each id: the ids in the order first given, each with its tweens (the first
-// kept in place, as most ids have one; the others in a list of their own), and an
-// open-addressed table of their positions, at most four fifths full. A look-up reads a table
-// slot or a few and one entry of one cache line, instead of a chain of nodes scattered over the
-// heap, so killing many tweens by id stays cheap when there are many; the table and the entries
-// of many ids lie in huge pages, so a look-up at random into them walks no page tables.
+// kept apart, as most ids have one; the others in a list of their own), and an open-addressed
+// table of their positions, at most four fifths full. A slot is four bytes, the entry's
+// position with the high bits of the id's hash above it, so the table of 100,000 ids takes
+// 512 KB, half a core's second-level cache, where one of eight bytes took 1 MB. What a look-up
+// reads after its slot lies in arrays of its own: the id's text, then the 8 bytes that name its
+// first tween's flag and its further tweens; the hash (read to grow the table) and the first
+// tween's handle (read to complete it or to list an id's tweens) lie apart. Large arrays lie in
+// huge pages, so a look-up at random into them walks no page tables.
 class IdIndex {
   public:
     using Handle = std::shared_ptr<TweenState>;
+    static constexpr uint32_t kNone = ~0u;
+    // Slots a look-up reads at once; the table's first slots are repeated after its end so
+    // that four in a row never wrap.
+    static constexpr size_t kGroup = 4;  // as the look-up is written
     struct Entry {
-        size_t hash;
-        std::string id;
-        Handle first;
-        uint32_t more = 0;        // position + 1 in the lists of further tweens; 0: none
         uint32_t firstIndex = 0;  // the first's flag when it was given this id
+        uint32_t more = 0;        // position + 1 in the lists of further tweens; 0: none
     };
 
     void Add(const std::string& id, const Handle& s) {
         const size_t h = std::hash<std::string>{}(id);
-        Entry* e = Find(id, h);
-        if (!e) e = Insert(id, h);
-        if (!e->first) {
-            e->first = s;
-            e->firstIndex = s->index;
+        uint32_t e = Find(id, h);
+        if (e == kNone) e = Insert(id, h);
+        if (!firsts_[e]) {
+            firsts_[e] = s;
+            entries_[e].firstIndex = s->index;
             return;
         }
-        if (!e->more) {
+        Entry& entry = entries_[e];
+        if (!entry.more) {
             more_.emplace_back();
-            e->more = static_cast<uint32_t>(more_.size());
+            entry.more = static_cast<uint32_t>(more_.size());
         }
-        more_[e->more - 1].push_back(s);
+        more_[entry.more - 1].push_back(s);
     }
-    const Entry* Find(const std::string& id) const {
-        return const_cast<IdIndex*>(this)->Find(id, std::hash<std::string>{}(id));
-    }
+    // The position of the id's entry, or kNone.
+    uint32_t Find(const std::string& id) const { return Find(id, std::hash<std::string>{}(id)); }
+    const Entry& At(uint32_t e) const { return entries_[e]; }
+    const Handle& First(uint32_t e) const { return firsts_[e]; }
     // The further tweens of an entry that has them.
     const std::vector<Handle>& More(const Entry& e) const { return more_[e.more - 1]; }
     void Clear() {
+        texts_.clear();
         entries_.clear();
+        hashes_.clear();
+        firsts_.clear();
         slots_.clear();
         more_.clear();
+        low_ = 0;
     }
 
   private:
-    struct Slot {
-        uint32_t tag = 0;    // the high half of the hash
-        uint32_t entry = 0;  // position + 1; 0 is a free slot
-    };
-    static uint32_t Tag(size_t h) { return static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32); }
+    // The high bits of the hash above the slot's position bits (its low bits pick the slot).
+    uint32_t Tag(size_t h) const {
+        return static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32) & ~low_;
+    }
 
-    Entry* Find(const std::string& id, size_t h) {
-        if (slots_.empty()) return nullptr;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            const Slot slot = slots_[i];
-            if (!slot.entry) return nullptr;
-            if (slot.tag != Tag(h)) continue;
-            Entry& e = entries_[slot.entry - 1];
-            if (e.id == id) return &e;
+    // Reads the slots four at a time and tells which hold the tag before the first free one
+    // without a branch apiece, so that the look-up takes the same path nearly every time and the
+    // processor runs on into the caller's next look-up while this one waits for its slot.
+    uint32_t Find(const std::string& id, size_t h) const {
+        if (slots_.empty()) return kNone;
+        const uint32_t tag = Tag(h), high = ~low_;
+        for (size_t i = h & low_;; i = (i + kGroup) & low_) {
+            const uint32_t* g = &slots_[i];
+            unsigned match, free;
+#if defined(__SSE2__)
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+            const __m128i tags = _mm_and_si128(four, _mm_set1_epi32(static_cast<int>(high)));
+            match = static_cast<unsigned>(_mm_movemask_ps(
+                _mm_castsi128_ps(_mm_cmpeq_epi32(tags, _mm_set1_epi32(static_cast<int>(tag))))));
+            free = static_cast<unsigned>(
+                _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, _mm_setzero_si128()))));
+#else
+            auto bits = [&](auto is) {
+                return static_cast<unsigned>(is(g[0])) | static_cast<unsigned>(is(g[1])) << 1 |
+                       static_cast<unsigned>(is(g[2])) << 2 | static_cast<unsigned>(is(g[3])) << 3;
+            };
+            match = bits([&](uint32_t slot) { return (slot & high) == tag; });
+            free = bits([](uint32_t slot) { return slot == 0; });
+#endif
+            match &= (free & (0u - free)) - 1;  // before the first free slot (all: none free)
+            for (; match; match &= match - 1) {
+                const uint32_t e = (g[std::countr_zero(match)] & low_) - 1;
+                if (texts_[e] == id) return e;
+            }
+            if (free) return kNone;
         }
     }
-    Entry* Insert(const std::string& id, size_t h) {
-        if ((entries_.size() + 1) * 5 > slots_.size() * 4) {
-            slots_.assign(std::max<size_t>(64, slots_.size() * 2), Slot{});
-            for (size_t i = 0; i < entries_.size(); ++i) Place(entries_[i].hash, i + 1);
+    uint32_t Insert(const std::string& id, size_t h) {
+        if ((texts_.size() + 1) * 5 > Size() * 4) {
+            // Positions + 1 stay below the table's size, so they fit its position bits.
+            const size_t size = std::max<size_t>(64, Size() * 2);
+            slots_.assign(size + kGroup - 1, 0);
+            low_ = static_cast<uint32_t>(size - 1);
+            for (size_t i = 0; i < hashes_.size(); ++i) Place(hashes_[i], i + 1);
         }
-        entries_.push_back({h, id, nullptr, 0, 0});
-        Place(h, entries_.size());
-        return &entries_.back();
+        texts_.push_back(id);
+        entries_.emplace_back();
+        hashes_.push_back(h);
+        firsts_.emplace_back();
+        Place(h, texts_.size());
+        return static_cast<uint32_t>(texts_.size() - 1);
     }
     void Place(size_t h, size_t entry) {
-        const size_t mask = slots_.size() - 1;
-        size_t i = h & mask;
-        while (slots_[i].entry) i = (i + 1) & mask;
-        slots_[i] = {Tag(h), static_cast<uint32_t>(entry)};
+        size_t i = h & low_;
+        while (slots_[i]) i = (i + 1) & low_;
+        slots_[i] = Tag(h) | static_cast<uint32_t>(entry);
+        if (i < kGroup - 1) slots_[Size() + i] = slots_[i];
+    }
+    size_t Size() const {
+        return slots_.empty() ? 0 : size_t{low_} + 1;
     }
 
+    std::vector<std::string, HugePageAllocator<std::string>> texts_;
     std::vector<Entry, HugePageAllocator<Entry>> entries_;
-    std::vector<Slot, HugePageAllocator<Slot>> slots_;
+    std::vector<uint32_t, HugePageAllocator<uint32_t>> slots_;
+    uint32_t low_ = 0;  // the table's size - 1: the position bits of a slot
+    std::vector<size_t> hashes_;
+    std::vector<Handle> firsts_;
     std::vector<std::vector<Handle>> more_;
 };
 
@@ -166,42 +215,44 @@ class IdIndex {
 // given another id since; those are skipped, and dropped once they outnumber the tweens.
 struct Registry {
     std::vector<std::shared_ptr<TweenState>> all;
-    // By a tween's index: 1 while it lives and keeps the id it had when given the index (a
-    // tween given another id takes a new index). Killing the only tween of an id reads this
-    // beside the index entry and writes the tween, reading nothing of it.
-    std::vector<uint8_t> live;
+    // By a tween's index: 1 while it lives. A tween given another id takes a new index, its old
+    // one cleared, so an id's entry names a live tween only while that tween keeps the id; a
+    // tween that leaves `all` goes to index 0, which stays clear. Killing the only tween of an
+    // id reads and writes its byte here beside the id's entry, and nothing of the tween.
+    std::vector<uint8_t> live = {0};
     IdIndex byId;
     std::unordered_map<const Object*, std::vector<std::shared_ptr<TweenState>>> byTarget;
     uint64_t nextSerial = 0;
     size_t stale = 0;
 
+    bool Dead(const TweenState& s) const { return !live[s.index]; }
     void Rebuild() {
         byId.Clear();
         byTarget.clear();
-        live.clear();
+        std::vector<uint8_t> was = {0};
+        was.swap(live);
         for (auto& s : all) {
-            if (s->dead) continue;
-            Index(*s);
+            if (!was[s->index]) {
+                s->index = 0;
+                continue;
+            }
+            Index(*s, true);
             if (!s->id.empty()) byId.Add(s->id, s);
             if (s->hasTarget) byTarget[s->targetRaw].push_back(s);
         }
         stale = 0;
     }
-    void Index(TweenState& s) {
+    void Index(TweenState& s, bool alive) {
         s.index = static_cast<uint32_t>(live.size());
-        live.push_back(!s.dead);
+        live.push_back(alive);
     }
-    void MarkDead(TweenState& s) {
-        if (s.dead) return;
-        s.dead = true;
-        live[s.index] = 0;
-    }
+    void MarkDead(TweenState& s) { live[s.index] = 0; }
     // The live tweens of one index entry, in creation order.
     template <typename List, typename Match>
-    static void Collect(const List& list, Match match,
-                        std::vector<std::shared_ptr<TweenState>>& out) {
+    void Collect(const List& list, Match match,
+                 std::vector<std::shared_ptr<TweenState>>& out) const {
         for (auto& s : list)
-            if (s && !s->dead && match(*s)) out.push_back(s);
+            if (s && !Dead(*s) && match(*s)) out.push_back(s);
     }
     static void InCreationOrder(std::vector<std::shared_ptr<TweenState>>& out) {
         std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a->serial < b->serial; });
@@ -209,23 +260,24 @@ struct Registry {
     }
     std::vector<std::shared_ptr<TweenState>> WithId(const std::string& id) {
         std::vector<std::shared_ptr<TweenState>> out;
-        const IdIndex::Entry* e = byId.Find(id);
-        if (!e) return out;
+        const uint32_t e = byId.Find(id);
+        if (e == IdIndex::kNone) return out;
         auto match = [&](const TweenState& s) { return s.id == id; };
-        Collect(std::span(&e->first, 1), match, out);
-        if (e->more) Collect(byId.More(*e), match, out);
+        Collect(std::span(&byId.First(e), 1), match, out);
+        if (byId.At(e).more) Collect(byId.More(byId.At(e)), match, out);
         InCreationOrder(out);
         return out;
     }
-    // The one tween with this id when it is the only one ever given it (the usual case), so
-    // that killing it needs no list; null when it is gone or there may be others. It reads
-    // the index alone, not the tween; the index holds the tween, so the caller need not,
+    // The entry of the one tween with this id when it is the only one ever given it (the usual
+    // case), so that killing it needs no list; kNone when it is gone or there may be others. It
+    // reads the index alone, not the tween; the index holds the tween, so the caller need not,
     // unless it runs callbacks.
-    const IdIndex::Entry* OnlyWithId(const std::string& id, bool& others) {
-        const IdIndex::Entry* e = byId.Find(id);
-        others = e && e->more;
-        if (!e || others || !live[e->firstIndex]) return nullptr;
-        return e;
+    uint32_t OnlyWithId(const std::string& id, bool& others) const {
+        const uint32_t e = byId.Find(id);
+        if (e == IdIndex::kNone) return e;
+        const IdIndex::Entry& entry = byId.At(e);
+        others = entry.more != 0;
+        return others || !live[entry.firstIndex] ? IdIndex::kNone : e;
     }
     std::vector<std::shared_ptr<TweenState>> OnTarget(const Object* target) {
         std::vector<std::shared_ptr<TweenState>> out;
@@ -271,7 +323,7 @@ Tween Make(std::function<T()> get, std::function<void(T)> set, T to, float durat
     s->apply = [set, from, to, lerp](float k) { set(lerp(*from, to, k)); };
     s->duration = std::max(0.0f, duration);
     s->serial = ++R().nextSerial;
-    R().Index(*s);
+    R().Index(*s, true);
     R().all.push_back(s);
     return Tween(s);
 }
@@ -301,13 +353,16 @@ Tween& Tween::SetDelay(float seconds) {
 }
 Tween& Tween::SetId(std::string id) {
     if (s_ && s_->id != id) {
-        if (!s_->id.empty()) {
-            ++R().stale;
-            if (!s_->dead) R().live[s_->index] = 0;  // its old id's entry names it no more
-        }
-        R().Index(*s_);
+        auto& r = R();
+        const bool alive = !r.Dead(*s_);
+        if (!s_->id.empty()) ++r.stale;
+        r.live[s_->index] = 0;  // its old id's entry names it no more
+        if (alive)
+            r.Index(*s_, true);
+        else
+            s_->index = 0;  // a dead tween stays at the clear flag
         s_->id = std::move(id);
-        if (!s_->id.empty()) R().byId.Add(s_->id, s_);
+        if (!s_->id.empty()) r.byId.Add(s_->id, s_);
     }
     return *this;
 }
@@ -342,7 +397,7 @@ Tween& Tween::SetLoops(int loops, bool yoyo) {
 }
 
 void Tween::Kill(bool complete) {
-    if (!s_ || s_->dead) return;
+    if (!s_ || R().Dead(*s_)) return;
     if (complete && !TargetGone(*s_)) {
         Finish(*s_);
     } else {
@@ -351,7 +406,7 @@ void Tween::Kill(bool complete) {
 }
 
 bool Tween::IsActive() const {
-    return s_ && !s_->dead && !TargetGone(*s_);
+    return s_ && !R().Dead(*s_) && !TargetGone(*s_);
 }
 
 Tween Tweens::To(std::function<float()> g, std::function<void(float)> s, float to, float d) {
@@ -401,7 +456,7 @@ namespace {
 int KillEach(const std::vector<std::shared_ptr<TweenState>>& found, bool complete) {
     int n = 0;
     for (auto& s : found) {
-        if (s->dead) continue;  // a completion before it killed it already
+        if (R().Dead(*s)) continue;  // a completion before it killed it already
         Tween(s).Kill(complete);
         ++n;
     }
@@ -410,19 +465,18 @@ int KillEach(const std::vector<std::shared_ptr<TweenState>>& found, bool complet
 }  // namespace
 
 int Tweens::Kill(const std::string& id, bool complete) {
+    auto& r = R();
     bool others = false;
-    if (const auto* only = R().OnlyWithId(id, others)) {
-        // A plain kill writes the tween's flag and reads nothing of it; a completion may run
+    if (const uint32_t only = r.OnlyWithId(id, others); only != IdIndex::kNone) {
+        // A plain kill clears the tween's flag and touches nothing of it; a completion may run
         // anything (kill every tween, the index with them), so the tween is held while it does.
-        if (complete) {
-            Tween(only->first).Kill(true);
-        } else {
-            only->first->dead = true;
-            R().live[only->firstIndex] = 0;
-        }
+        if (complete)
+            Tween(r.byId.First(only)).Kill(true);
+        else
+            r.live[r.byId.At(only).firstIndex] = 0;
         return 1;
     }
-    return others ? KillEach(R().WithId(id), complete) : 0;
+    return others ? KillEach(r.WithId(id), complete) : 0;
 }
 
 int Tweens::Kill(const Object* target, bool complete) {
@@ -430,9 +484,13 @@ int Tweens::Kill(const Object* target, bool complete) {
 }
 
 void Tweens::KillAll() {
-    for (auto& s : R().all) s->dead = true;
-    R().all.clear();
-    R().Rebuild();
+    auto& r = R();
+    for (auto& s : r.all) {
+        r.MarkDead(*s);
+        s->index = 0;
+    }
+    r.all.clear();
+    r.Rebuild();
 }
 
 bool Tweens::IsTweening(const std::string& id) {
@@ -447,8 +505,8 @@ bool Tweens::IsTweening(const Object* target) {
 
 size_t Tweens::ActiveCount() {
     auto& all = R().all;
-    return static_cast<size_t>(
-        std::count_if(all.begin(), all.end(), [](auto& s) { return !s->dead && !TargetGone(*s); }));
+    return static_cast<size_t>(std::count_if(
+        all.begin(), all.end(), [](auto& s) { return !R().Dead(*s) && !TargetGone(*s); }));
 }
 
 void Tweens::Update(float dt, float udt) {
@@ -456,7 +514,7 @@ void Tweens::Update(float dt, float udt) {
     size_t n = all.size();
     for (size_t i = 0; i < n && i < all.size(); ++i) {
         auto s = all[i];
-        if (s->dead) continue;
+        if (R().Dead(*s)) continue;
         if (TargetGone(*s)) {
             R().MarkDead(*s);
             continue;
@@ -492,8 +550,12 @@ void Tweens::Update(float dt, float udt) {
         if (s->onUpdate) s->onUpdate();
     }
     const size_t before = all.size();
-    std::erase_if(all, [](auto& s) { return s->dead; });
     auto& r = R();
+    std::erase_if(all, [&r](auto& s) {
+        if (!r.Dead(*s)) return false;
+        s->index = 0;  // its flag is dropped with the others at the next rebuild
+        return true;
+    });
     r.stale += before - all.size();
     if (r.stale > all.size() + 64) r.Rebuild();
 }

@@ -648,8 +648,32 @@ TEST_F(RuntimeTest, TweensAreKilledAndFoundByIdAndTargetInCreationOrder) {
     EXPECT_EQ(completed, (std::vector<int>{1, 3, 5, 107}));
 }
 
-// Past 16,384 routines and some 52,000 tween ids the tables lie in memory mapped for them: ids
-// there still name their own routine or tween, killed in any order.
+// A tween's life is a flag the registry keeps for it; one that has left the registry (killed,
+// then dropped by a frame and the flags made again) holds none of the flags given out after,
+// whatever is done through its handle.
+TEST_F(RuntimeTest, AGoneTweenTouchesNoTweenMadeAfterIt) {
+    int completed = 0;
+    Tween gone =
+        Tweens::Value(0, 1, 5, [](float) {}).SetId("gone").OnComplete([&] { ++completed; });
+    gone.Kill();
+    for (int i = 0; i < 100; ++i) Tweens::Value(0, 1, 0.1f, [](float) {});
+    RunFor(0.5);
+    Tween fresh = Tweens::Value(0, 1, 5, [](float) {}).SetId("fresh");
+    EXPECT_FALSE(gone.IsActive());
+    gone.Kill(true);
+    gone.SetId("again");
+    EXPECT_EQ(Tweens::Kill("gone"), 0);
+    EXPECT_EQ(Tweens::Kill("again"), 0);
+    EXPECT_FALSE(gone.IsActive());
+    EXPECT_TRUE(fresh.IsActive());
+    EXPECT_EQ(Tweens::ActiveCount(), 1u);
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(Tweens::Kill("fresh"), 1);
+    EXPECT_FALSE(fresh.IsActive());
+}
+
+// Past 16,384 routines and 16,384 tween ids the tables lie in memory mapped for them: ids there
+// still name their own routine or tween, killed in any order.
 TEST_F(RuntimeTest, IdsInLargeTablesNameTheirOwn) {
     struct Counter : Component {
         std::vector<int> resumed;
