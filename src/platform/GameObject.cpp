@@ -211,6 +211,7 @@ void GameObject::RefreshActive() {
     const bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // nothing below changes either
     activeInHierarchy_ = now;
+    for (auto& c : components_) c->ownerActive_ = now;
     for (auto* child : transform_.children()) child->gameObject().RefreshActive();
 }
 
@@ -223,8 +224,11 @@ void GameObject::SetActive(bool value) {
     if (was != now) Engine::ObjectActivationChanged(this, now);
 }
 
-void GameObject::Attach(std::shared_ptr<Component> c, uint8_t hooks, const std::type_info& type) {
+void GameObject::Attach(std::shared_ptr<Component> c, uint8_t hooks, uint32_t typeKey,
+                        const std::type_info& type) {
     c->owner_ = this;
+    c->typeKey_ = typeKey;
+    c->ownerActive_ = activeInHierarchy_;
     c->hooks_ = hooks;
     Component* raw = c.get();
     components_.push_back(std::move(c));

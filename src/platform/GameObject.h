@@ -211,6 +211,19 @@ constexpr uint8_t HooksOf() {
     return hooks;
 }
 
+// A number for each component type, worked out at compile time from the type's name: different
+// types mostly get different numbers, so a lookup of a final type passes the components of other
+// types by comparing a number they hold, without reading their type's name.
+template <typename T>
+constexpr uint32_t TypeKeyOf() {
+    uint32_t h = 2166136261u;
+    for (const char* p = __PRETTY_FUNCTION__; *p; ++p)
+        h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+    return h;
+}
+template <typename T>
+inline constexpr uint32_t kTypeKey = TypeKeyOf<T>();
+
 class Component : public Object {
   public:
     Component() = default;
@@ -258,36 +271,49 @@ class Component : public Object {
 
   protected:
     void BindInvoke(const std::string& method, std::function<void()> fn) {
-        invokables_[method] = std::move(fn);
+        if (!invokables_) invokables_ = std::make_unique<Invokables>();
+        (*invokables_)[method] = std::move(fn);
     }
 
   public:
     // Runs a bound delayed-call target; false when the name is not bound.
     bool CallInvokable(const std::string& method) {
-        auto it = invokables_.find(method);
-        if (it == invokables_.end()) return false;
+        if (!invokables_) return false;
+        auto it = invokables_->find(method);
+        if (it == invokables_->end()) return false;
         auto fn = it->second;
         fn();
         return true;
     }
-    bool HasInvokable(const std::string& method) const { return invokables_.count(method) > 0; }
+    bool HasInvokable(const std::string& method) const {
+        return invokables_ && invokables_->count(method) > 0;
+    }
 
   private:
     friend class Engine;
     friend class GameObject;
     friend struct RoutineLinks;
-    GameObject* owner_ = nullptr;
+    // What the frame's passes read of each component comes first, in the tail of Object's
+    // fields, so it lies beside the object's vtable pointer and its destroying flag: the passes
+    // tell whether a component takes part from its first 32 bytes, without reading its object.
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     uint8_t hooks_ = 0;
+    bool ownerActive_ = false;  // the owner's activeInHierarchy, kept here by the owner
+    GameObject* owner_ = nullptr;
+    uint32_t typeKey_ = 0;          // TypeKeyOf its type, from AddComponent
+    bool enabledCalled_ = false;    // OnEnable ran and OnDisable has not yet
     uint64_t serial_ = 0;           // creation order
     TypeBucket* bucket_ = nullptr;  // the engine's list of the live ones of its type
-    bool enabledCalled_ = false;    // OnEnable ran and OnDisable has not yet
     // The first and last of this component's routines, as the engine's routine slots + 1 (0:
     // none); the routines link to each other.
     uint32_t routinesFirst_ = 0, routinesLast_ = 0;
-    std::unordered_map<std::string, std::function<void()>> invokables_;
+    // The names bound for delayed calls, made by the first BindInvoke: few components bind any,
+    // so the map stays out of the component, which keeps the fields of the derived class a
+    // frame reads near its first lines.
+    using Invokables = std::unordered_map<std::string, std::function<void()>>;
+    std::unique_ptr<Invokables> invokables_;
 };
 
 class GameObject : public Object {
@@ -316,7 +342,7 @@ class GameObject : public Object {
     T* AddComponent(A&&... args) {
         auto c = std::allocate_shared<T>(PoolAllocator<T>(), std::forward<A>(args)...);
         T* raw = c.get();
-        Attach(std::move(c), HooksOf<T>(), typeid(T));
+        Attach(std::move(c), HooksOf<T>(), kTypeKey<T>, typeid(T));
         return raw;
     }
 
@@ -372,13 +398,17 @@ class GameObject : public Object {
         for (auto* child : transform_.children())
             child->gameObject().template CollectInChildren<T>(out, includeInactive);
     }
-    void Attach(std::shared_ptr<Component> c, uint8_t hooks, const std::type_info& type);
+    void Attach(std::shared_ptr<Component> c, uint8_t hooks, uint32_t typeKey,
+                const std::type_info& type);
     // The component as a T, or null. A final class is told by its exact type, which is cheaper
-    // than a cast through the class tree.
+    // than a cast through the class tree; a component whose type key differs is of another type,
+    // so only one whose key matches has its type compared.
     template <typename T>
     static T* As(Component* c) {
         if constexpr (std::is_final_v<T>)
-            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+            return c->typeKey_ == kTypeKey<std::remove_cv_t<T>> && typeid(*c) == typeid(T)
+                       ? static_cast<T*>(c)
+                       : nullptr;
         else
             return dynamic_cast<T*>(c);
     }
@@ -400,7 +430,7 @@ T* Component::GetComponent() const {
 }
 // Asked by every phase of every frame for every component that takes part.
 inline bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && owner_->activeInHierarchy();
+    return enabled_ && ownerActive_;
 }
 
 // Destroys at the end of the frame (after the current frame's work), children included.
