@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/SceneManager.h"
 #include "platform/Tween.h"
 #include "testkit/Harness.h"
@@ -108,6 +111,63 @@ TEST_F(RuntimeTest, InactiveObjectWakesWhenActivated) {
     trace.clear();
     parent->SetActive(false);
     EXPECT_EQ(trace, (std::vector<std::string>{"c.OnDisable"}));
+}
+
+TEST_F(RuntimeTest, ComponentsTakePartWhileTheirObjectIsActiveInTheHierarchy) {
+    auto* root = GameObject::Create("root");
+    auto* mid = GameObject::Create("mid", &root->transform());
+    auto* leaf = GameObject::Create("leaf", &mid->transform());
+    auto* parked = GameObject::Create("parked");
+    parked->SetActive(false);
+    auto* t = leaf->AddComponent<Tracer>("leaf");
+    auto updated = [&] {
+        RunFrames(1);
+        const bool u = std::find(trace.begin(), trace.end(), "leaf.Update") != trace.end();
+        trace.clear();
+        return u;
+    };
+    ASSERT_TRUE(updated());
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool active;
+    };
+    const Case cases[] = {
+        {"an ancestor off", [&] { root->SetActive(false); }, false},
+        {"the ancestor on", [&] { root->SetActive(true); }, true},
+        {"moved under an inactive object",
+         [&] { leaf->transform().SetParent(&parked->transform()); }, false},
+        {"its new parent on", [&] { parked->SetActive(true); }, true},
+        {"back under an inactive middle",
+         [&] {
+             mid->SetActive(false);
+             leaf->transform().SetParent(&mid->transform());
+         },
+         false},
+        {"disabled while the middle comes on",
+         [&] {
+             t->enabled(false);
+             mid->SetActive(true);
+         },
+         false},
+        {"enabled", [&] { t->enabled(true); }, true},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        EXPECT_EQ(t->isActiveAndEnabled(), c.active) << c.what;
+        EXPECT_EQ(updated(), c.active) << c.what;
+    }
+    // A final type is found among components of other types, and not once it is going.
+    struct Mark final : Component {};
+    struct Other final : Component {};
+    auto* other = leaf->AddComponent<Other>();
+    auto* mark = leaf->AddComponent<Mark>();
+    EXPECT_EQ(leaf->GetComponent<Mark>(), mark);
+    EXPECT_EQ(leaf->GetComponent<Other>(), other);
+    EXPECT_EQ(root->GetComponent<Mark>(), nullptr);
+    Destroy(mark);
+    EXPECT_EQ(leaf->GetComponent<Mark>(), nullptr);
+    EXPECT_EQ(leaf->GetComponent<Other>(), other);
 }
 
 TEST_F(RuntimeTest, WaitingComponentsStartOnceSwitchedOnInCreationOrder) {
