@@ -3,10 +3,12 @@
 #include <btBulletCollisionCommon.h>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -67,16 +69,80 @@ class Children {
     std::vector<btVector3> min_, max_;
 };
 
-class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
+struct NodePair {
+    const btDbvtNode* a;
+    const btDbvtNode* b;
+};
+
+}  // namespace
+
+// What an algorithm works with during one test and forgets after it, shared by every algorithm
+// of one create func (one world: tests never run inside one another, a child being no compound),
+// so a pair's algorithm holds no buffer of its own for it.
+struct CompoundPairCreateFunc::Scratch {
+    std::vector<NodePair> stack;
+    std::vector<std::pair<int, int>> gone;
+    Children children0, children1;
+    btManifoldArray manifolds;
+};
+
+namespace {
+
+// The child pairs of one body pair, in the order of Bullet's cache: a few in place (a body of one
+// shape on another has one), more in a block of Bullet's memory.
+class ChildPairs {
+  public:
+    struct Pair {
+        int child0, child1;
+        btCollisionAlgorithm* algorithm;
+    };
+    ChildPairs() = default;
+    ChildPairs(const ChildPairs&) = delete;
+    ChildPairs& operator=(const ChildPairs&) = delete;
+    ~ChildPairs() {
+        if (data_ != inline_) btAlignedFree(data_);
+    }
+    Pair* begin() { return data_; }
+    Pair* end() { return data_ + size_; }
+    const Pair* begin() const { return data_; }
+    const Pair* end() const { return data_ + size_; }
+    Pair& back() { return data_[size_ - 1]; }
+    void push_back(const Pair& p) {
+        if (size_ == capacity_) Grow();
+        data_[size_++] = p;
+    }
+    void pop_back() { --size_; }
+    void clear() { size_ = 0; }
+
+  private:
+    static constexpr int kInline = 2;
+    void Grow() {
+        const int capacity = 2 * capacity_;
+        auto* data = static_cast<Pair*>(btAlignedAlloc(sizeof(Pair) * capacity, 16));
+        std::memcpy(data, data_, sizeof(Pair) * static_cast<size_t>(size_));
+        if (data_ != inline_) btAlignedFree(data_);
+        data_ = data;
+        capacity_ = capacity;
+    }
+    Pair* data_ = inline_;
+    int size_ = 0;
+    int capacity_ = kInline;
+    Pair inline_[kInline];
+};
+
+// Made only for two compounds that both keep a tree of their children (every body's compound
+// does); any other pair of compounds gets Bullet's own algorithm.
+class CompoundPairAlgorithm : public btActivatingCollisionAlgorithm {
   public:
     CompoundPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                           const btCollisionObjectWrapper* body0,
-                          const btCollisionObjectWrapper* body1)
-        : btCompoundCompoundCollisionAlgorithm(ci, body0, body1, false),
+                          const btCollisionObjectWrapper* body1,
+                          CompoundPairCreateFunc::Scratch& scratch)
+        : btActivatingCollisionAlgorithm(ci, body0, body1),
+          sharedManifold_(ci.m_manifold),
+          scratch_(scratch),
           revision0_(CompoundOf(body0)->getUpdateRevision()),
-          revision1_(CompoundOf(body1)->getUpdateRevision()),
-          own_(CompoundOf(body0)->getDynamicAabbTree() && CompoundOf(body1)->getDynamicAabbTree()) {
-    }
+          revision1_(CompoundOf(body1)->getUpdateRevision()) {}
 
     // The child pairs go first, as Bullet's algorithm removes its cached pairs before the rest.
     ~CompoundPairAlgorithm() override { DropAll(); }
@@ -84,10 +150,6 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
     void processCollision(const btCollisionObjectWrapper* body0,
                           const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
                           btManifoldResult* out) override {
-        if (!own_) {
-            btCompoundCompoundCollisionAlgorithm::processCollision(body0, body1, info, out);
-            return;
-        }
         const btCompoundShape* c0 = CompoundOf(body0);
         const btCompoundShape* c1 = CompoundOf(body1);
         if (c0->getUpdateRevision() != revision0_ || c1->getUpdateRevision() != revision1_) {
@@ -95,20 +157,21 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
             revision0_ = c0->getUpdateRevision();
             revision1_ = c1->getUpdateRevision();
         }
+        btManifoldArray& manifolds = scratch_.manifolds;
         // The cached pairs' contacts are refreshed before anything is tested.
         for (const Pair& p : pairs_) {
-            p.algorithm->getAllContactManifolds(manifolds_);
-            for (int m = 0; m < manifolds_.size(); ++m) {
-                if (!manifolds_[m]->getNumContacts()) continue;
-                out->setPersistentManifold(manifolds_[m]);
+            p.algorithm->getAllContactManifolds(manifolds);
+            for (int m = 0; m < manifolds.size(); ++m) {
+                if (!manifolds[m]->getNumContacts()) continue;
+                out->setPersistentManifold(manifolds[m]);
                 out->refreshContactPoints();
                 out->setPersistentManifold(nullptr);
             }
-            manifolds_.resize(0);
+            manifolds.resize(0);
         }
         silent_ = Silent(body0, body1);
-        children0_.Begin(body0);
-        children1_.Begin(body1);
+        scratch_.children0.Begin(body0);
+        scratch_.children1.Begin(body1);
         const btScalar threshold = out->m_closestPointDistanceThreshold;
         const btVector3 thresholdVec(threshold, threshold, threshold);
         const btDbvtNode* root0 = c0->getDynamicAabbTree()->m_root;
@@ -118,11 +181,12 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
             // into the first's space, then the children's world bounds.
             const btTransform xform =
                 body0->getWorldTransform().inverse() * body1->getWorldTransform();
-            stack_.clear();
-            stack_.push_back({root0, root1});
-            while (!stack_.empty()) {
-                const NodePair p = stack_.back();
-                stack_.pop_back();
+            auto& stack = scratch_.stack;
+            stack.clear();
+            stack.push_back({root0, root1});
+            while (!stack.empty()) {
+                const NodePair p = stack.back();
+                stack.pop_back();
                 btVector3 nodeMin, nodeMax;
                 btTransformAabb(p.b->volume.Mins(), p.b->volume.Maxs(), 0.f, xform, nodeMin,
                                 nodeMax);
@@ -131,54 +195,50 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
                 if (!Intersect(p.a->volume, btDbvtAabbMm::FromMM(nodeMin, nodeMax))) continue;
                 if (p.a->isinternal()) {
                     if (p.b->isinternal()) {
-                        stack_.push_back({p.a->childs[0], p.b->childs[0]});
-                        stack_.push_back({p.a->childs[1], p.b->childs[0]});
-                        stack_.push_back({p.a->childs[0], p.b->childs[1]});
-                        stack_.push_back({p.a->childs[1], p.b->childs[1]});
+                        stack.push_back({p.a->childs[0], p.b->childs[0]});
+                        stack.push_back({p.a->childs[1], p.b->childs[0]});
+                        stack.push_back({p.a->childs[0], p.b->childs[1]});
+                        stack.push_back({p.a->childs[1], p.b->childs[1]});
                     } else {
-                        stack_.push_back({p.a->childs[0], p.b});
-                        stack_.push_back({p.a->childs[1], p.b});
+                        stack.push_back({p.a->childs[0], p.b});
+                        stack.push_back({p.a->childs[1], p.b});
                     }
                 } else if (p.b->isinternal()) {
-                    stack_.push_back({p.a, p.b->childs[0]});
-                    stack_.push_back({p.a, p.b->childs[1]});
+                    stack.push_back({p.a, p.b->childs[0]});
+                    stack.push_back({p.a, p.b->childs[1]});
                 } else {
                     Leaves(body0, body1, p.a->dataAsInt, p.b->dataAsInt, info, out);
                 }
             }
         }
         // Cached pairs whose bounds no longer meet go, in the order of the cache.
-        gone_.clear();
+        auto& gone = scratch_.gone;
+        gone.clear();
         for (const Pair& p : pairs_) {
             if (BoundsMeet(p.child0, p.child1, thresholdVec)) continue;
             Free(p.algorithm);
-            gone_.push_back({p.child0, p.child1});
+            gone.push_back({p.child0, p.child1});
         }
-        for (const auto& [i0, i1] : gone_) Remove(i0, i1);
+        for (const auto& [i0, i1] : gone) Remove(i0, i1);
+    }
+
+    // As Bullet's algorithm for two compounds: no time of impact.
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 0;
     }
 
     void getAllContactManifolds(btManifoldArray& manifolds) override {
-        if (!own_) {
-            btCompoundCompoundCollisionAlgorithm::getAllContactManifolds(manifolds);
-            return;
-        }
         for (const Pair& p : pairs_) p.algorithm->getAllContactManifolds(manifolds);
     }
 
   private:
-    struct Pair {
-        int child0, child1;
-        btCollisionAlgorithm* algorithm;
-    };
-    struct NodePair {
-        const btDbvtNode* a;
-        const btDbvtNode* b;
-    };
+    using Pair = ChildPairs::Pair;
 
     bool BoundsMeet(int i0, int i1, const btVector3& thresholdVec) {
         btVector3 min0, max0, min1, max1;
-        children0_.Bounds(i0, min0, max0);
-        children1_.Bounds(i1, min1, max1);
+        scratch_.children0.Bounds(i0, min0, max0);
+        scratch_.children1.Bounds(i1, min1, max1);
         min0 -= thresholdVec;
         max0 += thresholdVec;
         return TestAabbAgainstAabb2(min0, max0, min1, max1);
@@ -191,9 +251,9 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
         const btCompoundShape* c0 = CompoundOf(body0);
         const btCompoundShape* c1 = CompoundOf(body1);
         btCollisionObjectWrapper wrap0(body0, c0->getChildShape(i0), body0->getCollisionObject(),
-                                       children0_.World(i0), -1, i0);
+                                       scratch_.children0.World(i0), -1, i0);
         btCollisionObjectWrapper wrap1(body1, c1->getChildShape(i1), body1->getCollisionObject(),
-                                       children1_.World(i1), -1, i1);
+                                       scratch_.children1.World(i1), -1, i1);
         btCollisionAlgorithm* algorithm = nullptr;
         const bool once = threshold > 0;
         if (once) {
@@ -202,7 +262,7 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
         } else if (Pair* p = Find(i0, i1)) {
             algorithm = p->algorithm;
         } else {
-            algorithm = m_dispatcher->findAlgorithm(&wrap0, &wrap1, m_sharedManifold,
+            algorithm = m_dispatcher->findAlgorithm(&wrap0, &wrap1, sharedManifold_,
                                                     BT_CONTACT_POINT_ALGORITHMS);
             pairs_.push_back({i0, i1, algorithm});
         }
@@ -225,18 +285,20 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
         out->setBody0Wrap(was0);
         out->setBody1Wrap(was1);
         if (silent_) {
-            algorithm->getAllContactManifolds(manifolds_);
-            for (int m = 0; m < manifolds_.size(); ++m) manifolds_[m]->clearManifold();
-            manifolds_.resize(0);
+            btManifoldArray& manifolds = scratch_.manifolds;
+            algorithm->getAllContactManifolds(manifolds);
+            for (int m = 0; m < manifolds.size(); ++m) manifolds[m]->clearManifold();
+            manifolds.resize(0);
         }
         if (once) Free(algorithm);
     }
 
     // The child algorithm has its manifold.
     bool Made(btCollisionAlgorithm* algorithm) {
-        algorithm->getAllContactManifolds(manifolds_);
-        const bool made = manifolds_.size() > 0;
-        manifolds_.resize(0);
+        btManifoldArray& manifolds = scratch_.manifolds;
+        algorithm->getAllContactManifolds(manifolds);
+        const bool made = manifolds.size() > 0;
+        manifolds.resize(0);
         return made;
     }
 
@@ -261,23 +323,27 @@ class CompoundPairAlgorithm : public btCompoundCompoundCollisionAlgorithm {
         pairs_.clear();
     }
 
+    btPersistentManifold* sharedManifold_;
+    CompoundPairCreateFunc::Scratch& scratch_;
     int revision0_, revision1_;
-    bool own_;
-    bool silent_ = false;      // this step: a trigger for triggers only and a solid
-    std::vector<Pair> pairs_;  // the cached child pairs, in the order of Bullet's pair cache
-    std::vector<NodePair> stack_;
-    std::vector<std::pair<int, int>> gone_;
-    Children children0_, children1_;
-    btManifoldArray manifolds_;
+    bool silent_ = false;  // this step: a trigger for triggers only and a solid
+    ChildPairs pairs_;     // the cached child pairs, in the order of Bullet's pair cache
 };
 
 }  // namespace
 
+CompoundPairCreateFunc::CompoundPairCreateFunc() : scratch_(std::make_unique<Scratch>()) {}
+CompoundPairCreateFunc::~CompoundPairCreateFunc() = default;
+
 btCollisionAlgorithm* CompoundPairCreateFunc::CreateCollisionAlgorithm(
     btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
     const btCollisionObjectWrapper* body1) {
+    if (!CompoundOf(body0)->getDynamicAabbTree() || !CompoundOf(body1)->getDynamicAabbTree()) {
+        void* mem = btAlignedAlloc(sizeof(btCompoundCompoundCollisionAlgorithm), 16);
+        return new (mem) btCompoundCompoundCollisionAlgorithm(ci, body0, body1, false);
+    }
     void* mem = btAlignedAlloc(sizeof(CompoundPairAlgorithm), 16);
-    return new (mem) CompoundPairAlgorithm(ci, body0, body1);
+    return new (mem) CompoundPairAlgorithm(ci, body0, body1, *scratch_);
 }
 
 }  // namespace wy::bt

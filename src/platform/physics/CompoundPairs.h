@@ -11,12 +11,23 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 
+#include <memory>
+
 namespace wy::bt {
 
+// A pair's algorithm is one block with room for a child pair or two; what it works with during
+// a test (its walk of the trees, its children's poses and bounds) is shared by every algorithm of
+// the create func. Outlives the algorithms it makes (the world).
 struct CompoundPairCreateFunc : btCollisionAlgorithmCreateFunc {
+    CompoundPairCreateFunc();
+    ~CompoundPairCreateFunc() override;
     btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                    const btCollisionObjectWrapper* body0,
                                                    const btCollisionObjectWrapper* body1) override;
+    struct Scratch;
+
+  private:
+    std::unique_ptr<Scratch> scratch_;
 };
 
 }  // namespace wy::bt
