@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,13 @@
 namespace wy::bt {
 
 namespace {
+
+// A block of Bullet's memory from its start, with the pool's header and Bullet's lead before it.
+void PrefetchBlock(const void* block, size_t bytes) {
+    const auto* at = static_cast<const unsigned char*>(block) - 32;
+    for (size_t i = 0; i < bytes + 32; i += 64) __builtin_prefetch(at + i, 1, 3);
+    __builtin_prefetch(at + bytes + 31, 1, 3);
+}
 
 const btCompoundShape* CompoundOf(const btCollisionObjectWrapper* w) {
     return static_cast<const btCompoundShape*>(w->getCollisionShape());
@@ -232,6 +240,20 @@ class CompoundPairAlgorithm : public btActivatingCollisionAlgorithm {
         for (const Pair& p : pairs_) p.algorithm->getAllContactManifolds(manifolds);
     }
 
+    void AheadOfFree(int step) {
+        for (const Pair& p : pairs_) {
+            if (step == 0) {
+                PrefetchBlock(p.algorithm, 128);
+                continue;
+            }
+            btManifoldArray& manifolds = scratch_.manifolds;
+            p.algorithm->getAllContactManifolds(manifolds);
+            for (int m = 0; m < manifolds.size(); ++m)
+                PrefetchBlock(manifolds[m], sizeof(btPersistentManifold));
+            manifolds.resize(0);
+        }
+    }
+
   private:
     using Pair = ChildPairs::Pair;
 
@@ -331,6 +353,11 @@ class CompoundPairAlgorithm : public btActivatingCollisionAlgorithm {
 };
 
 }  // namespace
+
+void AheadOfFree(btCollisionAlgorithm* algorithm, int step) {
+    if (algorithm && typeid(*algorithm) == typeid(CompoundPairAlgorithm))
+        static_cast<CompoundPairAlgorithm*>(algorithm)->AheadOfFree(step);
+}
 
 CompoundPairCreateFunc::CompoundPairCreateFunc() : scratch_(std::make_unique<Scratch>()) {}
 CompoundPairCreateFunc::~CompoundPairCreateFunc() = default;

@@ -30,4 +30,9 @@ struct CompoundPairCreateFunc : btCollisionAlgorithmCreateFunc {
     std::unique_ptr<Scratch> scratch_;
 };
 
+// A hint ahead of freeing a pair's algorithm (its pair cleaned as a body goes): asks for the
+// memory of its child pairs' algorithms (step 0), then of their contact manifolds (step 1, which
+// reads what step 0 asked for). Changes nothing; does nothing for an algorithm of Bullet's.
+void AheadOfFree(btCollisionAlgorithm* algorithm, int step);
+
 }  // namespace wy::bt

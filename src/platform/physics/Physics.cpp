@@ -45,6 +45,32 @@ struct PhysicsRuntime {
         });
     }
 
+    // Objects go in the order they were made, and so do their bodies in this list (each one
+    // that goes leaves the last in its place, behind those still to go). While the body at i
+    // goes, the memory of those after it in a long list is asked for, a link further along the
+    // way for each removal nearer it comes, so each link is read once the one before it is in.
+    void AheadOfRelease(size_t i) const {
+        constexpr size_t kSteps = 2 + PhysicsWorld::kRemovalAheadSteps;
+        if (bodies.size() < 4096 || i >= bodies.size()) return;
+        for (size_t s = 0; s < kSteps; ++s) {
+            const size_t at = i + kSteps - s;
+            if (at >= bodies.size()) continue;
+            const Rigidbody* rb = bodies[at];
+            if (s == 0) {
+                Ask(rb, sizeof(Rigidbody));
+            } else if (const Body* b = rb->body_; b && s == 1) {
+                Ask(b, sizeof(Body));
+            } else if (b) {
+                world.AheadOfRemoval(b, static_cast<int>(s) - 2);
+            }
+        }
+    }
+    static void Ask(const void* p, size_t bytes) {
+        const auto* at = static_cast<const unsigned char*>(p);
+        for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(at + k, 1, 3);
+        __builtin_prefetch(at + bytes - 1, 1, 3);
+    }
+
     void Step(float dt) {
         // Only bodies with something to apply (a moved transform, shapes to rebuild, a group to
         // go back to) are looked at, in the order of the list.
@@ -376,6 +402,7 @@ void Rigidbody::OnDestroy() {
 
 void Rigidbody::Release() {
     if (!body_) return;
+    rt_->AheadOfRelease(listIndex_);
     auto parts = std::move(parts_);
     parts_.clear();
     shapeParts_.clear();

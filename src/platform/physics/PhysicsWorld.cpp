@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
@@ -18,6 +19,15 @@ namespace wy {
 using bt::BodyOf;
 
 namespace {
+
+void Prefetch(const void* p) {
+    __builtin_prefetch(p, 1, 3);
+}
+void PrefetchSpan(const void* p, size_t bytes) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t at = 0; at < bytes; at += 64) Prefetch(b + at);
+    Prefetch(b + bytes - 1);
+}
 
 // Which pairs the broadphase hands on: nothing between two things that never move, nothing
 // within one group (a vehicle and its own trigger), and solid pairs only where one is simulated.
@@ -107,12 +117,57 @@ class PairCache : public btHashedOverlappingPairCache {
     int IndexOf(const btBroadphasePair& pair) {
         return static_cast<int>(&pair - getOverlappingPairArrayPtr());
     }
+    // Reading ahead of cleaning the proxy's pairs (its first partner's), a step at a time: its
+    // slot (0), its partners' ids (1), the pair's place in the hash table (2), the pair (3);
+    // then the pair, found (4).
+    btBroadphasePair* Ahead(btBroadphaseProxy* proxy, int step) {
+        Partners* p = Of(proxy);
+        if (!p) return nullptr;
+        if (step == 0) {
+            Prefetch(p);
+            return nullptr;
+        }
+        if (p->ids.empty()) return nullptr;
+        if (step == 1) {
+            Prefetch(p->ids.data());
+            return nullptr;
+        }
+        const int id = p->ids.front();
+        if (step == 4) return PairWith(proxy, id);
+        // The place findPair looks at first.
+        const auto id0 = static_cast<unsigned>(std::min(proxy->m_uniqueId, id));
+        const auto id1 = static_cast<unsigned>(std::max(proxy->m_uniqueId, id));
+        const int place = static_cast<int>(
+            Hash(id0, id1) & static_cast<unsigned>(getOverlappingPairArray().capacity() - 1));
+        if (place >= m_hashTable.size()) return nullptr;
+        if (step == 2) {
+            Prefetch(&m_hashTable[place]);
+            return nullptr;
+        }
+        const int index = m_hashTable[place];
+        if (index != BT_NULL_PAIR && index < getNumOverlappingPairs()) {
+            Prefetch(&getOverlappingPairArrayPtr()[index]);
+            Prefetch(&m_next[index]);
+        }
+        return nullptr;
+    }
 
   private:
     struct Partners {
         std::vector<int> ids;  // of the partners, with those of pairs gone since the last sweep
         int live = 0;          // pairs the proxy is in
     };
+    // Bullet's hash of a pair's ids (the smaller first).
+    static unsigned Hash(unsigned id0, unsigned id1) {
+        unsigned key = id0 | (id1 << 16);
+        key += ~(key << 15);
+        key ^= (key >> 10);
+        key += (key << 3);
+        key ^= (key >> 6);
+        key += ~(key << 11);
+        key ^= (key >> 16);
+        return key;
+    }
     static btCollisionObject* Owner(const btBroadphaseProxy* proxy) {
         return static_cast<btCollisionObject*>(proxy->m_clientObject);
     }
@@ -1378,6 +1433,51 @@ void PhysicsWorld::RemoveBody(Body* body) {
         }
         bodies.pop_back();
     }
+}
+
+void PhysicsWorld::AheadOfRemoval(const Body* body, int step) const {
+    btCollisionObject* o = body->object_;
+    if (!o || !body->inWorld_) return;
+    if (step == 0) {  // the fields past its transforms: its proxy, flags, places and indices
+        PrefetchSpan(reinterpret_cast<const unsigned char*>(o) + 128,
+                     sizeof(btCollisionObject) - 128);
+        return;
+    }
+    auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+    if (!proxy) return;
+    auto& pairs = impl_->pairCache;
+    const btDbvtNode* leaf = step > 2 ? proxy->leaf : nullptr;
+    switch (step) {
+        case 1:
+            PrefetchSpan(proxy, sizeof(btDbvtProxy));
+            pairs.Ahead(proxy, 0);
+            return;
+        case 2:
+            if (proxy->leaf) Prefetch(proxy->leaf);
+            pairs.Ahead(proxy, 1);
+            return;
+        case 3:
+            if (leaf && leaf->parent) Prefetch(leaf->parent);
+            pairs.Ahead(proxy, 2);
+            return;
+        case 4:
+            // The broadphase's tree: the leaf's sibling takes its parent's place.
+            if (leaf && leaf->parent) {
+                const btDbvtNode* parent = leaf->parent;
+                Prefetch(parent->childs[parent->childs[0] == leaf ? 1 : 0]);
+                if (parent->parent) Prefetch(parent->parent);
+            }
+            pairs.Ahead(proxy, 3);
+            return;
+        default:
+            break;
+    }
+    btBroadphasePair* pair = pairs.Ahead(proxy, 4);
+    if (!pair || !pair->m_algorithm) return;
+    if (step == 5)
+        PrefetchSpan(reinterpret_cast<const unsigned char*>(pair->m_algorithm) - 32, 32 + 128);
+    else
+        bt::AheadOfFree(pair->m_algorithm, step - 6);
 }
 
 void PhysicsWorld::CarCreated(RaycastCar* car) {

@@ -209,6 +209,13 @@ class PhysicsWorld {
     // events being delivered stay valid. Its pending overlaps end without exit events. Dynamic
     // bodies it touched wake, so what rested on it falls (a trigger's going wakes nothing).
     void RemoveBody(Body* body);
+    // A hint for removing many bodies one after another: asks for the memory that removing this
+    // body will read, `step` links along the way from its Bullet object to its pair's contacts
+    // (0: the object; kRemovalAheadSteps in all). Each step reads only what the step before it
+    // asked for, so a caller asks for step s of the body a few removals nearer than step s - 1.
+    // Changes nothing.
+    static constexpr int kRemovalAheadSteps = 8;
+    void AheadOfRemoval(const Body* body, int step) const;
 
     // One fixed step, then the trigger and contact events of that step.
     void Step(float dt);
