@@ -25,6 +25,7 @@ struct RoutineLinks {
 // instead of casting every component.
 struct TypeBucket {
     std::vector<Component*> members;
+    size_t gone = 0;     // members the destroy pass now running takes
     bool dirty = false;  // holds components destroyed in this pass
 };
 
@@ -246,7 +247,7 @@ struct World {
     std::vector<std::unique_ptr<TypeBucket>> buckets;
     std::unordered_map<std::type_index, TypeBucket*> bucketOf;
     std::unordered_map<std::type_index, TypeQuery> queries;
-    uint64_t nextComponentSerial = 0;
+    uint64_t nextComponentSerial = 0, nextObjectSerial = 0;
     std::vector<Component*> scratch;  // per-phase snapshot, reused to keep steps allocation-free
     std::vector<Component*> pendingStart;
     std::vector<Component*> starting;  // the pending list being started; swapped, never freed
@@ -552,7 +553,9 @@ void Engine::Wake(Component* c) {
 }
 
 void Engine::RegisterObject(std::shared_ptr<GameObject> obj) {
-    W().objects.push_back(std::move(obj));
+    World& w = W();
+    obj->serial_ = ++w.nextObjectSerial;
+    w.objects.push_back(std::move(obj));
 }
 
 void Engine::ComponentAttached(Component* c, const std::type_info& type) {
@@ -702,20 +705,47 @@ void Engine::RunDestroys() {
         w.pendingDestroy.clear();
 
         // Expand destroyed objects to their subtrees and mark everything that goes, with the
-        // lists of live components that lose members.
+        // lists of live components that lose members. What the passes after the walk need of
+        // a component is taken while the walk has it at hand, so that, when the walk met the
+        // objects and the components in the order they were made (as when whole objects made
+        // one after another go), those passes find the dead in the world's lists by their
+        // addresses alone instead of reading every object and component again.
         std::vector<GameObject*> deadObjects;
-        std::vector<Component*> lone;  // destroyed on their own: their objects may stay
+        std::vector<Component*> dying;  // as the walk meets them
+        // Only the components whose type has OnDisable or OnDestroy are called for it, and only
+        // those with routines have them ended (none can start on a component being destroyed).
+        std::vector<Component*> destroying;  // those whose type has OnDestroy
+        std::vector<Component*> withRoutines;
+        size_t goneFixed = 0, goneUpdate = 0, goneLate = 0;  // of the per-frame hooks' lists
+        std::vector<Component*> lone;              // destroyed on their own: their objects may stay
+        std::vector<GameObject*> rootsWithParent;  // destroyed below an object that may stay
         uint8_t hooks = 0;
+        bool objectsInOrder = true, componentsInOrder = true;
+        uint64_t lastObject = 0, lastComponent = 0;
         auto doom = [](Object* o) {
             o->destroying_ = true;
             if (o->doomed_) return false;
             o->doomed_ = true;
             return true;
         };
+        // A type without OnDisable has nothing to run when its turn to be disabled comes, and
+        // only OnDisable and this pass read the mark (what is being destroyed is not switched
+        // on or off again), so its mark is cleared here, with the component's line at hand.
         auto doomComponent = [&](Component* c) {
             if (!doom(c)) return false;
-            hooks |= c->hooks_;
+            const uint8_t h = c->hooks_;
+            hooks |= h;
             c->bucket_->dirty = true;
+            ++c->bucket_->gone;
+            if (!(h & kHookOnDisable)) c->enabledCalled_ = false;
+            dying.push_back(c);
+            if (h & kHookOnDestroy) destroying.push_back(c);
+            if (RoutineLinks::First(*c)) withRoutines.push_back(c);
+            goneFixed += (h & kHookFixedUpdate) != 0;
+            goneUpdate += (h & kHookUpdate) != 0;
+            goneLate += (h & kHookLateUpdate) != 0;
+            if (c->serial_ <= lastComponent) componentsInOrder = false;
+            lastComponent = c->serial_;
             return true;
         };
         // What the walk reads of an object: its lines first, then (once those are in) its lists,
@@ -756,12 +786,16 @@ void Engine::RunDestroys() {
                 go = dynamic_cast<GameObject*>(o);
             }
             if (go) {
+                // Those found below a destroyed object have a parent that goes too.
+                if (!go->doomed_ && go->transform().parent()) rootsWithParent.push_back(go);
                 stack.assign(1, go);
                 while (!stack.empty()) {
                     auto* g = stack.back();
                     stack.pop_back();
                     if (!doom(g)) continue;
                     deadObjects.push_back(g);
+                    if (g->serial_ <= lastObject) objectsInOrder = false;
+                    lastObject = g->serial_;
                     for (auto& c : g->components()) doomComponent(c.get());
                     for (auto* ch : g->transform().children()) stack.push_back(&ch->gameObject());
                 }
@@ -770,49 +804,73 @@ void Engine::RunDestroys() {
             }
         }
         auto dead = [](const Object* o) { return o->doomed_; };
-        // Keep creation order for the callbacks. The same pass drops the dead from the lists of
-        // live components (those of each per-frame hook and each type, all in creation order),
-        // so each component is read once; what reads the lists during the callbacks skips
-        // what is being destroyed, as before.
-        //
-        // Only the components whose type has OnDisable or OnDestroy are called for it, and only
-        // those with routines have them ended (none can start on a component being destroyed).
-        // When no component that goes has OnDisable, no callback runs before the OnDestroy
-        // calls, so each is marked disabled here, as its turn in the calls would have done.
-        for (auto& b : w.buckets)
-            if (b->dirty) b->members.clear();
-        if (hooks & kHookFixedUpdate) w.fixedUpdaters.clear();
-        if (hooks & kHookUpdate) w.updaters.clear();
-        if (hooks & kHookLateUpdate) w.lateUpdaters.clear();
+        // Keep creation order for the callbacks, and drop the dead from the lists of live
+        // components (those of each per-frame hook and each type, all in creation order); what
+        // reads the lists during the callbacks skips what is being destroyed, as before.
         const bool disabling = hooks & kHookOnDisable;
-        std::vector<Component*> ordered;     // every one that goes, when some has OnDisable
-        std::vector<Component*> destroying;  // those whose type has OnDestroy
-        std::vector<Component*> withRoutines;
-        size_t keptComponents = 0;
-        const bool farComponents = Far(w.components.size());
-        for (size_t i = 0; i < w.components.size(); ++i) {
-            Component* c = w.components[i];
-            if (farComponents && i + kAhead < w.components.size())
-                PrefetchSpan(w.components[i + kAhead], 64);
-            if (dead(c)) {
-                if (disabling)
-                    ordered.push_back(c);
-                else
-                    c->enabledCalled_ = false;
-                if (c->hooks_ & kHookOnDestroy) destroying.push_back(c);
-                if (RoutineLinks::First(*c)) withRoutines.push_back(c);
-                continue;
+        std::vector<Component*> ordered;  // every one that goes, when some has OnDisable
+        if (componentsInOrder) {
+            // The walk met them in creation order, so its lists are in the callbacks' order,
+            // and the world's list holds them in the same order: they are dropped by address.
+            // A list that loses every member is emptied; one that keeps some is read.
+            if (disabling) ordered = dying;
+            if (dying.size() == w.components.size()) {
+                w.components.clear();
+            } else {
+                size_t k = 0, kept = 0;
+                for (Component* c : w.components) {
+                    if (k < dying.size() && c == dying[k])
+                        ++k;
+                    else
+                        w.components[kept++] = c;
+                }
+                w.components.resize(kept);
             }
-            w.components[keptComponents++] = c;
-            if (c->bucket_->dirty) c->bucket_->members.push_back(c);
-            if (const uint8_t h = c->hooks_ & hooks) {
-                if (h & kHookFixedUpdate) w.fixedUpdaters.push_back(c);
-                if (h & kHookUpdate) w.updaters.push_back(c);
-                if (h & kHookLateUpdate) w.lateUpdaters.push_back(c);
+            auto drop = [&](std::vector<Component*>& list, size_t gone) {
+                if (gone == list.size())
+                    list.clear();
+                else if (gone)
+                    std::erase_if(list, dead);
+            };
+            drop(w.fixedUpdaters, goneFixed);
+            drop(w.updaters, goneUpdate);
+            drop(w.lateUpdaters, goneLate);
+            for (auto& b : w.buckets)
+                if (b->dirty) drop(b->members, b->gone);
+        } else {
+            destroying.clear();
+            withRoutines.clear();
+            for (auto& b : w.buckets)
+                if (b->dirty) b->members.clear();
+            if (hooks & kHookFixedUpdate) w.fixedUpdaters.clear();
+            if (hooks & kHookUpdate) w.updaters.clear();
+            if (hooks & kHookLateUpdate) w.lateUpdaters.clear();
+            size_t keptComponents = 0;
+            const bool farComponents = Far(w.components.size());
+            for (size_t i = 0; i < w.components.size(); ++i) {
+                Component* c = w.components[i];
+                if (farComponents && i + kAhead < w.components.size())
+                    PrefetchSpan(w.components[i + kAhead], 64);
+                if (dead(c)) {
+                    if (disabling) ordered.push_back(c);
+                    if (c->hooks_ & kHookOnDestroy) destroying.push_back(c);
+                    if (RoutineLinks::First(*c)) withRoutines.push_back(c);
+                    continue;
+                }
+                w.components[keptComponents++] = c;
+                if (c->bucket_->dirty) c->bucket_->members.push_back(c);
+                if (const uint8_t h = c->hooks_ & hooks) {
+                    if (h & kHookFixedUpdate) w.fixedUpdaters.push_back(c);
+                    if (h & kHookUpdate) w.updaters.push_back(c);
+                    if (h & kHookLateUpdate) w.lateUpdaters.push_back(c);
+                }
             }
+            w.components.resize(keptComponents);
         }
-        w.components.resize(keptComponents);
-        for (auto& b : w.buckets) b->dirty = false;
+        for (auto& b : w.buckets) {
+            b->dirty = false;
+            b->gone = 0;
+        }
 
         // Walks a list of components in order, asking for each one's first lines ahead.
         auto each = [](const std::vector<Component*>& list, auto fn) {
@@ -851,14 +909,9 @@ void Engine::RunDestroys() {
         }
         // Objects leave their parents and the world; releasing them turns their handles null.
         std::unordered_set<Transform*> survivingParents;
-        const bool farObjects = Far(deadObjects.size());
-        for (size_t i = 0; i < deadObjects.size(); ++i) {
-            GameObject* g = deadObjects[i];
-            if (farObjects && i + kAhead < deadObjects.size())
-                Prefetch(&deadObjects[i + kAhead]->transform());
-            if (auto* p = g->transform().parent(); p && !dead(&p->gameObject()))
+        for (auto* g : rootsWithParent)
+            if (auto* p = g->transform().parent(); !dead(&p->gameObject()))
                 survivingParents.insert(p);
-        }
         for (auto* p : survivingParents) {
             auto& ch = const_cast<PoolVector<Transform*>&>(p->children());
             std::erase_if(ch, [&](Transform* t) { return dead(&t->gameObject()); });
@@ -867,13 +920,26 @@ void Engine::RunDestroys() {
         released.reserve(deadObjects.size());
         auto& objs = w.objects;
         size_t kept = 0;
-        const bool farWorld = Far(objs.size());
-        for (size_t i = 0; i < objs.size(); ++i) {
-            if (farWorld && i + kAhead < objs.size()) Prefetch(objs[i + kAhead].get());
-            if (dead(objs[i].get()))
-                released.push_back(std::move(objs[i]));
-            else
-                objs[kept++] = std::move(objs[i]);
+        if (objectsInOrder) {
+            // The walk met them in creation order, the world's order: dropped by address.
+            size_t k = 0;
+            for (size_t i = 0; i < objs.size(); ++i) {
+                if (k < deadObjects.size() && objs[i].get() == deadObjects[k]) {
+                    released.push_back(std::move(objs[i]));
+                    ++k;
+                } else {
+                    objs[kept++] = std::move(objs[i]);
+                }
+            }
+        } else {
+            const bool farWorld = Far(objs.size());
+            for (size_t i = 0; i < objs.size(); ++i) {
+                if (farWorld && i + kAhead < objs.size()) Prefetch(objs[i + kAhead].get());
+                if (dead(objs[i].get()))
+                    released.push_back(std::move(objs[i]));
+                else
+                    objs[kept++] = std::move(objs[i]);
+            }
         }
         objs.resize(kept);
         // In the order they were made, as clear() would release them. On a long list, an

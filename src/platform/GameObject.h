@@ -162,12 +162,13 @@ class Transform {
     void NotifyWatchers();
     void CountWatches(int delta);  // on this transform's ancestors and itself
     static inline uint64_t changeClock_ = 0;
-    uint64_t stamp_ = 0;
-    std::vector<Watcher*> watchers_;
-    uint32_t subtreeWatches_ = 0;  // watchers of this transform and of those below it
+    // What walking and destroying a tree reads first.
     GameObject& owner_;
     Transform* parent_ = nullptr;
     PoolVector<Transform*> children_;
+    uint32_t subtreeWatches_ = 0;  // watchers of this transform and of those below it
+    uint64_t stamp_ = 0;
+    std::vector<Watcher*> watchers_;
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
@@ -293,22 +294,23 @@ class Component : public Object {
     friend class Engine;
     friend class GameObject;
     friend struct RoutineLinks;
-    // What the frame's passes read of each component comes first, in the tail of Object's
-    // fields, so it lies beside the object's vtable pointer and its destroying flag: the passes
-    // tell whether a component takes part from its first 32 bytes, without reading its object.
+    // What the frame's passes and the destroy pass read of each component comes first, in the
+    // tail of Object's fields, so it lies beside the object's vtable pointer and its destroying
+    // flag: the passes tell whether a component takes part from its first 32 bytes, without
+    // reading its object.
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     uint8_t hooks_ = 0;
     bool ownerActive_ = false;  // the owner's activeInHierarchy, kept here by the owner
     GameObject* owner_ = nullptr;
     uint32_t typeKey_ = 0;          // TypeKeyOf its type, from AddComponent
-    bool enabledCalled_ = false;    // OnEnable ran and OnDisable has not yet
-    uint64_t serial_ = 0;           // creation order
     TypeBucket* bucket_ = nullptr;  // the engine's list of the live ones of its type
     // The first and last of this component's routines, as the engine's routine slots + 1 (0:
     // none); the routines link to each other.
     uint32_t routinesFirst_ = 0, routinesLast_ = 0;
+    uint64_t serial_ = 0;  // creation order, from 1 once attached
     // The names bound for delayed calls, made by the first BindInvoke: few components bind any,
     // so the map stays out of the component, which keeps the fields of the derived class a
     // frame reads near its first lines.
@@ -317,6 +319,15 @@ class Component : public Object {
 };
 
 class GameObject : public Object {
+    // What the frame's passes and the destroy pass read comes first, the flags in the tail of
+    // Object's own fields.
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    int scene_ = 0;
+    PoolVector<std::shared_ptr<Component>> components_;
+    uint64_t serial_ = 0;  // creation order, from 1 once the world holds it
+    Transform transform_{*this};
+
   public:
     explicit GameObject(std::string name);
     GameObject(const GameObject&) = delete;
@@ -416,12 +427,6 @@ class GameObject : public Object {
     // activeInHierarchy is read by every phase of every frame; it is kept up to date for the
     // subtree whose activation or parent changes, and for nothing else.
     void RefreshActive();
-
-    Transform transform_{*this};
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = true;
-    int scene_ = 0;
-    PoolVector<std::shared_ptr<Component>> components_;
 };
 
 template <typename T>

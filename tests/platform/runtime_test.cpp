@@ -254,30 +254,43 @@ TEST_F(RuntimeTest, DestroyingAComponentKeepsItsObject) {
 }
 
 // What survives a destroy among its own kind keeps its place: it is still found by type and
-// updated, in creation order, and an object that lost one component keeps the others.
+// updated, in creation order, and an object that lost one component keeps the others. The
+// callbacks come in creation order whether the destroys were asked for in that order or not.
 TEST_F(RuntimeTest, SurvivorsOfADestroyKeepTheirOrder) {
-    std::vector<Tracer*> made;
-    for (const char* id : {"a", "b", "c", "d", "e"})
-        made.push_back(GameObject::Create(id)->AddComponent<Tracer>(id));
-    auto* extra = made[0]->gameObject().AddComponent<Tracer>("a2");
-    RunFrames(1);
-    Destroy(&made[1]->gameObject());
-    Destroy(extra);
-    Destroy(made[3]);
-    trace.clear();
-    RunFrames(1);
-    EXPECT_EQ(std::vector<std::string>(trace.end() - 6, trace.end()),
-              (std::vector<std::string>{"b.OnDisable", "d.OnDisable", "a2.OnDisable", "b.OnDestroy",
-                                        "d.OnDestroy", "a2.OnDestroy"}));
-    EXPECT_EQ(FindObjectsOfType<Tracer>(), (std::vector<Tracer*>{made[0], made[2], made[4]}));
-    EXPECT_EQ(made[0]->gameObject().GetComponents<Tracer>(), std::vector<Tracer*>{made[0]});
-    EXPECT_NE(GameObject::Find("d"), nullptr);
-    trace.clear();
-    RunFrames(1);
-    std::vector<std::string> updates;
-    for (auto& line : trace)
-        if (line.ends_with(".Update")) updates.push_back(line);
-    EXPECT_EQ(updates, (std::vector<std::string>{"a.Update", "c.Update", "e.Update"}));
+    for (const bool inOrder : {false, true}) {
+        SCOPED_TRACE(inOrder ? "destroyed in creation order" : "destroyed out of order");
+        std::vector<Tracer*> made;
+        for (const char* id : {"a", "b", "c", "d", "e"})
+            made.push_back(GameObject::Create(id)->AddComponent<Tracer>(id));
+        auto* extra = made[0]->gameObject().AddComponent<Tracer>("a2");
+        RunFrames(1);
+        Destroy(&made[1]->gameObject());
+        if (inOrder) {
+            Destroy(made[3]);
+            Destroy(extra);
+        } else {
+            Destroy(extra);
+            Destroy(made[3]);
+        }
+        trace.clear();
+        RunFrames(1);
+        EXPECT_EQ(std::vector<std::string>(trace.end() - 6, trace.end()),
+                  (std::vector<std::string>{"b.OnDisable", "d.OnDisable", "a2.OnDisable",
+                                            "b.OnDestroy", "d.OnDestroy", "a2.OnDestroy"}));
+        EXPECT_EQ(FindObjectsOfType<Tracer>(), (std::vector<Tracer*>{made[0], made[2], made[4]}));
+        EXPECT_EQ(made[0]->gameObject().GetComponents<Tracer>(), std::vector<Tracer*>{made[0]});
+        EXPECT_NE(GameObject::Find("d"), nullptr);
+        trace.clear();
+        RunFrames(1);
+        std::vector<std::string> updates;
+        for (auto& line : trace)
+            if (line.ends_with(".Update")) updates.push_back(line);
+        EXPECT_EQ(updates, (std::vector<std::string>{"a.Update", "c.Update", "e.Update"}));
+        for (const char* id : {"a", "c", "d", "e"}) Destroy(GameObject::Find(id));
+        RunFrames(1);
+        ASSERT_EQ(Engine::ObjectCount(), 0u);
+        EXPECT_TRUE(FindObjectsOfType<Tracer>().empty());
+    }
 }
 
 // The destroy pass calls OnDisable and OnDestroy only on types that have them, yet what the
