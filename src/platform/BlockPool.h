@@ -2,25 +2,26 @@
 // Small blocks for what the runtime makes and drops by the thousand (objects, their components
 // and lists, routine frames): blocks of one size class are cut from large chunks in the order
 // they are asked for and given back to a free list, not through malloc, so what was made
-// together lies together and freeing a block touches the block alone. When every pooled block is
-// back, the chunks go back in one go (a pool that held little keeps its chunks). The chunks are
-// cut from 2 MB regions that the kernel may back with huge pages, so a pass over many objects
-// needs few TLB entries; where no such region can be mapped they come from the heap.
+// together lies together and freeing a block touches the block alone. A block holds only what
+// was asked for (no header before it): it is freed with the size it was asked with, which
+// names its class, and the line at the start of its chunk names its pool. When every pooled
+// block is back, the chunks go back in one go (a pool that held little keeps its chunks). The
+// chunks are cut from 2 MB regions that the kernel may back with huge pages, so a pass over
+// many objects needs few TLB entries; where no such region can be mapped they come from the
+// heap.
 //
-// Blocks come from the pool on the first thread that asks for one (the main thread); any
-// other thread gets plain heap blocks, and a pooled block freed on another thread is handed
-// back to the pool's thread, so either can free either. Under the address sanitizer the pool
-// is off and every block is a heap block, so a use after free is still caught.
+// Blocks come from the pool of the first thread that asks for one (the main thread); the other
+// threads share a second pool under a lock, and a block freed on a thread that is not its
+// pool's is handed back to its pool, so either can free either. Under the address sanitizer the
+// pool is off and every block is a heap block, so a use after free is still caught.
 
 #include <cstddef>
 #include <memory>
 
 namespace wy {
 
-// The bytes before each block that the pool keeps for itself (its size class).
-inline constexpr std::size_t kPoolHeaderBytes = 16;
-
 void* PoolAllocate(std::size_t size);
+// `size` is the size the block was asked for with.
 void PoolFree(void* p, std::size_t size) noexcept;
 // Blocks handed out and not yet given back, and bytes the pool holds in chunks (tests).
 std::size_t PoolLiveBlocks();

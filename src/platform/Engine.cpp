@@ -42,9 +42,9 @@ constexpr size_t kFarItems = 4096;
 inline bool Far(size_t items) {
     return items >= kFarItems;
 }
-// A pooled object's block starts with the pool's header and the shared count (its table
-// pointer and two counts), before the object.
-constexpr size_t kBlockHead = kPoolHeaderBytes + 16;
+// A pooled object's block starts with the shared count (its table pointer and two counts),
+// before the object.
+constexpr size_t kBlockHead = 16;
 
 inline void Prefetch(const void* p) {
     __builtin_prefetch(p, 1, 3);

@@ -53,7 +53,7 @@ TEST(BlockPoolTest, ChunksGoBackOnceEveryBlockIsBack) {
         for (auto* p : blocks) PoolFree(p, 48);
         GTEST_SKIP() << "the pool is off in this build (heap blocks)";
     }
-    EXPECT_GE(PoolChunkBytes(), 20000u * 64);
+    EXPECT_GE(PoolChunkBytes(), 20000u * 48);
     for (std::size_t i = 1; i < blocks.size(); ++i) PoolFree(blocks[i], 48);
     EXPECT_GT(PoolChunkBytes(), 0u) << "one block is still out";
     PoolFree(blocks[0], 48);
@@ -67,7 +67,7 @@ TEST(BlockPoolTest, BlocksFreedOnAnotherThreadComeBack) {
     std::vector<void*> theirs;
     std::thread other([&] {
         for (auto* p : mine) PoolFree(p, 100);  // the pool's blocks, freed over here
-        for (int i = 0; i < 1000; ++i) theirs.push_back(PoolAllocate(100));  // heap blocks
+        for (int i = 0; i < 1000; ++i) theirs.push_back(PoolAllocate(100));  // the shared pool
     });
     other.join();
     for (auto* p : theirs) {

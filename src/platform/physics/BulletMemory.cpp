@@ -11,8 +11,9 @@
 namespace wy::bt {
 namespace {
 
-// A pooled block is the pool's block with 16 bytes before what Bullet gets: the last 8 hold
-// this mark. Bullet's own allocator keeps the address malloc gave there, which is even.
+// A pooled block is the pool's block with 16 bytes before what Bullet gets: the first 8 hold
+// the size the pool was asked for, the last 8 this mark. Bullet's own allocator keeps the
+// address malloc gave there, which is even.
 constexpr std::size_t kLead = 16;
 constexpr std::uint64_t kMark = 0x9e3779b97f4a7c15ull;
 static_assert(kMark % 2 == 1);
@@ -39,7 +40,9 @@ void* AlignedHeap(std::size_t size, int alignment) {
 void* Allocate(std::size_t size, int alignment) {
     // Pool blocks are 16-aligned, as Bullet asks (always 16 in practice).
     if (alignment > static_cast<int>(kLead)) return AlignedHeap(size, alignment);
-    auto* raw = static_cast<unsigned char*>(PoolAllocate(size + kLead));
+    const std::size_t pooled = size + kLead;
+    auto* raw = static_cast<unsigned char*>(PoolAllocate(pooled));
+    std::memcpy(raw, &pooled, sizeof pooled);
     std::memcpy(raw + kLead - sizeof kMark, &kMark, sizeof kMark);
     return raw + kLead;
 }
@@ -48,7 +51,10 @@ void Free(void* block) {
     if (!block) return;
     const std::uint64_t word = WordBefore(block);
     if (word == kMark) {
-        PoolFree(static_cast<unsigned char*>(block) - kLead, 0);
+        auto* raw = static_cast<unsigned char*>(block) - kLead;
+        std::size_t pooled;
+        std::memcpy(&pooled, raw, sizeof pooled);
+        PoolFree(raw, pooled);
         return;
     }
     void* real;
