@@ -104,6 +104,7 @@ class Routine {
 void RoutineSuspend(std::coroutine_handle<> h, WaitKind kind, double value,
                     std::function<bool()> pred);
 
+// A wait on a condition keeps the condition in the routine's frame while it waits.
 struct WaitAwaiter {
     WaitKind kind;
     double value = 0;
@@ -118,17 +119,35 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter Seconds(double s) {
-    return {WaitKind::Seconds, s, {}};
+// A wait for a time or a frame keeps only what it waits for, so a routine that waits for
+// nothing else has a small frame.
+struct TimedAwaiter {
+    WaitKind kind;
+    double value = 0;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { RoutineSuspend(h, kind, value, {}); }
+    void await_resume() const noexcept {}
+};
+struct FrameAwaiter {
+    WaitKind kind;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { RoutineSuspend(h, kind, 0, {}); }
+    void await_resume() const noexcept {}
+};
+
+inline TimedAwaiter Seconds(double s) {
+    return {WaitKind::Seconds, s};
 }
-inline WaitAwaiter RealSeconds(double s) {
-    return {WaitKind::RealSeconds, s, {}};
+inline TimedAwaiter RealSeconds(double s) {
+    return {WaitKind::RealSeconds, s};
 }
-inline WaitAwaiter NextFrame() {
-    return {WaitKind::NextFrame, 0, {}};
+inline FrameAwaiter NextFrame() {
+    return {WaitKind::NextFrame};
 }
-inline WaitAwaiter EndOfFrame() {
-    return {WaitKind::EndOfFrame, 0, {}};
+inline FrameAwaiter EndOfFrame() {
+    return {WaitKind::EndOfFrame};
 }
 // GCC 12 destroys a temporary of a co_await expression twice. A predicate that owns values
 // (captures a shared_ptr, a string, a function) must therefore be named before it is awaited:
