@@ -52,14 +52,16 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 }
 
 void Transform::AddWatch(Watcher* w) {
-    watchers_.push_back(w);
+    if (!watchers_) watchers_ = std::make_unique<std::vector<Watcher*>>();
+    watchers_->push_back(w);
     CountWatches(1);
 }
 
 void Transform::RemoveWatch(Watcher* w) {
-    auto it = std::find(watchers_.begin(), watchers_.end(), w);
-    if (it == watchers_.end()) return;
-    watchers_.erase(it);
+    if (!watchers_) return;
+    auto it = std::find(watchers_->begin(), watchers_->end(), w);
+    if (it == watchers_->end()) return;
+    watchers_->erase(it);
     CountWatches(-1);
 }
 
@@ -70,7 +72,8 @@ void Transform::CountWatches(int delta) {
 }
 
 void Transform::NotifyWatchers() {
-    for (auto* w : watchers_) w->TransformChanged();
+    if (watchers_)
+        for (auto* w : *watchers_) w->TransformChanged();
     for (auto* c : children_)
         if (c->subtreeWatches_) c->NotifyWatchers();
 }

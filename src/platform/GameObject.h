@@ -168,7 +168,7 @@ class Transform {
     PoolVector<Transform*> children_;
     uint32_t subtreeWatches_ = 0;  // watchers of this transform and of those below it
     uint64_t stamp_ = 0;
-    std::vector<Watcher*> watchers_;
+    std::unique_ptr<std::vector<Watcher*>> watchers_;  // made for the first watcher
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
