@@ -12,17 +12,10 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "platform/AddressSanitizer.h"
 #include "platform/HugePages.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WY_RECORD_ARENA_POISON 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define WY_RECORD_ARENA_POISON 1
-#endif
-#ifdef WY_RECORD_ARENA_POISON
+#ifdef WY_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -567,7 +560,7 @@ class RecordArena {
         char* block = block_;
         const size_t total = total_;
         this->~RecordArena();
-#ifdef WY_RECORD_ARENA_POISON
+#ifdef WY_ADDRESS_SANITIZER
         ASAN_UNPOISON_MEMORY_REGION(block, total);
 #endif
         HugePageFree(block, total);
@@ -594,7 +587,7 @@ struct ArenaAllocator {
     }
     void deallocate(T* p, size_t n) noexcept {
         if (!arena->Holds(p)) std::allocator<T>().deallocate(p, n);
-#ifdef WY_RECORD_ARENA_POISON
+#ifdef WY_ADDRESS_SANITIZER
         else  // so that the address sanitizer still sees a record used after it went
             ASAN_POISON_MEMORY_REGION(p, n * sizeof(T));
 #endif

@@ -7,20 +7,12 @@
 #include <new>
 #include <vector>
 
+#include "platform/AddressSanitizer.h"
 #include "platform/HugePages.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WY_POOL_OFF 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define WY_POOL_OFF 1
-#endif
 
 namespace wy {
 
-#ifndef WY_POOL_OFF
+#ifndef WY_ADDRESS_SANITIZER
 namespace {
 
 // A block carries nothing but what it was asked for: its size class comes from the size it is
@@ -222,7 +214,7 @@ inline bool OnPoolThread() {
 }  // namespace
 #endif
 
-#ifdef WY_POOL_OFF
+#ifdef WY_ADDRESS_SANITIZER
 
 void* PoolAllocate(std::size_t size) {
     return ::operator new(size);

@@ -5,14 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WY_HUGE_PAGES_OFF 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define WY_HUGE_PAGES_OFF 1
-#endif
+#include "platform/AddressSanitizer.h"
 
 namespace wy {
 
@@ -21,7 +14,7 @@ namespace {
 constexpr std::size_t kLine = 64;
 
 bool Mapped(std::size_t bytes) {
-#ifdef WY_HUGE_PAGES_OFF
+#ifdef WY_ADDRESS_SANITIZER
     (void)bytes;
     return false;
 #else
