@@ -664,7 +664,9 @@ class Parser {
         CountValues(count, at);
         return Claim(count, at);
     }
-    // The same, with the budget already charged for the values.
+    // The same, with the budget already charged and the values already counted (objects of a
+    // value type may share a slot, so the count, not the pool's size, is held to the
+    // reservation).
     uint32_t Claim(size_t count, size_t at) {
         if (totalValues_ > doc_.values.capacity()) Fail("too many values", at);
         const auto first = static_cast<uint32_t>(doc_.values.size());

@@ -261,7 +261,7 @@ class Pool {
     }
     size_t Left() const { return capacity_ - size_; }
     size_t capacity() const { return capacity_; }
-    // `n` slots, uninitialised; the caller has checked Left().
+    // `n` slots, uninitialised; the caller keeps the pool within its reservation.
     T* Claim(size_t n) {
         T* first = data_ + size_;
         size_ += n;

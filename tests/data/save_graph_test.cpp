@@ -374,8 +374,6 @@ TEST(NrbfReader, TakesEveryRecordKindInAnyOrder) {
     EXPECT_THROW(SaveGraph::Read(s.b), SaveFormatError);
 }
 
-// Ids the standard writer hands out are small and in order; any others, far apart, negative or
-// defined before the ids between them, are found as well, and defined only once.
 // Enumerations of equal value may share where their value is kept: each still reads its own,
 // and each still counts against the limit on values, as if none were shared.
 TEST(NrbfReader, EnumerationsReadTheirOwnValuesAndCountEach) {
@@ -405,6 +403,8 @@ TEST(NrbfReader, EnumerationsReadTheirOwnValuesAndCountEach) {
     }
 }
 
+// Ids the standard writer hands out are small and in order; any others, far apart, negative or
+// defined before the ids between them, are found as well, and defined only once.
 TEST(NrbfReader, FindsObjectsByAnyIdAndEachIdOnce) {
     // Among them ids of both signs with the same magnitude, before and after the table covers
     // them.
