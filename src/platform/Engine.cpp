@@ -11,6 +11,7 @@
 #include "platform/GameObject.h"
 #include "platform/HugePages.h"
 #include "platform/Log.h"
+#include "platform/Prefetch.h"
 #include "platform/SceneManager.h"
 #include "platform/Tween.h"
 
@@ -45,16 +46,6 @@ inline bool Far(size_t items) {
 // A pooled object's block starts with the shared count (its table pointer and two counts),
 // before the object.
 constexpr size_t kBlockHead = 16;
-
-inline void Prefetch(const void* p) {
-    __builtin_prefetch(p, 1, 3);
-}
-// The lines of a block of `bytes` from p on.
-inline void PrefetchSpan(const void* p, size_t bytes) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t at = 0; at < bytes; at += 64) Prefetch(b + at);
-    Prefetch(b + bytes - 1);
-}
 
 // Where a suspended routine waits: the list visited every frame (next frame, conditions), the
 // list visited at the end of the frame, or a timer queue (seconds). Only routines that may be

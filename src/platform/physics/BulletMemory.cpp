@@ -14,7 +14,6 @@ namespace {
 // A pooled block is the pool's block with 16 bytes before what Bullet gets: the first 8 hold
 // the size the pool was asked for, the last 8 this mark. Bullet's own allocator keeps the
 // address malloc gave there, which is even.
-constexpr std::size_t kLead = 16;
 constexpr std::uint64_t kMark = 0x9e3779b97f4a7c15ull;
 static_assert(kMark % 2 == 1);
 
@@ -39,19 +38,19 @@ void* AlignedHeap(std::size_t size, int alignment) {
 
 void* Allocate(std::size_t size, int alignment) {
     // Pool blocks are 16-aligned, as Bullet asks (always 16 in practice).
-    if (alignment > static_cast<int>(kLead)) return AlignedHeap(size, alignment);
-    const std::size_t pooled = size + kLead;
+    if (alignment > static_cast<int>(kBlockLead)) return AlignedHeap(size, alignment);
+    const std::size_t pooled = size + kBlockLead;
     auto* raw = static_cast<unsigned char*>(PoolAllocate(pooled));
     std::memcpy(raw, &pooled, sizeof pooled);
-    std::memcpy(raw + kLead - sizeof kMark, &kMark, sizeof kMark);
-    return raw + kLead;
+    std::memcpy(raw + kBlockLead - sizeof kMark, &kMark, sizeof kMark);
+    return raw + kBlockLead;
 }
 
 void Free(void* block) {
     if (!block) return;
     const std::uint64_t word = WordBefore(block);
     if (word == kMark) {
-        auto* raw = static_cast<unsigned char*>(block) - kLead;
+        auto* raw = static_cast<unsigned char*>(block) - kBlockLead;
         std::size_t pooled;
         std::memcpy(&pooled, raw, sizeof pooled);
         PoolFree(raw, pooled);

@@ -14,17 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Prefetch.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/BulletMemory.h"
 
 namespace wy::bt {
 
 namespace {
 
-// A block of Bullet's memory from its start, with the pool's header and Bullet's lead before it.
+// A block of Bullet's memory from its start, with the lead the pool's blocks carry before it.
 void PrefetchBlock(const void* block, size_t bytes) {
-    const auto* at = static_cast<const unsigned char*>(block) - 32;
-    for (size_t i = 0; i < bytes + 32; i += 64) __builtin_prefetch(at + i, 1, 3);
-    __builtin_prefetch(at + bytes + 31, 1, 3);
+    PrefetchSpan(static_cast<const unsigned char*>(block) - kBlockLead, kBlockLead + bytes);
 }
 
 const btCompoundShape* CompoundOf(const btCollisionObjectWrapper* w) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/Prefetch.h"
 #include "platform/Time.h"
 
 namespace wy {
@@ -57,18 +58,13 @@ struct PhysicsRuntime {
             if (at >= bodies.size()) continue;
             const Rigidbody* rb = bodies[at];
             if (s == 0) {
-                Ask(rb, sizeof(Rigidbody));
+                PrefetchSpan(rb, sizeof(Rigidbody));
             } else if (const Body* b = rb->body_; b && s == 1) {
-                Ask(b, sizeof(Body));
+                PrefetchSpan(b, sizeof(Body));
             } else if (b) {
                 world.AheadOfRemoval(b, static_cast<int>(s) - 2);
             }
         }
-    }
-    static void Ask(const void* p, size_t bytes) {
-        const auto* at = static_cast<const unsigned char*>(p);
-        for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(at + k, 1, 3);
-        __builtin_prefetch(at + bytes - 1, 1, 3);
     }
 
     void Step(float dt) {

@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include "platform/Prefetch.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/BulletMemory.h"
 #include "platform/physics/CompoundPairs.h"
@@ -19,15 +20,6 @@ namespace wy {
 using bt::BodyOf;
 
 namespace {
-
-void Prefetch(const void* p) {
-    __builtin_prefetch(p, 1, 3);
-}
-void PrefetchSpan(const void* p, size_t bytes) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t at = 0; at < bytes; at += 64) Prefetch(b + at);
-    Prefetch(b + bytes - 1);
-}
 
 // Which pairs the broadphase hands on: nothing between two things that never move, nothing
 // within one group (a vehicle and its own trigger), and solid pairs only where one is simulated.
@@ -1475,7 +1467,8 @@ void PhysicsWorld::AheadOfRemoval(const Body* body, int step) const {
     btBroadphasePair* pair = pairs.Ahead(proxy, 4);
     if (!pair || !pair->m_algorithm) return;
     if (step == 5)
-        PrefetchSpan(reinterpret_cast<const unsigned char*>(pair->m_algorithm) - 32, 32 + 128);
+        PrefetchSpan(reinterpret_cast<const unsigned char*>(pair->m_algorithm) - bt::kBlockLead,
+                     bt::kBlockLead + 128);
     else
         bt::AheadOfFree(pair->m_algorithm, step - 6);
 }
