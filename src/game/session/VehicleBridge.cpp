@@ -65,11 +65,6 @@ void VehicleBridge::SetInput(GameObject& v, const VehicleInput& in) {
     c->handbrakeInput = in.handbrake;
 }
 
-float VehicleBridge::BoostReserve(const GameObject& v) {
-    auto* c = Car(v);
-    return c ? c->boostReserve() : 0;
-}
-
 VehicleReading VehicleBridge::Read(const GameObject& v) {
     auto* c = Car(v);
     if (!c) return {};

@@ -40,8 +40,7 @@ class VehicleBridge {
     // (ignored when it gives 0 or less). Installed once; later calls replace the rule.
     static void SetTopSpeedRule(std::function<float()> rule);
     static void SetInput(GameObject& v, const VehicleInput& in);
-    static float BoostReserve(const GameObject& v);
-    // SpeedKmh, TopSpeed and BoostReserve together (all 0 for something that is no vehicle).
+    // SpeedKmh, TopSpeed and the boost's reserve together (all 0 for something that is no vehicle).
     static VehicleReading Read(const GameObject& v);
     // Moves it, with its motion stopped, so a put-back does not keep the fall's speed.
     static void Teleport(GameObject& v, Vector3 position, Quaternion rotation);
