@@ -222,6 +222,32 @@ TEST_F(VehicleComponents, BodiesRemovedInBulkLeaveTheOthersColliding) {
     EXPECT_NEAR(late->transform().position().y, 0.5f, 0.05f) << "a new body lands as before";
 }
 
+// A list long enough that removal reads ahead of the bodies still to go (4,096 and more): a
+// single layer of crates side by side, each touching the road and its neighbours, half of them
+// removed in the order they were made.
+TEST_F(VehicleComponents, ALongListOfBodiesRemovedInOrderLeavesTheOthersResting) {
+    constexpr int kAcross = 36, kCrates = 5000;
+    std::vector<GameObject*> crates;
+    for (int i = 0; i < kCrates; ++i) {
+        GameObject* c = GameObject::Create("Crate");
+        c->transform().position({(i % kAcross) - 17.5f, 0.5f, 10.0f + (i / kAcross)});
+        c->AddComponent<BoxCollider>();
+        c->AddComponent<Rigidbody>(5.0f);
+        crates.push_back(c);
+    }
+    RunFor(0.2);
+    for (size_t i = 0; i < crates.size(); i += 2) Destroy(crates[i]);
+    RunFor(0.5);
+    for (size_t i = 1; i < crates.size(); i += 2)
+        ASSERT_NEAR(crates[i]->transform().position().y, 0.5f, 0.05f) << "crate " << i;
+    GameObject* late = GameObject::Create("Late");
+    late->transform().position({0, 3, 5});
+    late->AddComponent<BoxCollider>();
+    late->AddComponent<Rigidbody>(5.0f);
+    RunFor(1);
+    EXPECT_NEAR(late->transform().position().y, 0.5f, 0.05f) << "a new body lands as before";
+}
+
 TEST_F(VehicleComponents, PlayerVehicleDrivesToItsTopSpeedAndShowsItOnTheDashboard) {
     int hooked = 0;
     auto enabled = VehicleController::OnVehicleEnabled().Add([&](VehicleController* v) {
