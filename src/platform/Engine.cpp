@@ -899,9 +899,12 @@ void Engine::RunDestroys() {
             std::erase_if(comps, [&](auto& sp) { return sp.get() == c; });
         }
         // Objects leave their parents and the world; releasing them turns their handles null.
+        // Callbacks may have moved what goes (out from under its parent, or under an object that
+        // stays): after any ran, every dead object's parent is looked at as it is now.
+        const bool calledBack = disabling || !destroying.empty();
         std::unordered_set<Transform*> survivingParents;
-        for (auto* g : rootsWithParent)
-            if (auto* p = g->transform().parent(); !dead(&p->gameObject()))
+        for (auto* g : calledBack ? deadObjects : rootsWithParent)
+            if (auto* p = g->transform().parent(); p && !dead(&p->gameObject()))
                 survivingParents.insert(p);
         for (auto* p : survivingParents) {
             auto& ch = const_cast<PoolVector<Transform*>&>(p->children());
@@ -934,7 +937,7 @@ void Engine::RunDestroys() {
         }
         objs.resize(kept);
         // In the order they were made, as clear() would release them. On a long list, an
-        // object's block (with its count and the pool's header before it) and then its lists
+        // object's block (with its shared count before it) and then its lists
         // and components are asked for while the objects before it go.
         const bool farReleased = Far(released.size());
         for (size_t i = 0; i < released.size(); ++i) {

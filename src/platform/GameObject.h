@@ -330,6 +330,9 @@ class GameObject : public Object {
 
   public:
     explicit GameObject(std::string name);
+    // Its components go first, while its name, tag and transform are still there to be read
+    // (they are declared after the components, which the frame reads first).
+    ~GameObject() override { components_.clear(); }
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 

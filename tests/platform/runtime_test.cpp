@@ -256,6 +256,63 @@ TEST_F(RuntimeTest, DestroyingAComponentKeepsItsObject) {
 // What survives a destroy among its own kind keeps its place: it is still found by type and
 // updated, in creation order, and an object that lost one component keeps the others. The
 // callbacks come in creation order whether the destroys were asked for in that order or not.
+// What goes may still be moved by its own callbacks, and a component going may still read its
+// object: a dying child that leaves its parent, a dying object that hands its doomed child to
+// one that stays, a component whose destructor reads its object's name and tag.
+struct LeavesParent : Component {
+    void OnDestroy() override { transform().SetParent(nullptr); }
+};
+struct HandsOver : Component {
+    Transform* to = nullptr;
+    Transform* child = nullptr;
+    void OnDestroy() override { child->SetParent(to); }
+};
+struct ReadsOwner : Component {
+    std::string* seen = nullptr;
+    ~ReadsOwner() override { *seen = gameObject().name + "/" + gameObject().tag; }
+};
+
+TEST_F(RuntimeTest, WhatGoesMayMoveInItsCallbacksAndBeReadAsItGoes) {
+    {
+        auto* keep = GameObject::Create("keep");
+        auto* kid = GameObject::Create("kid", &keep->transform());
+        kid->AddComponent<LeavesParent>();
+        RunFrames(1);
+        Destroy(kid);
+        RunFrames(1);
+        EXPECT_EQ(keep->transform().childCount(), 0u);
+        EXPECT_EQ(Engine::ObjectCount(), 1u);
+        Destroy(keep);
+        RunFrames(1);
+    }
+    {
+        auto* keep = GameObject::Create("keep");
+        auto* dying = GameObject::Create("dying");
+        auto* kid = GameObject::Create("kid", &dying->transform());
+        auto* h = dying->AddComponent<HandsOver>();
+        h->to = &keep->transform();
+        h->child = &kid->transform();
+        RunFrames(1);
+        Destroy(dying);
+        RunFrames(1);
+        EXPECT_EQ(Engine::ObjectCount(), 1u);
+        EXPECT_EQ(keep->transform().childCount(), 0u) << "the doomed child went all the same";
+        Destroy(keep);
+        RunFrames(1);
+    }
+    {
+        std::string seen;
+        auto* go = GameObject::Create("a name long enough to live on the heap");
+        go->tag = "a tag long enough to live on the heap too";
+        go->AddComponent<ReadsOwner>()->seen = &seen;
+        Destroy(go);
+        RunFrames(1);
+        EXPECT_EQ(
+            seen,
+            "a name long enough to live on the heap/a tag long enough to live on the heap too");
+    }
+}
+
 TEST_F(RuntimeTest, SurvivorsOfADestroyKeepTheirOrder) {
     for (const bool inOrder : {false, true}) {
         SCOPED_TRACE(inOrder ? "destroyed in creation order" : "destroyed out of order");
