@@ -44,6 +44,20 @@ class VehicleComponents : public test::Harness {
     VehicleController* Player(float topSpeed = 100) {
         return SpawnVehicle(TestTemplate(topSpeed), {0, 0.8f, 0}, {}, VehicleSpawnMode::Player);
     }
+    // A 1 m crate of 5 kg.
+    static GameObject* Crate(Vector3 at, const std::string& name = "Crate") {
+        GameObject* c = GameObject::Create(name);
+        c->transform().position(at);
+        c->AddComponent<BoxCollider>();
+        c->AddComponent<Rigidbody>(5.0f);
+        return c;
+    }
+    // After bodies went: one dropped at `at` comes to rest on the road within `seconds`.
+    void ExpectANewBodyLands(Vector3 at, double seconds) {
+        GameObject* late = Crate(at, "Late");
+        RunFor(seconds);
+        EXPECT_NEAR(late->transform().position().y, 0.5f, 0.05f) << "a new body lands as before";
+    }
 
     // The vehicle, with the box trigger the level gives it (tagged like the vehicle), driven
     // through a checkpoint gate on the road; the probes on the gate and on the vehicle, or none
@@ -201,11 +215,7 @@ TEST_F(VehicleComponents, SleepingCrateFallsWhenItsShelfGoes) {
 TEST_F(VehicleComponents, BodiesRemovedInBulkLeaveTheOthersColliding) {
     std::vector<GameObject*> crates;
     for (int i = 0; i < 40; ++i) {
-        GameObject* c = GameObject::Create("Crate");
-        c->transform().position({(i % 8) * 2.0f - 7, 0.6f + (i / 8) * 1.1f, 20});
-        c->AddComponent<BoxCollider>();
-        c->AddComponent<Rigidbody>(5.0f);
-        crates.push_back(c);
+        crates.push_back(Crate({(i % 8) * 2.0f - 7, 0.6f + (i / 8) * 1.1f, 20}));
     }
     RunFor(2);  // stacked, touching the road and each other
     for (size_t i = 0; i < crates.size(); i += 2) Destroy(crates[i]);
@@ -214,12 +224,7 @@ TEST_F(VehicleComponents, BodiesRemovedInBulkLeaveTheOthersColliding) {
         EXPECT_GT(crates[i]->transform().position().y, 0.4f) << "crate " << i << " stays up";
         EXPECT_LT(crates[i]->transform().position().y, 6.0f);
     }
-    GameObject* late = GameObject::Create("Late");
-    late->transform().position({12, 3, 0});
-    late->AddComponent<BoxCollider>();
-    late->AddComponent<Rigidbody>(5.0f);
-    RunFor(2);
-    EXPECT_NEAR(late->transform().position().y, 0.5f, 0.05f) << "a new body lands as before";
+    ExpectANewBodyLands({12, 3, 0}, 2);
 }
 
 // A list long enough that removal reads ahead of the bodies still to go (4,096 and more): a
@@ -229,23 +234,14 @@ TEST_F(VehicleComponents, ALongListOfBodiesRemovedInOrderLeavesTheOthersResting)
     constexpr int kAcross = 36, kCrates = 5000;
     std::vector<GameObject*> crates;
     for (int i = 0; i < kCrates; ++i) {
-        GameObject* c = GameObject::Create("Crate");
-        c->transform().position({(i % kAcross) - 17.5f, 0.5f, 10.0f + (i / kAcross)});
-        c->AddComponent<BoxCollider>();
-        c->AddComponent<Rigidbody>(5.0f);
-        crates.push_back(c);
+        crates.push_back(Crate({(i % kAcross) - 17.5f, 0.5f, 10.0f + (i / kAcross)}));
     }
     RunFor(0.2);
     for (size_t i = 0; i < crates.size(); i += 2) Destroy(crates[i]);
     RunFor(0.5);
     for (size_t i = 1; i < crates.size(); i += 2)
         ASSERT_NEAR(crates[i]->transform().position().y, 0.5f, 0.05f) << "crate " << i;
-    GameObject* late = GameObject::Create("Late");
-    late->transform().position({0, 3, 5});
-    late->AddComponent<BoxCollider>();
-    late->AddComponent<Rigidbody>(5.0f);
-    RunFor(1);
-    EXPECT_NEAR(late->transform().position().y, 0.5f, 0.05f) << "a new body lands as before";
+    ExpectANewBodyLands({0, 3, 5}, 1);
 }
 
 TEST_F(VehicleComponents, PlayerVehicleDrivesToItsTopSpeedAndShowsItOnTheDashboard) {
